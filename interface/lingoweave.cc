@@ -6,6 +6,7 @@
 
 #include "absl/base/call_once.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "interface/language_manager.h"
 #include "interface/translation_form.h"
 #include "platform/notifications/notification_center.h"
@@ -239,12 +240,14 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
                                         TextPlace place, WriteBack writeBack) {
   write_back_group_.Enter();
   std::weak_ptr<Lingoweave> weakSelf = weak_from_this();
-  // Records why the text keeps its source (none: it was written), then ends
-  // the count, once, whichever way the text ends. Main queue.
-  auto finish = [weakSelf, place](absl::optional<std::string> keptSourceReason) {
+  // Records why the text keeps its source (none: it was written, with what
+  // the translation did not keep), then ends the count, once, whichever way
+  // the text ends. Main queue.
+  auto finish = [weakSelf, place](absl::optional<std::string> keptSourceReason,
+                                  std::vector<std::string> notKept) {
     auto self = weakSelf.lock();
     if (self == nullptr) return;
-    self->RecordKeptSource(place, std::move(keptSourceReason));
+    self->RecordKeptSource(place, std::move(keptSourceReason), std::move(notKept));
     self->write_back_group_.Leave();
   };
   // The flags of the walk that asked: a later walk may localise other
@@ -259,33 +262,38 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
   checkOptions.kept_names = kept_names_;
   Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
       text, textOptions,
-      [from, to, text, writeBack, finish, checkOptions](absl::optional<std::string> translated,
-                                                        platform::ErrorPtr error) {
-        if (error != nullptr || !translated.has_value()) {
-          std::string reason = "its translation failed";
-          if (error != nullptr) absl::StrAppend(&reason, ": ", error->localized_description());
-          VNRSafeDispatchOnMain([finish, reason] { finish(reason); });
-          return;
-        }
-        const std::string translation = std::move(*translated);
-        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, finish, checkOptions] {
-          WriteBackInSourceForm(
-              from, to, text, translation, checkOptions.kept_names,
-              [text, writeBack, finish, checkOptions](const std::string& fitted) {
-                // Checked in the form it would be shown in: a broken
-                // placeholder would garble or crash the application's
-                // formatting of it.
-                if (auto mismatch = translating::native_app::mergeddict::FormatPlaceholderMismatch(
-                        text, fitted, checkOptions)) {
-                  finish(absl::StrCat("its translation \"", fitted, "\" would not keep its ",
-                                      "placeholders and tags: ", *mismatch));
-                  return;
-                }
-                writeBack(fitted);
-                finish(absl::nullopt);
-              });
-        });
-      });
+      VNRTranslator::NotedTranslateCompletion(
+          [from, to, text, writeBack, finish, checkOptions](
+              absl::optional<std::string> translated, std::vector<std::string> notKept,
+              platform::ErrorPtr error) {
+            if (error != nullptr || !translated.has_value()) {
+              std::string reason = "its translation failed";
+              if (error != nullptr) absl::StrAppend(&reason, ": ", error->localized_description());
+              VNRSafeDispatchOnMain([finish, reason] { finish(reason, {}); });
+              return;
+            }
+            const std::string translation = std::move(*translated);
+            VNRSafeDispatchOnMain([from, to, text, translation, notKept, writeBack, finish,
+                                   checkOptions] {
+              WriteBackInSourceForm(
+                  from, to, text, translation, checkOptions.kept_names,
+                  [text, notKept, writeBack, finish, checkOptions](const std::string& fitted) {
+                    // Checked in the form it would be shown in: a broken
+                    // placeholder would garble or crash the application's
+                    // formatting of it.
+                    if (auto mismatch =
+                            translating::native_app::mergeddict::FormatPlaceholderMismatch(
+                                text, fitted, checkOptions)) {
+                      finish(absl::StrCat("its translation \"", fitted, "\" would not keep its ",
+                                          "placeholders and tags: ", *mismatch),
+                             {});
+                      return;
+                    }
+                    writeBack(fitted);
+                    finish(absl::nullopt, notKept);
+                  });
+            });
+          }));
 }
 
 void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
@@ -331,7 +339,7 @@ Lingoweave::ControlRecord& Lingoweave::RecordOf(const std::shared_ptr<UIView>& c
   }
   ControlRecord& record = control_records_[control.get()];
   // A new control at a gone control's address starts afresh.
-  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}};
+  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}, {}};
   return record;
 }
 
@@ -346,32 +354,51 @@ bool Lingoweave::IsOwnWriteBack(const UIView* control, const std::string& text) 
          it->second.writtenText == text;
 }
 
-void Lingoweave::RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason) {
+void Lingoweave::RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason,
+                                  std::vector<std::string> notKept) {
   const auto control = place.control.lock();
   if (control == nullptr) return;
-  if (reason.has_value()) {
-    RecordOf(control).keptSourceReasons[place.item] = std::move(*reason);
+  if (reason.has_value() || !notKept.empty()) {
+    ControlRecord& record = RecordOf(control);
+    if (reason.has_value()) {
+      record.keptSourceReasons[place.item] = std::move(*reason);
+      record.notKept.erase(place.item);
+    } else {
+      record.keptSourceReasons.erase(place.item);
+      record.notKept[place.item] = absl::StrJoin(notKept, "; ");
+    }
     return;
   }
   auto it = control_records_.find(control.get());
-  if (it != control_records_.end()) it->second.keptSourceReasons.erase(place.item);
+  if (it == control_records_.end()) return;
+  it->second.keptSourceReasons.erase(place.item);
+  it->second.notKept.erase(place.item);
 }
 
-absl::optional<std::string> Lingoweave::keptSourceReason(const UIView& control) const {
+absl::optional<std::string> Lingoweave::NotesByItem(
+    const UIView& control, std::map<int, std::string> ControlRecord::*notes) const {
   auto it = control_records_.find(&control);
   if (it == control_records_.end() || it->second.control.expired() ||
-      it->second.keptSourceReasons.empty()) {
+      (it->second.*notes).empty()) {
     return absl::nullopt;
   }
   const char* itemName =
       dynamic_cast<const UISegmentedControl*>(&control) != nullptr ? "segment" : "item";
-  std::string reasons;
-  for (const auto& [item, reason] : it->second.keptSourceReasons) {
-    if (!reasons.empty()) reasons += "; ";
-    if (item != kOwnText) absl::StrAppend(&reasons, itemName, " ", item + 1, ": ");
-    reasons += reason;
+  std::string joined;
+  for (const auto& [item, note] : it->second.*notes) {
+    if (!joined.empty()) joined += "; ";
+    if (item != kOwnText) absl::StrAppend(&joined, itemName, " ", item + 1, ": ");
+    joined += note;
   }
-  return reasons;
+  return joined;
+}
+
+absl::optional<std::string> Lingoweave::keptSourceReason(const UIView& control) const {
+  return NotesByItem(control, &ControlRecord::keptSourceReasons);
+}
+
+absl::optional<std::string> Lingoweave::notKeptOfSource(const UIView& control) const {
+  return NotesByItem(control, &ControlRecord::notKept);
 }
 
 // Translates the text of an observed label, button or text field and writes

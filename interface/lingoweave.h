@@ -140,6 +140,11 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   // of its items) was not written back, "segment 2: ..." for an item;
   // none when every one was.
   absl::optional<std::string> keptSourceReason(const platform::ui::UIView& control) const;
+  // What this object's last translations of the control's texts that were
+  // written back did not keep of their sources, as the engine noted it
+  // ("the statement came out as a command"; "segment 2: ..." for an item);
+  // none where they kept all.
+  absl::optional<std::string> notKeptOfSource(const platform::ui::UIView& control) const;
 
   // The cached translator record for the pair, made on a miss.
   std::shared_ptr<DetailedTranslator> translatorFor(const VNRTranslateLanguage& from,
@@ -187,8 +192,9 @@ class Lingoweave : public platform::ui::KeyValueObserver,
                            const std::string& text);
   bool IsOwnWriteBack(const platform::ui::UIView* control, const std::string& text) const;
   // Records why the text at `place` keeps its source, or with none that it
-  // was written.
-  void RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason);
+  // was written, and what its translation did not keep.
+  void RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason,
+                        std::vector<std::string> notKept);
 
   std::vector<std::shared_ptr<DetailedTranslator>> translators_;
   VNRTranslateLanguage current_source_language_;
@@ -211,7 +217,12 @@ class Lingoweave : public platform::ui::KeyValueObserver,
     // By item (kOwnText for the control's own text), why its last
     // translation was held back.
     std::map<int, std::string> keptSourceReasons;
+    // By item, what its last translation written back did not keep.
+    std::map<int, std::string> notKept;
   };
+  // The notes of a record's map by item, "item 2: " before an item's.
+  absl::optional<std::string> NotesByItem(const platform::ui::UIView& control,
+                                          std::map<int, std::string> ControlRecord::*notes) const;
   // The record of a live control, made on first use.
   ControlRecord& RecordOf(const std::shared_ptr<platform::ui::UIView>& control);
   // Per control this object translated.

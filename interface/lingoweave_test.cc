@@ -533,6 +533,47 @@ TEST_F(LingoweaveTest, ATranslationThatBreaksPlaceholdersOrTagsIsNeverWritten) {
   localiser_->setViewControllerToLocalize(nullptr);
 }
 
+TEST_F(LingoweaveTest, WhatATranslationDidNotKeepIsRecordedWithTheText) {
+  MakePresent("de");
+  Answer("de", "Update interval is too short.", "Aktualisieren Abstand ist zu kurz.");
+  NotKept("de", "Update interval is too short.", {"the statement came out as a command"});
+  Answer("de", "Copy %s to %s", "%s kopieren");
+  NotKept("de", "Copy %s to %s", {"\"%s\" kept 1 of 2 times"});
+  Answer("de", "Close", "Schließen");
+  NotKept("de", "Hidden", {"\"Hidden\" lost"});
+  auto controller = std::make_shared<UIViewController>();
+  auto statement = std::make_shared<UILabel>(std::string("Update interval is too short."));
+  auto broken = std::make_shared<UILabel>(std::string("Copy %s to %s"));
+  auto kept = std::make_shared<UILabel>(std::string("Close"));
+  auto segments = std::make_shared<UISegmentedControl>(
+      std::vector<OptionalText>{std::string("Shown"), std::string("Hidden")});
+  for (const auto& control : std::vector<std::shared_ptr<UIView>>{statement, broken, kept, segments}) {
+    controller->view()->addSubview(control);
+  }
+  localiser_->setViewControllerToLocalize(controller)
+      ->localizeInterface("en", "de", LocalizationOptions::all);
+  WaitForWriteBacks();
+  // Written, with the note.
+  EXPECT_EQ(statement->text(), OptionalText("Aktualisieren Abstand ist zu kurz."));
+  EXPECT_EQ(localiser_->notKeptOfSource(*statement),
+            OptionalText("the statement came out as a command"));
+  EXPECT_EQ(Lingoweave::reasonLeftUntranslated(*statement, *controller, LocalizationOptions::all),
+            absl::nullopt);
+  // Held back for its placeholders: the reason, no note.
+  EXPECT_EQ(broken->text(), OptionalText("Copy %s to %s"));
+  EXPECT_EQ(localiser_->notKeptOfSource(*broken), absl::nullopt);
+  EXPECT_EQ(localiser_->notKeptOfSource(*kept), absl::nullopt);
+  EXPECT_EQ(localiser_->notKeptOfSource(*segments), OptionalText("segment 2: \"Hidden\" lost"));
+
+  // A new text that keeps all clears the note.
+  Answer("de", "Interval is too short.", "Abstand ist zu kurz.");
+  statement->setText(std::string("Interval is too short."));
+  WaitFor([&] { return statement->text() == OptionalText("Abstand ist zu kurz."); });
+  WaitForWriteBacks();
+  EXPECT_EQ(localiser_->notKeptOfSource(*statement), absl::nullopt);
+  localiser_->setViewControllerToLocalize(nullptr);
+}
+
 // msgfmt's verdict on a catalogue entry of the flags: whether
 // `msgfmt --check-format` accepts `translation` for `source`; none when
 // msgfmt is not installed.

@@ -40,6 +40,8 @@ struct EngineLog {
   int look_ups = 0;
   // Translations in place of the prefixed text, by "<target>:<text>".
   std::map<std::string, std::string> answers;
+  // What a translation did not keep of its source, by "<target>:<text>".
+  std::map<std::string, std::vector<std::string>> not_kept;
   // The senses of words, by "<target>:<word>"; a word without is unknown.
   std::map<std::string, FakeSenses> senses;
   // The last translation request for each "<target>:<text>".
@@ -84,6 +86,12 @@ class PrefixingEngine : public VNRTranslationEngine {
     response.set_result(service::RESULT_SUCCESS);
     auto answer = log_->answers.find(key);
     response.set_translation(answer != log_->answers.end() ? answer->second : key);
+    auto notes = log_->not_kept.find(key);
+    if (notes != log_->not_kept.end()) {
+      for (const std::string& note : notes->second) {
+        response.mutable_execution_info()->add_unchecked(note);
+      }
+    }
     return response;
   }
 
@@ -105,6 +113,7 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       engines_.translations = 0;
       engines_.look_ups = 0;
       engines_.answers.clear();
+      engines_.not_kept.clear();
       engines_.senses.clear();
       engines_.requests.clear();
     }
@@ -137,6 +146,7 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
     {
       absl::MutexLock lock(&engines_.mutex);
       engines_.answers.clear();
+      engines_.not_kept.clear();
       engines_.senses.clear();
       engines_.requests.clear();
     }
@@ -175,6 +185,12 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
                      const std::string& translation) {
     absl::MutexLock lock(&engines_.mutex);
     engines_.answers[target + ":" + text] = translation;
+  }
+  // What the engines' translation of a text into `target` did not keep.
+  static void NotKept(const std::string& target, const std::string& text,
+                      std::vector<std::string> notes) {
+    absl::MutexLock lock(&engines_.mutex);
+    engines_.not_kept[target + ":" + text] = std::move(notes);
   }
   static void Senses(const std::string& target, const std::string& word, FakeSenses senses) {
     absl::MutexLock lock(&engines_.mutex);

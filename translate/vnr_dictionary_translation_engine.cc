@@ -42,6 +42,7 @@ class DictionaryTranslationEngine : public VNRTranslationEngine {
     auto* info = response.mutable_execution_info();
     for (std::string& word : line.untranslated) info->add_untranslated(std::move(word));
     for (std::string& word : line.not_utf8) info->add_untranslated(std::move(word));
+    for (std::string& note : line.unchecked) info->add_unchecked(std::move(note));
     return response;
   }
 

@@ -236,6 +236,22 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
 void VNRTranslator::translateText(const absl::optional<std::string>& text,
                                   const VNRTranslateTextOptions& textOptions,
                                   TranslateCompletion completion) {
+  if (!completion) {
+    LogCompletionNil(kTranslateOperation);
+    return;
+  }
+  translateText(text, textOptions,
+                NotedTranslateCompletion(
+                    [completion = std::move(completion)](absl::optional<std::string> translation,
+                                                         std::vector<std::string>,
+                                                         platform::ErrorPtr error) {
+                      completion(std::move(translation), std::move(error));
+                    }));
+}
+
+void VNRTranslator::translateText(const absl::optional<std::string>& text,
+                                  const VNRTranslateTextOptions& textOptions,
+                                  NotedTranslateCompletion completion) {
   const double beginTime = VNRSystemUptimeSeconds();
   if (!completion) {
     LogCompletionNil(kTranslateOperation);
@@ -243,14 +259,14 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
   }
   if (VNRIs32BitApp()) {
     VNRSafeDispatchOnMain([completion] {
-      completion(absl::nullopt, vnr_unknownMLErrorWithDescription(kNotSupportedOn32Bit));
+      completion(absl::nullopt, {}, vnr_unknownMLErrorWithDescription(kNotSupportedOn32Bit));
     });
     return;
   }
   if (!options_->sourceLanguage().has_value() || !options_->targetLanguage().has_value()) {
     VNRLog(VNRLogLevelWarning, 21001, kUnsupportedTranslate);
     VNRSafeDispatchOnMain([completion] {
-      completion(absl::nullopt, vnr_invalidArgumentMLErrorWithDescription(kUnsupportedTranslate));
+      completion(absl::nullopt, {}, vnr_invalidArgumentMLErrorWithDescription(kUnsupportedTranslate));
     });
     return;
   }
@@ -258,9 +274,9 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
     // An absent text is the same error as on the engine path, not silence.
     VNRSafeDispatchOnMain([completion, text] {
       if (text.has_value()) {
-        completion(text, nullptr);
+        completion(text, {}, nullptr);
       } else {
-        completion(absl::nullopt, vnr_invalidArgumentMLErrorWithDescription(kNoText));
+        completion(absl::nullopt, {}, vnr_invalidArgumentMLErrorWithDescription(kNoText));
       }
     });
     return;
@@ -270,20 +286,22 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
     auto self = weak.lock();
     if (self == nullptr) {
       VNRSafeDispatchOnMain([completion] {
-        completion(absl::nullopt, vnr_unknownMLErrorWithDescription(kTranslatorGone));
+        completion(absl::nullopt, {}, vnr_unknownMLErrorWithDescription(kTranslatorGone));
       });
       return;
     }
     const bool wasLoaded = self->is_dictionary_loaded_;
     platform::ErrorPtr error;
     int statusCode = 0;
+    std::vector<std::string> notKept;
     absl::optional<std::string> translation =
-        self->translationForText(text, &error, &statusCode, textOptions);
+        self->translationForText(text, &error, &statusCode, textOptions, &notKept);
     self->logger_.logThrottledTranslateEventWithOptions(
         *self->options_, error != nullptr ? kErrorCodeUnknown : 0, beginTime, !wasLoaded, text,
         translation, statusCode);
-    VNRSafeDispatchOnMain([completion, translation = std::move(translation), error] {
-      completion(translation, error);
+    VNRSafeDispatchOnMain([completion, translation = std::move(translation),
+                           notKept = std::move(notKept), error] {
+      completion(translation, notKept, error);
     });
   });
 }
@@ -484,7 +502,8 @@ bool VNRTranslator::EngineResponse(const service::TranslateRequest& request,
 
 absl::optional<std::string> VNRTranslator::translationForText(
     const absl::optional<std::string>& text, platform::ErrorPtr* error,
-    int* translateResultStatusCode, const VNRTranslateTextOptions& textOptions) {
+    int* translateResultStatusCode, const VNRTranslateTextOptions& textOptions,
+    std::vector<std::string>* notKept) {
   if (translateResultStatusCode != nullptr) *translateResultStatusCode = 0;
   if (!text.has_value()) {
     vnr_saveInvalidArgumentMLErrorWithDescription(kNoText, error);
@@ -500,6 +519,10 @@ absl::optional<std::string> VNRTranslator::translationForText(
   for (const std::string& name : textOptions.keptNames) request.add_kept_names(name);
   service::TranslateResponse response;
   if (!EngineResponse(request, &response, error, translateResultStatusCode)) return absl::nullopt;
+  if (notKept != nullptr) {
+    notKept->assign(response.execution_info().unchecked().begin(),
+                    response.execution_info().unchecked().end());
+  }
   return response.translation();
 }
 

@@ -85,6 +85,12 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
  public:
   using TranslateCompletion =
       std::function<void(absl::optional<std::string> translatedText, platform::ErrorPtr error)>;
+  // As TranslateCompletion, with what the translation did not keep of its
+  // source, one note each ("the statement came out as a command"; none
+  // where it kept all).
+  using NotedTranslateCompletion =
+      std::function<void(absl::optional<std::string> translatedText,
+                         std::vector<std::string> notKept, platform::ErrorPtr error)>;
   using DownloadCompletion = std::function<void(platform::ErrorPtr error)>;
   using LookUpCompletion =
       std::function<void(std::vector<VNRWordSense> senses, platform::ErrorPtr error)>;
@@ -135,6 +141,10 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // As above, for a text read as `textOptions` say.
   void translateText(const absl::optional<std::string>& text,
                      const VNRTranslateTextOptions& textOptions, TranslateCompletion completion);
+  // As above, the completion told what the translation did not keep.
+  void translateText(const absl::optional<std::string>& text,
+                     const VNRTranslateTextOptions& textOptions,
+                     NotedTranslateCompletion completion);
   // The package's senses of one word as written, by part of speech: none
   // for a word it does not know, for a text of several words, for a pair
   // through English (the engine keeps no senses across the bridge) and for
@@ -150,11 +160,13 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // otherwise. The engine's load result goes to *dictionaryErrorCode.
   bool loadDictionaryWithError(platform::ErrorPtr* error, int* dictionaryErrorCode);
   // Serial queue only. Loads first when needed; *translateResultStatusCode
-  // is the engine result of a failed translation, else 0.
+  // is the engine result of a failed translation, else 0. `notKept`, if
+  // given, gets the engine's notes on what the translation did not keep.
   absl::optional<std::string> translationForText(const absl::optional<std::string>& text,
                                                  platform::ErrorPtr* error,
                                                  int* translateResultStatusCode,
-                                                 const VNRTranslateTextOptions& textOptions = {});
+                                                 const VNRTranslateTextOptions& textOptions = {},
+                                                 std::vector<std::string>* notKept = nullptr);
   // Serial queue only. As translationForText, for lookUpWord.
   absl::optional<std::vector<VNRWordSense>> sensesForWord(const std::string& word,
                                                           platform::ErrorPtr* error);

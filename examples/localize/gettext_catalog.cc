@@ -638,7 +638,8 @@ absl::StatusOr<std::string> ConvertToUtf8(absl::string_view bytes, absl::string_
 
 bool IsEditNote(absl::string_view comment) {
   return absl::StartsWith(comment, "# left untranslated:") ||
-         absl::StartsWith(comment, "# marked fuzzy:");
+         absl::StartsWith(comment, "# marked fuzzy:") ||
+         absl::StartsWith(comment, "# not all kept:");
 }
 
 void AppendField(absl::string_view keyword, absl::string_view text, absl::string_view ending,

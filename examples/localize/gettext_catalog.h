@@ -123,7 +123,7 @@ struct GettextEdit {
 };
 
 // Whether a comment line is a note that an edit wrote: "# left untranslated:
-// ..." or "# marked fuzzy: ...".
+// ...", "# marked fuzzy: ..." or "# not all kept: ...".
 bool IsEditNote(absl::string_view comment);
 
 // Appends the entry with the edit to `out`: its comment lines, blank lines

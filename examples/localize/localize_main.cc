@@ -78,8 +78,9 @@ const std::string kUsage = absl::StrCat(
     "file comes back line for line (empty lines stay empty, a string the\n"
     "localiser keeps stays as it is); a catalogue comes back for the target\n"
     "language, UTF-8, each entry it does not change as it was, each machine\n"
-    "translation a fuzzy suggestion, a string left untranslated with the\n"
-    "reason as a comment, and a translation of the file's own that msgfmt\n"
+    "translation a fuzzy suggestion (with what it did not keep of its source\n"
+    "as a comment), a string left untranslated with the reason as a\n"
+    "comment, and a translation of the file's own that msgfmt\n"
     "would refuse marked fuzzy with the reason. A translation that would\n"
     "lose, add or change a format placeholder or tag is never used.\n"
     "  --verbose      say which controls (or strings) stay untranslated, and\n"
@@ -729,6 +730,9 @@ absl::optional<Localizations> LocalizeStrings(const std::vector<StringGroup>& gr
         localization.text = localization.reasonKept.has_value()
                                 ? std::string()
                                 : labels[i]->text().value_or(std::string(strings[first + i].text));
+        if (!localization.reasonKept.has_value()) {
+          localization.notKept = localiser->notKeptOfSource(*labels[i]);
+        }
       }
       localiser->setViewControllerToLocalize(nullptr);
     }

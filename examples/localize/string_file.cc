@@ -358,8 +358,12 @@ void StringFile::WriteLines(const Localizations& localizations, const Append& ap
     begin = newline + 1;
     ++number;
     const Localization* localization = line.empty() ? nullptr : Find(localizations, {}, line);
-    if (localization != nullptr && localization->reasonKept.has_value() && note) {
-      note(number, sfi::OneLine(absl::StrCat("left untranslated: ", *localization->reasonKept)));
+    if (localization != nullptr && note) {
+      if (localization->reasonKept.has_value()) {
+        note(number, sfi::OneLine(absl::StrCat("left untranslated: ", *localization->reasonKept)));
+      } else if (localization->notKept.has_value()) {
+        note(number, sfi::OneLine(absl::StrCat("not all kept: ", *localization->notKept)));
+      }
     }
     out.Copy(localization != nullptr && !localization->reasonKept.has_value() ? localization->text
                                                                                : line);
@@ -424,7 +428,10 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
       if (message.pluralId.has_value()) sources.push_back(*message.pluralId);
       std::vector<std::string> translations;
       std::vector<std::string> reasons;
+      std::vector<std::string> notKept;
       for (size_t i = 0; i < sources.size(); ++i) {
+        const absl::string_view form =
+            sources.size() == 1 ? "" : (i == 0 ? "singular: " : "plural: ");
         const Localization* localization = Find(localizations, formatFlags, sources[i]);
         if (localization == nullptr) {
           reasons.push_back("it was not localised");
@@ -434,9 +441,12 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
           reasons.push_back("its translation is empty");
         } else {
           translations.push_back(localization->text);
+          if (localization->notKept.has_value()) {
+            notKept.push_back(absl::StrCat(form, *localization->notKept));
+          }
           continue;
         }
-        if (sources.size() > 1) reasons.back().insert(0, i == 0 ? "singular: " : "plural: ");
+        reasons.back().insert(0, std::string(form));
       }
       if (reasons.empty()) {
         // msgfmt's checks, and the tags the entry's strings hold.
@@ -453,6 +463,10 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
       if (reasons.empty()) {
         edit.flags = sfi::WithFuzzy(std::move(edit.flags));
         edit.translations = std::move(translations);
+        // The reviewer is told what the suggestion did not keep.
+        if (!notKept.empty()) {
+          edit.note = sfi::OneLine(absl::StrCat("not all kept: ", absl::StrJoin(notKept, "; ")));
+        }
       } else {
         edit.note = sfi::OneLine(absl::StrCat("left untranslated: ", absl::StrJoin(reasons, "; ")));
       }

@@ -27,10 +27,13 @@ namespace lingoweave::localize {
 inline constexpr size_t kMaxStringBytes = 4096;
 
 // A string's localisation: its translation, or its source with the reason
-// it stays so.
+// it stays so. A translation may come with what it did not keep of its
+// source ("the statement came out as a command"), a note for the
+// translator who reviews it.
 struct Localization {
   std::string text;
   absl::optional<std::string> reasonKept;
+  absl::optional<std::string> notKept;
 };
 
 // A string to localise (a view into its StringFile) and the line it is
@@ -57,8 +60,9 @@ class StringFile {
  public:
   // Where the written file goes, piece by piece.
   using Append = std::function<void(absl::string_view bytes)>;
-  // What the writer says of an entry or line it leaves untranslated or
-  // marks fuzzy ("left untranslated: ...").
+  // What the writer says of an entry or line it leaves untranslated, marks
+  // fuzzy or gives a translation that did not keep all ("left untranslated:
+  // ...", "not all kept: ...").
   using Note = std::function<void(int line, absl::string_view note)>;
 
   // Reads the file's bytes: a catalogue when `path` ends in ".pot" or ".po"
@@ -80,11 +84,12 @@ class StringFile {
   // without one stays); or the catalogue with its header completed for
   // `language`, each untranslated entry given its translation as a fuzzy
   // suggestion where the suggestion passes msgfmt's checks for the entry
-  // and keeps its tags, else left untranslated with the reason as a
-  // translator's comment; an entry whose own translation fails msgfmt's
-  // check is marked fuzzy, saying why. Written in pieces to `append`;
-  // `note`, if given, hears of each entry or line left untranslated or
-  // marked fuzzy.
+  // and keeps its tags (with what it did not keep of its source as a
+  // translator's comment, "# not all kept: ..."), else left untranslated
+  // with the reason as a translator's comment; an entry whose own
+  // translation fails msgfmt's check is marked fuzzy, saying why. Written in pieces to `append`;
+  // `note`, if given, hears of each entry or line left untranslated, marked
+  // fuzzy or given a translation that did not keep all.
   void Write(const Localizations& localizations, absl::string_view language,
              const Append& append, const Note& note = nullptr) const;
   std::string Write(const Localizations& localizations, absl::string_view language,

@@ -284,6 +284,49 @@ msgstr "Beenden"
             "\r\n# left untranslated: it was not localised\r\nmsgid \"Quit\"\r\nmsgstr \"\"\r\n");
 }
 
+// A suggestion that did not keep something of its source is written, fuzzy
+// as every suggestion, with what it did not keep as a translator's comment;
+// such a comment an earlier run left goes as the other notes do.
+TEST(StringFileTest, ASuggestionThatDidNotKeepAllSaysWhatInAComment) {
+  const std::map<std::string, Localization> table = {
+      {"Update interval is too short.",
+       {"Aktualisieren Abstand ist zu kurz.", absl::nullopt, "the statement came out as a command"}},
+      {"One file", {"Eine Datei", absl::nullopt, absl::nullopt}},
+      {"Two files", {"Zwei Datei", absl::nullopt, "\"Datei\" after 2 in the singular"}},
+      {"Quit", {"Beenden", absl::nullopt, absl::nullopt}},
+  };
+  const StringFile catalogue = ReadOrDie(
+      "files.pot",
+      "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n"
+      "msgid \"Update interval is too short.\"\nmsgstr \"\"\n\n"
+      "msgid \"One file\"\nmsgid_plural \"Two files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+      "# not all kept: an earlier run's\nmsgid \"Quit\"\nmsgstr \"\"\n");
+  std::vector<std::string> notes;
+  const auto hear = [&notes](int line, absl::string_view note) {
+    notes.push_back(absl::StrCat(line, ": ", note));
+  };
+  EXPECT_EQ(catalogue.Write(FromTable(catalogue, table), "de", hear),
+            "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"MIME-Version: 1.0\\n\"\n"
+            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+            "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+            "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+            "# not all kept: the statement came out as a command\n#, fuzzy\n"
+            "msgid \"Update interval is too short.\"\n"
+            "msgstr \"Aktualisieren Abstand ist zu kurz.\"\n\n"
+            "# not all kept: plural: \"Datei\" after 2 in the singular\n#, fuzzy\n"
+            "msgid \"One file\"\nmsgid_plural \"Two files\"\n"
+            "msgstr[0] \"Eine Datei\"\nmsgstr[1] \"Zwei Datei\"\n\n"
+            "#, fuzzy\nmsgid \"Quit\"\nmsgstr \"Beenden\"\n");
+  EXPECT_THAT(notes, ElementsAre("4: not all kept: the statement came out as a command",
+                                 "7: not all kept: plural: \"Datei\" after 2 in the singular"));
+  // A text file's line is written; the note goes to --verbose alone.
+  const StringFile lines = ReadOrDie("strings.txt", "Quit\nUpdate interval is too short.\n");
+  notes.clear();
+  EXPECT_EQ(lines.Write(FromTable(lines, table), "de", hear),
+            "Beenden\nAktualisieren Abstand ist zu kurz.\n");
+  EXPECT_THAT(notes, ElementsAre("2: not all kept: the statement came out as a command"));
+}
+
 // A suggestion is written only where msgfmt would take it for the entry and
 // it keeps the entry's tags; otherwise the entry stays untranslated, saying
 // why.

@@ -27,6 +27,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/strip.h"
+#include "examples/translate/line_report.h"
 #include "examples/translate/package_check.h"
 #include "examples/translate/package_install.h"
 #include "examples/translate/package_language.h"
@@ -40,7 +41,6 @@
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/packagefile.h"
-#include "util/utf8/internal/unilib.h"
 
 namespace lingoweave::examples {
 namespace {
@@ -269,28 +269,6 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
   return text;
 }
 
-// Each word in double quotes, separated by commas. Bytes that are not
-// valid UTF-8 are shown as \xE4, so that the report is text.
-std::string QuotedList(const std::vector<std::string>& words) {
-  std::string list;
-  for (const std::string& word : words) {
-    absl::StrAppend(&list, list.empty() ? "\"" : ", \"");
-    for (absl::string_view rest = word; !rest.empty();) {
-      const size_t valid = UniLib::SpanStructurallyValid(rest);
-      list.append(rest.data(), valid);
-      rest.remove_prefix(valid);
-      if (rest.empty()) break;
-      constexpr char kHex[] = "0123456789ABCDEF";
-      const uint8_t byte = static_cast<uint8_t>(rest[0]);
-      absl::StrAppend(&list, "\\x", absl::string_view(kHex + byte / 16, 1),
-                      absl::string_view(kHex + byte % 16, 1));
-      rest.remove_prefix(1);
-    }
-    list += '"';
-  }
-  return list;
-}
-
 // Everything after the options are checked and the packages loaded: the
 // lines of the text or of standard input, answered as they come.
 class Filter {
@@ -323,26 +301,10 @@ class Filter {
       out_->Write(item);
     }
     out_->Write(ending);
-    if (result.copied == LineTranslator::Copied::kNothing) return;
-    ++copied_;
+    if (!result.reported()) return;
+    ++reported_;
     if (options_.quiet) return;
-    if (result.copied == LineTranslator::Copied::kAll) {
-      Report(absl::StrCat(where, !result.not_utf8.empty()
-                                     ? ": not valid UTF-8; copied through"
-                                     : ": no translation; copied through"));
-      return;
-    }
-    // The rest of the line is translated: name what is not.
-    std::string report = absl::StrCat(where, ": partly translated");
-    if (!result.untranslated.empty()) {
-      absl::StrAppend(&report, "; no translation for ",
-                      QuotedList(result.untranslated));
-    }
-    if (!result.not_utf8.empty()) {
-      absl::StrAppend(&report, "; not valid UTF-8 in part, copied through: ",
-                      QuotedList(result.not_utf8));
-    }
-    Report(report);
+    Report(LineReport(where, result));
   }
 
   // Reads standard input to its end; false (after saying why) when it or
@@ -390,7 +352,8 @@ class Filter {
     return written;
   }
 
-  size_t copied() const { return copied_; }
+  // Lines with something copied through or not kept.
+  size_t reported() const { return reported_; }
 
  private:
   void Report(absl::string_view message) {
@@ -402,7 +365,7 @@ class Filter {
   Output* const out_;
   Progress* const progress_;
   size_t lines_ = 0;
-  size_t copied_ = 0;
+  size_t reported_ = 0;
   std::string reports_;
 };
 
@@ -570,7 +533,7 @@ int Run(const TranslateOptions& options) {
     out.Close();
     return kExitFailed;
   }
-  return finish(filter.copied() == 0 ? kExitTranslated : kExitCopied);
+  return finish(filter.reported() == 0 ? kExitTranslated : kExitCopied);
 }
 
 }  // namespace

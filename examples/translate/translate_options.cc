@@ -20,7 +20,9 @@ const char kTranslateUsage[] =
     "lost: a word, sentence or line that cannot be translated is copied\n"
     "through unchanged and reported on standard error; numbers with the\n"
     "unit symbols after them (3 m, 2,5 kg, 120 km/h), web and e-mail\n"
-    "addresses are kept as they are.\n"
+    "addresses are kept as they are. A translation that does not keep\n"
+    "something of its line (a kept token, a number, the kind of sentence)\n"
+    "is written and reported too.\n"
     "  --packages DIR  package root holding dict.<l1>_<l2>_25/ directories\n"
     "                  (default: the demo package the build makes)\n"
     "  --install ZIP   install a zipped package directory into the package\n"
@@ -33,15 +35,15 @@ const char kTranslateUsage[] =
     "  --progress      show progress on standard error\n"
     "  --no-progress   never show progress (default: shown only when standard\n"
     "                  error is a terminal and input and output are not)\n"
-    "  --quiet         do not report what was copied through\n"
+    "  --quiet         do not report what was copied through or not kept\n"
     "  --verbose       write the engine's log lines to standard error\n"
     "  --version       print the program's version and the package variant\n"
     "                  it reads\n"
     "  --              end of the options: every argument after it is text,\n"
     "                  also one that begins with '-' (-- \"-2 dB is quiet.\")\n"
-    "Exit codes: 0 every line translated; 1 something copied through;\n"
-    "2 usage error; 3 nothing could start (no package for the pair, damaged\n"
-    "package, failed install, unreadable input) or the output failed.\n";
+    "Exit codes: 0 every line translated; 1 something copied through or not\n"
+    "kept; 2 usage error; 3 nothing could start (no package for the pair,\n"
+    "damaged package, failed install, unreadable input) or the output failed.\n";
 
 namespace {
 

@@ -13,7 +13,8 @@ namespace lingoweave::examples {
 // Exit codes, as --help and the README give them.
 enum ExitCode {
   kExitTranslated = 0,  // every line translated
-  kExitCopied = 1,      // some word, sentence or line copied through
+  kExitCopied = 1,      // some word, sentence or line copied through, or
+                        // something of a line's source not kept
   kExitUsage = 2,       // the command line is wrong
   kExitFailed = 3,      // nothing could start, or the output failed
 };

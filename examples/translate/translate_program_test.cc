@@ -21,12 +21,14 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "examples/translate/line_report.h"
 #include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "service_messages/translate.pb.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/package_testing.h"
@@ -891,6 +893,41 @@ TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(quiet.exit_code, 1);
   EXPECT_EQ(quiet.out, "Haus\n42\n");
   EXPECT_EQ(quiet.err, "");
+}
+
+// The report of a line as the engine's answers leave it: what was copied,
+// then what the translation did not keep of its source. A line with a note
+// is reported, and makes the exit status 1, as a line with copied words.
+TEST(LineReportTest, CopiedWordsThenWhatWasNotKept) {
+  using ::translating::native_app::mergeddict::LineTranslator;
+  struct Case {
+    LineTranslator::Copied copied;
+    std::vector<std::string> untranslated;
+    std::vector<std::string> unchecked;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {LineTranslator::Copied::kNothing, {}, {}, ""},
+      {LineTranslator::Copied::kNothing, {}, {"the statement came out as a command"},
+       "line 3: translated, not all kept; the statement came out as a command"},
+      {LineTranslator::Copied::kNothing, {}, {"\"%s\" lost", "\"zwei\" (2) lost"},
+       "line 3: translated, not all kept; \"%s\" lost; \"zwei\" (2) lost"},
+      {LineTranslator::Copied::kPart, {"Hund."}, {"the question lost its question mark"},
+       "line 3: partly translated; no translation for \"Hund.\"; the question lost its "
+       "question mark"},
+      {LineTranslator::Copied::kAll, {"Hund"}, {}, "line 3: no translation; copied through"},
+      // A note is text, whatever bytes it quotes.
+      {LineTranslator::Copied::kNothing, {}, {"\"M\xFCller\" lost"},
+       "line 3: translated, not all kept; \"M\\xFCller\" lost"},
+  };
+  for (const Case& c : cases) {
+    LineTranslator::Result result;
+    result.copied = c.copied;
+    result.untranslated = c.untranslated;
+    result.unchecked = c.unchecked;
+    EXPECT_EQ(result.reported(), !c.report.empty()) << c.report;
+    EXPECT_EQ(LineReport("line 3", result), c.report);
+  }
 }
 
 TEST_F(ProgramTest, EverySentenceIsTranslatedOrCopied) {

@@ -3,12 +3,16 @@
 // and a count's noun in the count's number, each side of a pair of states,
 // and the sentence's kind as the answer's surface shows it. The forms the
 // check expects of the target language are looked up once, with the
-// record (AnswerExpectations::Of); the check itself compares tokens, and is
-// skipped where the record holds nothing to check.
+// record (AnswerExpectations::Of); the check itself compares tokens. Every
+// judgement is one a right answer cannot fail: where the package tells
+// nothing to expect, that part is not checked.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERCHECK_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERCHECK_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/string_view.h"
@@ -19,12 +23,12 @@ namespace translating::native_app::mergeddict {
 struct MergedDictState;
 
 enum class AnswerFault : uint8_t {
-  kKeptTokenChanged,   // a kept token lost, doubled or changed
+  kKeptTokenChanged,   // a kept token lost or changed
   kNumberChanged,      // a number's value lost or changed
   kCountedNounNumber,  // a count of more than one before a singular noun
   kStateSideCopied,    // a side of a pair of states copied untranslated
   kKindChanged,        // a statement as a command or question, a command
-                       // as a noun, a question without its mark
+                       // as a noun phrase, a question without its mark
 };
 
 struct AnswerFinding {
@@ -35,29 +39,44 @@ struct AnswerFinding {
 };
 
 // What the check expects of the target language for one record: the target
-// verb senses of each command's verb, the target words of each state and
-// of each number, looked up in the package once.
+// verb senses of each command's verb and of a statement's opener, the
+// singular of each counted noun, the states whose source spelling is no
+// translation, looked up in the package once. With no package (a null
+// state) only the shapes are checked: kept tokens, numbers, question marks.
 class AnswerExpectations {
  public:
   static AnswerExpectations Of(const TextReading& reading, const MergedDictState* state,
                                absl::string_view target_language);
-  // Whether there is anything to check at all; a record of plain words of
-  // a statement or a label with nothing kept, counted or paired is not.
+  // Whether the answer's words need no reading: a record with nothing
+  // kept, counted, paired or verb-led. CheckAnswer then compares question
+  // marks alone, without allocating.
   bool empty() const { return empty_; }
 
  private:
   friend std::vector<AnswerFinding> CheckAnswer(const TextReading&, const AnswerExpectations&,
                                                 absl::string_view);
+  // A sentence whose answer must or must not open with a verb.
+  struct VerbLed {
+    size_t sentence = 0;
+    bool command = false;
+    // A command's verb's target senses, or the verbs a statement's opener
+    // word may be: the word a command puts first (or, in German, last),
+    // in small letters.
+    std::vector<std::string> verbs;
+    // A command's: the noun senses of its verb, and those of its other
+    // words, which an answer that is a noun phrase opens with.
+    std::vector<std::string> verb_nouns;
+    std::vector<std::string> nouns;
+  };
+
   bool empty_ = true;
   std::string target_language_;
-  // Per sentence of the record: the target forms of its command's verb (in
-  // small letters), where it is a command.
-  std::vector<std::vector<std::string>> command_verbs_;
-  // Per sentence: the target forms of the verb a statement opens with,
-  // which must not open the answer as a command's verb.
-  std::vector<std::vector<std::string>> opener_verbs_;
-  // Per token that is a state side: the target words of that state.
-  std::vector<std::vector<std::string>> state_words_;
+  std::vector<VerbLed> verb_led_;
+  // The number's token and the target singulars of the noun it counts,
+  // where their plural differs.
+  std::vector<std::pair<size_t, std::vector<std::string>>> counted_singulars_;
+  // State sides the package translates: their spelling must not come back.
+  std::vector<size_t> translated_states_;
 };
 
 // What the answer fails to keep of its source; empty where it keeps all.

@@ -714,6 +714,7 @@ void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
     AddOnce(word, &result->untranslated);
   }
   for (const std::string& word : read.not_utf8) AddOnce(word, &result->not_utf8);
+  for (const std::string& note : read.unchecked) AddOnce(note, &result->unchecked);
   if (!read.path.empty()) result->path = read.path;
   for (std::string& item : read.lexicon) result->lexicon.push_back(std::move(item));
   counts->sentences += read_counts.sentences;
@@ -800,6 +801,9 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
   result->path = PathName(response);
   for (const std::string& word : response.execution_info().untranslated()) {
     AddOnce(word, &result->untranslated);
+  }
+  for (const std::string& note : response.execution_info().unchecked()) {
+    AddOnce(note, &result->unchecked);
   }
   for (const auto& item : response.lexicon_items().items()) {
     // Senses whose part of speech the package does not give are listed

@@ -78,6 +78,11 @@ class LineTranslator {
     // written, in line order, each once.
     std::vector<std::string> not_utf8;
     Copied copied = Copied::kNothing;
+    // What the translation could not keep of its source, as the engine's
+    // check of each answer notes it ("the statement came out as a
+    // command"), in line order, each once. A line with notes is reported
+    // as a line with copied words is.
+    std::vector<std::string> unchecked;
     // Which path translated the line: "dictionary", "phrase-based",
     // "neural", "several sentences", "copied" (nothing of it was
     // translated) or "none" (nothing to translate).
@@ -88,6 +93,10 @@ class LineTranslator {
     // did. The text holds that request's source copied through.
     translating::offline::service::Result failure =
         translating::offline::service::RESULT_SUCCESS;
+
+    // Whether there is anything to report: words copied through, or
+    // something of the source the translation did not keep.
+    bool reported() const { return copied != Copied::kNothing || !unchecked.empty(); }
   };
 
   // `manager` holds the loaded packages and must outlive the translator;

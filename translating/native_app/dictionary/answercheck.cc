@@ -1,0 +1,958 @@
+#include "translating/native_app/dictionary/answercheck.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/wordshapes.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// The words of a command's sentence besides its verb whose noun senses are
+// looked up: a command is short, and its object comes early.
+constexpr size_t kMaxLookedUpWords = 6;
+
+bool IsWordIn(absl::string_view word, std::initializer_list<absl::string_view> words) {
+  for (absl::string_view listed : words) {
+    if (absl::EqualsIgnoreCase(word, listed)) return true;
+  }
+  return false;
+}
+
+// The word in small letters ("Öffnen": "öffnen", "COPY": "copy").
+std::string InSmallLetters(absl::string_view word) {
+  std::string lower = absl::AsciiStrToLower(word);
+  if (!lower.empty() && static_cast<unsigned char>(lower[0]) >= 0x80) {
+    lower = WithFirstLetter(lower, /*upper=*/false);
+  }
+  return lower;
+}
+
+// One word whatever its letter case ("Datei", "DATEI"; "Öffnen", "öffnen").
+bool IsSameWord(absl::string_view a, absl::string_view b) {
+  if (absl::EqualsIgnoreCase(a, b)) return true;
+  const bool ascii =
+      std::all_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && InSmallLetters(a) == InSmallLetters(b);
+}
+
+bool IsIn(absl::string_view word, const std::vector<std::string>& words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+void AddNew(std::string word, std::vector<std::string>* words) {
+  if (!word.empty() && !IsIn(word, *words)) words->push_back(std::move(word));
+}
+
+uint32_t SourceWordNumber(const MergedDictState& state, absl::string_view word) {
+  const std::string lower = InSmallLetters(word);
+  uint32_t number = LookupSrcTextWord(state, lower);
+  if (number == 0 && lower != word) number = LookupSrcTextWord(state, word);
+  return number;
+}
+
+void SensesOf(const MergedDictState& state, absl::string_view word, Lexicon* senses) {
+  senses->clear();
+  const uint32_t number = SourceWordNumber(state, word);
+  if (number != 0) LexiconOfSourceWord(state, number, senses);
+}
+
+// A German infinitive's ending ("kopieren", "ändern", "wechseln").
+bool HasInfinitiveEnding(absl::string_view word) {
+  return word.size() > 3 &&
+         (absl::EndsWith(word, "en") || absl::EndsWith(word, "ern") || absl::EndsWith(word, "eln"));
+}
+
+// The senses of a part of speech, one word each ("Datei"; not "alarm clock").
+std::vector<std::string> OneWordSenses(const Lexicon& senses, absl::string_view part) {
+  std::vector<std::string> words;
+  const auto [first, last] = senses.equal_range(std::string(part));
+  for (auto it = first; it != last; ++it) {
+    const absl::string_view sense = absl::StripAsciiWhitespace(it->second);
+    if (!sense.empty() && sense.find(' ') == absl::string_view::npos) {
+      AddNew(std::string(sense), &words);
+    }
+  }
+  return words;
+}
+
+// The word of a verb sense that a command puts first or, in German, last,
+// in small letters: German writes a phrase's infinitive last ("auf den
+// neuesten Stand bringen": "bringen", "sich anmelden": "anmelden"),
+// English its verb first ("log in": "log", "to open": "open").
+std::string VerbWordOf(absl::string_view sense, absl::string_view target) {
+  std::vector<absl::string_view> words;
+  for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
+    if (word.front() == '(' || word.back() == ')' || IsWordIn(word, {"sich", "to"})) continue;
+    words.push_back(word);
+  }
+  if (words.empty()) return std::string();
+  return InSmallLetters(target == "de" ? words.back() : words.front());
+}
+
+// Nouns a count leaves in the singular ("5 Prozent", "3 Mal", "10 Euro";
+// "5 percent"): their singular after a count is no fault.
+bool IsMeasureNoun(absl::string_view noun, absl::string_view language) {
+  if (language == "de") {
+    return IsWordIn(
+        noun,
+        {"Prozent",    "Euro",   "Cent",      "Dollar",     "Franken",     "Pfund",     "Byte",
+         "Bit",        "Grad",   "Meter",     "Zentimeter", "Millimeter",  "Kilometer", "Liter",
+         "Milliliter", "Gramm",  "Kilogramm", "Kilo",       "Stück",       "Mal",       "Zoll",
+         "Punkt",      "Pixel",  "Paar",      "Dutzend",    "Uhr",         "Hertz",     "Watt",
+         "Volt",       "Ampere", "Fuß",       "Knoten",     "Prozentpunkt"});
+  }
+  return IsWordIn(noun, {"percent", "euro", "hertz"});
+}
+
+// Whether a German noun may be spelt alike in both numbers: those in
+// "-er", "-el", "-en", "-chen", "-lein" ("Ordner", "Schlüssel", "Zeichen")
+// and the neuters of "Ge-" and "-e" ("Gebäude").
+bool MayBeGermanAlike(absl::string_view noun) {
+  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") || absl::EndsWith(noun, "en") ||
+         absl::EndsWith(noun, "chen") || absl::EndsWith(noun, "lein") ||
+         (absl::StartsWith(noun, "Ge") && absl::EndsWith(noun, "e"));
+}
+
+// The German singulars of an English noun counted by more than one whose
+// plural differs ("pictures": "Bild", whose plural is "Bilder"): the senses
+// with a capital of its singular, each where a sense of the plural or the
+// package's answer for it is its plural, or where it ends as no noun alike
+// in both numbers does. None where the source's noun is no plural.
+std::vector<std::string> GermanSingularsOfCounted(const MergedDictState& state,
+                                                  absl::string_view noun) {
+  const std::string plural = absl::AsciiStrToLower(noun);
+  if (!IsEnglishPluralNoun(plural)) return {};
+  Lexicon senses;
+  std::vector<std::string> singulars;
+  for (const std::string& singular : EnglishSingularsOf(plural)) {
+    SensesOf(state, singular, &senses);
+    for (const auto& [part, sense] : senses) {
+      const absl::string_view word = absl::StripAsciiWhitespace(sense);
+      if (OpensWithCapital(word) && word.find(' ') == absl::string_view::npos &&
+          !IsMeasureNoun(word, "de")) {
+        AddNew(std::string(word), &singulars);
+      }
+    }
+    if (!singulars.empty()) break;
+  }
+  if (singulars.empty()) return {};
+  // What the package says of the plural itself.
+  std::vector<std::string> plurals;
+  SensesOf(state, plural, &senses);
+  for (const auto& [part, sense] : senses) AddNew(sense, &plurals);
+  std::string answer;
+  if (GetSTT(state, plural, &answer)) AddNew(answer, &plurals);
+  std::vector<std::string> differing;
+  for (std::string& singular : singulars) {
+    if (IsIn(singular, plurals)) continue;  // spelt alike
+    const bool listed = std::any_of(plurals.begin(), plurals.end(), [&](const std::string& p) {
+      return IsGermanPluralOf(p, singular);
+    });
+    if (listed || !MayBeGermanAlike(singular)) differing.push_back(std::move(singular));
+  }
+  return differing;
+}
+
+// The English singulars of a German noun counted by more than one whose
+// plural differs ("Dateien": "file"). The source's noun must read as a
+// plural: one of a singular the package knows ("Dateien" of "Datei"), one
+// whose senses are English plurals, or one spelt as both numbers may be
+// ("Ordner").
+std::vector<std::string> EnglishSingularsOfCounted(const MergedDictState& state,
+                                                   absl::string_view noun) {
+  Lexicon senses;
+  SensesOf(state, noun, &senses);
+  std::vector<std::string> nouns = OneWordSenses(senses, "noun");
+  bool plural = MayBeGermanAlike(noun) ||
+                std::any_of(nouns.begin(), nouns.end(),
+                            [](const std::string& sense) { return IsEnglishPluralNoun(sense); });
+  for (absl::string_view ending : {"nen", "en", "er", "n", "e", "s"}) {
+    if (plural && !nouns.empty()) break;
+    if (noun.size() <= ending.size() + 2 || !absl::EndsWith(noun, ending)) continue;
+    const absl::string_view singular = noun.substr(0, noun.size() - ending.size());
+    if (!IsGermanPluralOf(noun, singular)) continue;
+    SensesOf(state, singular, &senses);
+    std::vector<std::string> found = OneWordSenses(senses, "noun");
+    if (found.empty()) continue;
+    plural = true;
+    if (nouns.empty()) nouns = std::move(found);
+  }
+  if (!plural) return {};
+  std::vector<std::string> singulars;
+  for (const std::string& sense : nouns) {
+    if (IsMeasureNoun(sense, "en")) continue;
+    if (IsEnglishPluralNoun(sense)) {
+      for (std::string& singular : EnglishSingularsOf(sense)) {
+        if (EnglishPluralOf(singular) == sense) AddNew(std::move(singular), &singulars);
+      }
+    } else if (!EnglishPluralOf(sense).empty()) {
+      AddNew(sense, &singulars);
+    }
+  }
+  return singulars;
+}
+
+// Whether a verb sense may open a command: an infinitive ("aktualisieren",
+// "update"), no auxiliary or modal ("konnte", "could", "sein").
+bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
+  if (verb.empty()) return false;
+  if (language == "de") {
+    return HasInfinitiveEnding(verb) && !IsGermanAuxiliary(verb) && !IsGermanModal(verb);
+  }
+  return !IsWordIn(verb, {"be",    "is",    "are",    "was",  "were",  "been", "am",    "have",
+                          "has",   "had",   "do",     "does", "did",   "can",  "could", "will",
+                          "would", "shall", "should", "may",  "might", "must"});
+}
+
+// Whether a number of the record is checked: a number in words that is a
+// unit of time too ("a second"), one ("one of them": "einer davon", "First
+// name": "Vorname") or zero ("NULL", "ungleich null": "non-zero") is as
+// much a word as a number.
+bool IsCheckedNumber(const TextReading& reading, size_t i) {
+  const TextToken& token = reading.tokens()[i];
+  if (!token.number.has_value()) return false;
+  if (!token.number->in_words) return true;
+  return !token.time_unit && token.number->value > 1;
+}
+
+// The English auxiliaries and modals, finite.
+bool IsEnglishFiniteVerb(absl::string_view word) {
+  return IsWordIn(word,
+                  {"is",      "are",    "was",   "were",   "am",     "has",    "have",   "had",
+                   "does",    "did",    "can",   "could",  "will",   "would",  "shall",  "should",
+                   "may",     "might",  "must",  "cannot", "isn't",  "aren't", "wasn't", "weren't",
+                   "doesn't", "didn't", "can't", "won't",  "hasn't", "haven't"});
+}
+
+// Whether a sentence holds a finite auxiliary or modal ("is", "can";
+// "ist", "muss").
+bool HoldsFiniteAuxiliary(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    const absl::string_view word = reading.TokenText(i);
+    if (reading.language() == "de" ? IsGermanAuxiliary(word) || IsGermanModal(word)
+                                   : IsEnglishFiniteVerb(word)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tokens with letters of a sentence.
+size_t WordsOfSentence(const TextReading& reading, const TextSentence& sentence) {
+  size_t words = 0;
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    if (HasLetter(reading.TokenText(i))) ++words;
+  }
+  return words;
+}
+
+// Whether a sentence ends with a finishing mark (".", "!", "?").
+bool EndsWithMark(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.end_token; i > sentence.first_token; --i) {
+    const absl::string_view token = reading.TokenText(i - 1);
+    if (token == "." || token == "!" || token == "?") return true;
+    if (HasLetter(token) || reading.tokens()[i - 1].kept != KeptAs::kNotKept) return false;
+  }
+  return false;
+}
+
+// The first token of a sentence with a letter or digit, or its end.
+size_t OpenerOf(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    const absl::string_view token = reading.TokenText(i);
+    if (reading.tokens()[i].kept != KeptAs::kNotKept || HasLetter(token) ||
+        std::any_of(token.begin(), token.end(), absl::ascii_isdigit)) {
+      return i;
+    }
+  }
+  return sentence.end_token;
+}
+
+// Question marks outside kept tokens: a kept token's are counted by the
+// kept tokens' check.
+size_t QuestionMarksOutsideKept(const TextReading& reading, size_t* in_kept) {
+  size_t marks = 0;
+  *in_kept = 0;
+  for (const TextToken& token : reading.tokens()) {
+    const absl::string_view text = reading.TokenText(token);
+    const size_t count = std::count(text.begin(), text.end(), '?');
+    (token.kept != KeptAs::kNotKept ? *in_kept : marks) += count;
+  }
+  return marks;
+}
+
+void AddFinding(AnswerFault fault, std::string note, std::vector<AnswerFinding>* findings) {
+  for (const AnswerFinding& finding : *findings) {
+    if (finding.note == note) return;
+  }
+  findings->push_back({fault, std::move(note)});
+}
+
+std::string KindChange(SentenceKind kind, absl::string_view what) {
+  return absl::StrCat("the ", SentenceKindName(kind), " ", what);
+}
+
+// A question asked where the source asks none, and a question mark lost.
+void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
+                        std::vector<AnswerFinding>* findings) {
+  size_t in_kept = 0;
+  const size_t asked = QuestionMarksOutsideKept(reading, &in_kept);
+  size_t answered = std::count(answer.begin(), answer.end(), '?');
+  answered = answered > in_kept ? answered - in_kept : 0;
+  const std::vector<TextSentence>& sentences = reading.sentences();
+  if (asked == 0 && answered > 0) {
+    AddFinding(AnswerFault::kKindChanged,
+               sentences.size() == 1 ? KindChange(sentences[0].kind, "came out as a question")
+                                     : std::string("a question mark the source lacks"),
+               findings);
+  } else if (answered < asked) {
+    const auto question = std::find_if(sentences.begin(), sentences.end(),
+                                       [](const TextSentence& s) { return s.asked; });
+    AddFinding(AnswerFault::kKindChanged,
+               KindChange(question != sentences.end() ? question->kind : SentenceKind::kQuestion,
+                          "lost its question mark"),
+               findings);
+  }
+}
+
+// Whether an English answer holds "do", "does" or "did" as a word: only
+// then can it ask by inversion.
+bool HoldsDoForm(absl::string_view answer) {
+  for (size_t at = 0; at < answer.size();) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(answer[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < answer.size() && absl::ascii_isalpha(static_cast<unsigned char>(answer[end]))) {
+      ++end;
+    }
+    const absl::string_view word = answer.substr(at, end - at);
+    if (IsWordIn(word, {"do", "does", "did"})) return true;
+    at = end;
+  }
+  return false;
+}
+
+bool AsksNothing(const TextSentence& sentence) {
+  return !sentence.asked &&
+         (sentence.kind == SentenceKind::kStatement || sentence.kind == SentenceKind::kCommand);
+}
+
+void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
+                     std::vector<AnswerFinding>* findings) {
+  std::vector<std::pair<absl::string_view, size_t>> needed;
+  for (const TextToken& token : reading.tokens()) {
+    if (token.kept == KeptAs::kNotKept) continue;
+    const absl::string_view text = reading.TokenText(token);
+    auto it = std::find_if(needed.begin(), needed.end(),
+                           [text](const auto& entry) { return entry.first == text; });
+    if (it == needed.end()) {
+      needed.emplace_back(text, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  for (const auto& [text, count] : needed) {
+    size_t found = 0;
+    for (size_t at = 0; (at = answer.find(text, at)) != absl::string_view::npos;
+         at += text.size()) {
+      ++found;
+    }
+    if (found >= count) continue;
+    AddFinding(AnswerFault::kKeptTokenChanged,
+               found == 0 ? absl::StrCat("\"", text, "\" lost")
+                          : absl::StrCat("\"", text, "\" kept ", found, " of ", count, " times"),
+               findings);
+  }
+}
+
+// The digits of a number in digits without its separators ("1,000":
+// "1000"), and its value where it is whole or grouped by thousands.
+struct Digits {
+  std::string digits;
+  absl::optional<uint64_t> value;
+};
+
+Digits DigitsOf(absl::string_view text) {
+  Digits read;
+  bool grouped = true;
+  char separator = 0;
+  size_t since_separator = 0;
+  for (char c : text) {
+    if (absl::ascii_isdigit(static_cast<unsigned char>(c))) {
+      read.digits.push_back(c);
+      ++since_separator;
+      continue;
+    }
+    if (separator != 0 && (c != separator || since_separator != 3)) grouped = false;
+    separator = c;
+    since_separator = 0;
+  }
+  if (separator != 0 && since_separator != 3) grouped = false;
+  if ((separator == 0 || grouped) && !read.digits.empty() && read.digits.size() <= 18) {
+    uint64_t value = 0;
+    for (char c : read.digits) value = value * 10 + static_cast<uint64_t>(c - '0');
+    read.value = value;
+  }
+  return read;
+}
+
+// A number of the answer: a token or tokens of their own, or digits inside
+// a token ("3-mal", "2/3", "1st").
+struct AnswerNumber {
+  size_t token = 0;
+  size_t end_token = 0;  // one past: where what it counts stands
+  bool whole_tokens = false;
+  bool in_words = false;
+  NumberKind kind = NumberKind::kCardinal;
+  absl::optional<uint64_t> value;
+  std::string digits;
+  bool used = false;
+};
+
+std::vector<AnswerNumber> NumbersOf(const TextReading& read) {
+  std::vector<AnswerNumber> numbers;
+  for (size_t i = 0; i < read.tokens().size(); ++i) {
+    const TextToken& token = read.tokens()[i];
+    const absl::string_view text = read.TokenText(i);
+    if (token.number.has_value()) {
+      AnswerNumber& number = numbers.emplace_back();
+      number.token = i;
+      number.end_token = i + std::max<size_t>(token.number->tokens, 1);
+      number.whole_tokens = true;
+      number.in_words = token.number->in_words;
+      number.kind = token.number->kind;
+      if (number.in_words) {
+        number.value = token.number->value;
+      } else {
+        Digits digits = DigitsOf(text);
+        number.value = digits.value;
+        number.digits = std::move(digits.digits);
+      }
+      continue;
+    }
+    for (size_t at = 0; at < text.size();) {
+      if (!absl::ascii_isdigit(static_cast<unsigned char>(text[at]))) {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < text.size() &&
+             (absl::ascii_isdigit(static_cast<unsigned char>(text[end])) ||
+              ((text[end] == '.' || text[end] == ',') && end + 1 < text.size() &&
+               absl::ascii_isdigit(static_cast<unsigned char>(text[end + 1]))))) {
+        ++end;
+      }
+      AnswerNumber& number = numbers.emplace_back();
+      number.token = i;
+      number.end_token = i + 1;
+      Digits digits = DigitsOf(text.substr(at, end - at));
+      number.value = digits.value;
+      number.digits = std::move(digits.digits);
+      at = end;
+    }
+  }
+  return numbers;
+}
+
+bool MatchesNumber(const ReadNumber& source, const Digits& source_digits,
+                   const AnswerNumber& answer) {
+  if (!source.in_words) {
+    if (!answer.in_words) return answer.digits == source_digits.digits;
+    return source_digits.value.has_value() && answer.kind == NumberKind::kCardinal &&
+           answer.value == source_digits.value;
+  }
+  if (answer.in_words) return answer.value == source.value && answer.kind == source.kind;
+  return answer.digits == absl::StrCat(source.value);
+}
+
+// Whether the answer says one or two in a word of its own: an article for
+// one ("eine Datei" for "1 file"), "both" for two ("die beiden Dateien":
+// "the two files").
+bool SaysOneOrTwoInWords(const TextReading& read, uint64_t value, absl::string_view language) {
+  for (size_t i = 0; i < read.tokens().size(); ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (!HasLetter(text)) continue;
+    const std::string lower = InSmallLetters(text);
+    if (value == 1 && CountOf(text, language) == Count::kOne) return true;
+    if (value == 2 && (language == "de" ? absl::StartsWith(lower, "beid") || lower == "paar"
+                                        : lower == "both" || lower == "pair" || lower == "couple" ||
+                                              lower == "twice")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a word of the answer is made of the number in words
+// ("dreimal", "zweifach", "threefold").
+bool SaysNumberInCompound(const TextReading& read, const ReadNumber& number,
+                          absl::string_view language) {
+  const std::string spelled = WriteNumberWords(number.value, number.kind, language);
+  if (spelled.empty() || spelled.find(' ') != std::string::npos) return false;
+  for (size_t i = 0; i < read.tokens().size(); ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (read.tokens()[i].number.has_value() || text.size() <= spelled.size()) continue;
+    if (absl::StartsWith(InSmallLetters(text), spelled)) return true;
+  }
+  return false;
+}
+
+void CheckNumbers(const TextReading& reading, const TextReading& read,
+                  std::vector<AnswerNumber>* numbers, std::vector<AnswerFinding>* findings) {
+  for (size_t i = 0; i < reading.tokens().size(); ++i) {
+    if (!IsCheckedNumber(reading, i)) continue;
+    const ReadNumber& number = *reading.tokens()[i].number;
+    const Digits digits = number.in_words ? Digits() : DigitsOf(reading.TokenText(i));
+    auto match = std::find_if(numbers->begin(), numbers->end(), [&](const AnswerNumber& answer) {
+      return !answer.used && MatchesNumber(number, digits, answer);
+    });
+    if (match != numbers->end()) {
+      match->used = true;
+      continue;
+    }
+    const uint64_t value = number.in_words ? number.value : digits.value.value_or(0);
+    if (number.kind == NumberKind::kCardinal && (value == 1 || value == 2) &&
+        (number.in_words || digits.digits.size() == 1) &&
+        SaysOneOrTwoInWords(read, value, read.language())) {
+      continue;
+    }
+    if (number.in_words && SaysNumberInCompound(read, number, read.language())) continue;
+    const size_t last = std::min(i + std::max<size_t>(number.tokens, 1), reading.tokens().size());
+    const absl::string_view text = reading.text().substr(
+        reading.tokens()[i].begin, reading.tokens()[last - 1].end - reading.tokens()[i].begin);
+    AddFinding(AnswerFault::kNumberChanged,
+               number.in_words ? absl::StrCat("\"", text, "\" (", number.value, ") lost")
+                               : absl::StrCat("\"", text, "\" lost"),
+               findings);
+  }
+}
+
+// Which tokens of the answer stand for which sentence of the source: the
+// whole answer for a source of one sentence, sentence for sentence where
+// both hold as many; none where they do not pair up.
+std::vector<std::pair<size_t, size_t>> AnswerSentences(const TextReading& reading,
+                                                       const TextReading& read) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  if (reading.sentences().size() == 1) {
+    spans.emplace_back(0, read.tokens().size());
+  } else if (reading.sentences().size() == read.sentences().size()) {
+    for (const TextSentence& sentence : read.sentences()) {
+      spans.emplace_back(sentence.first_token, sentence.end_token);
+    }
+  }
+  return spans;
+}
+
+bool IsClauseBreak(absl::string_view token) {
+  return EndsClauseMark(token) || token == "(" || token == "[" ||
+         IsWordIn(token, {"und", "oder", "and", "or", "dann", "then", "sowie"});
+}
+
+// Words that may stand before a command's verb in its clause or after it:
+// "Bitte speichern", "Do not save", "Now restart", "Datei nicht speichern".
+bool IsBesideVerb(absl::string_view word) {
+  return IsWordIn(
+      word, {"please", "bitte", "do", "not", "don't", "never", "just", "simply", "first", "now",
+             "next", "finally", "zuerst", "jetzt", "nun", "nicht", "erst", "niemals", "einfach"});
+}
+
+bool IsWordToken(const TextReading& read, size_t i) {
+  return HasLetter(read.TokenText(i)) && !read.tokens()[i].number.has_value();
+}
+
+// The first and last word of each clause of a span of the answer.
+std::vector<std::pair<size_t, size_t>> ClauseEnds(const TextReading& read, size_t begin,
+                                                  size_t end) {
+  std::vector<std::pair<size_t, size_t>> clauses;
+  size_t first = end;
+  size_t last = end;
+  const auto close = [&] {
+    if (first != end) clauses.emplace_back(first, last);
+    first = last = end;
+  };
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (IsClauseBreak(text)) {
+      close();
+      continue;
+    }
+    if (!IsWordToken(read, i)) continue;
+    if (first == end && IsBesideVerb(text)) continue;
+    if (first == end) first = i;
+    if (!IsBesideVerb(text)) last = i;
+  }
+  close();
+  return clauses;
+}
+
+bool IsVerbWord(absl::string_view word, const std::vector<std::string>& verbs, bool german) {
+  const std::string lower = InSmallLetters(word);
+  for (const std::string& verb : verbs) {
+    if (lower == verb) return true;
+    // A du-form: "Kopiere die Datei".
+    if (german && verb.size() > 4 && verb.back() == 'n' &&
+        absl::string_view(verb).substr(0, verb.size() - 1) == lower) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a German clause writes the verb split, its particle last
+// ("Melden Sie sich an" of "anmelden").
+bool IsSplitVerb(absl::string_view first, absl::string_view last,
+                 const std::vector<std::string>& verbs) {
+  const std::string particle = InSmallLetters(last);
+  if (!IsGermanSeparableParticle(particle)) return false;
+  const std::string joined = absl::StrCat(particle, InSmallLetters(first));
+  return IsIn(joined, verbs);
+}
+
+// Whether an answer's clause is worded as a German command is: a verb with
+// "Sie" after it first ("Stellen Sie sicher"), or an infinitive in small
+// letters last ("Datei kopieren").
+bool IsGermanCommandClause(const TextReading& read, size_t first, size_t last) {
+  if (first + 1 < read.tokens().size() && read.TokenText(first + 1) == "Sie") return true;
+  return read.tokens()[last].letter_case == LetterCase::kLower &&
+         HasInfinitiveEnding(read.TokenText(last));
+}
+
+// The first word of a span, past the words that may stand before a verb.
+size_t FirstWord(const TextReading& read, size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    if (IsWordToken(read, i) && !IsBesideVerb(read.TokenText(i))) return i;
+    if (read.tokens()[i].number.has_value() || read.tokens()[i].kept != KeptAs::kNotKept) {
+      return end;
+    }
+  }
+  return end;
+}
+
+size_t NextWordToken(const TextReading& read, size_t i, size_t end) {
+  for (size_t k = i + 1; k < end; ++k) {
+    const absl::string_view text = read.TokenText(k);
+    if (HasLetter(text) || read.tokens()[k].kept != KeptAs::kNotKept) return k;
+    if (!IsQuotationMark(text)) return end;
+  }
+  return end;
+}
+
+bool OpensEnglishObject(absl::string_view word) {
+  return IsWordIn(word, {"the", "a", "an", "this", "these", "those", "your", "my", "our", "their",
+                         "its", "all", "it", "them", "you", "any", "each", "every"});
+}
+
+// Prepositions and conjunctions, after which a noun goes on as a phrase.
+bool IsEnglishLinkWord(absl::string_view word) {
+  return IsWordIn(word,
+                  {"of",      "for",    "to",      "in",      "on",    "at",   "from",  "with",
+                   "by",      "about",  "into",    "as",      "and",   "or",   "per",   "via",
+                   "without", "within", "between", "through", "under", "over", "after", "before"});
+}
+
+// A command whose answer holds its verb in no place a command puts it
+// (first in a clause, or in German last or split around it) and opens with
+// a noun instead: the verb's own noun before its object ("Kopie 2 Dateien"
+// for "Copy 2 files."), or in English a noun of the source with the verb
+// after it, in the German order ("File copy" for "Datei kopieren").
+bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t end,
+                                const std::vector<std::string>& verbs,
+                                const std::vector<std::string>& verb_nouns,
+                                const std::vector<std::string>& nouns, bool german) {
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsVerbWord(read.TokenText(first), verbs, german) ||
+        (german && IsVerbWord(read.TokenText(last), verbs, german))) {
+      return false;
+    }
+    if (german && (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs) ||
+                   IsGermanCommandClause(read, first, last))) {
+      return false;
+    }
+  }
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end) return false;
+  // An answer with a finite verb is a clause, whatever the source's first
+  // word read as ("Log für %s ist leer").
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view word = read.TokenText(i);
+    if (german ? IsGermanAuxiliary(word) || IsGermanModal(word) : IsEnglishFiniteVerb(word)) {
+      return false;
+    }
+  }
+  const std::string first = InSmallLetters(read.TokenText(opener));
+  if (!german && IsIn(first, nouns)) {
+    for (size_t i = opener + 1; i < end; ++i) {
+      if (IsVerbWord(read.TokenText(i), verbs, /*german=*/false)) return true;
+    }
+  }
+  if (!IsIn(first, verb_nouns)) return false;
+  // What follows the verb's noun: a genitive, a preposition or an
+  // adjective makes it the nominal wording a catalogue may give a command
+  // ("Abfrage der Datenbank", "Liste aller Komponenten", "Copy of the
+  // file"); its object right after it, a number or a sign does not.
+  size_t next = opener + 1;
+  while (next < end && IsQuotationMark(read.TokenText(next))) ++next;
+  if (next == end) return false;
+  const TextToken& token = read.tokens()[next];
+  const absl::string_view word = read.TokenText(next);
+  if (token.number.has_value() || token.letter_case == LetterCase::kNoLetters) {
+    return !EndsClauseMark(word) && word != "(" && word != "[";
+  }
+  if (german) {
+    return token.letter_case == LetterCase::kCapitalised ||
+           token.letter_case == LetterCase::kCapitals;
+  }
+  return !OpensEnglishObject(word) && !IsEnglishLinkWord(word);
+}
+
+// A statement whose answer opens with a verb that its first word may be,
+// used as a command's: "Aktualisieren Abstand ist zu kurz." for "Update
+// interval is too short.", "Save the file failed." for "Speichern der
+// Datei ist fehlgeschlagen.". A German infinitive that is the subject
+// ("Herunterladen ist abgeschlossen", "Herunterladen der Datei") is right.
+bool StatementCameOutAsCommand(const TextReading& read, size_t begin, size_t end,
+                               const std::vector<std::string>& verbs, bool german) {
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end || !IsIn(InSmallLetters(read.TokenText(opener)), verbs)) return false;
+  const size_t next = NextWordToken(read, opener, end);
+  if (next == end) return false;
+  if (german) {
+    const LetterCase letter_case = read.tokens()[next].letter_case;
+    return letter_case == LetterCase::kCapitalised || letter_case == LetterCase::kCapitals ||
+           read.tokens()[next].kept != KeptAs::kNotKept;
+  }
+  return OpensEnglishObject(read.TokenText(next));
+}
+
+bool IsEnglishSubjectPronoun(absl::string_view word) {
+  return IsWordIn(word, {"you", "i", "we", "they", "he", "she", "it", "who", "that", "which"});
+}
+
+// An English answer asking by inversion after a fronted phrase: "With
+// Alt+F7 do you open the log." for "Mit Alt+F7 öffnen Sie das Protokoll.".
+bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end ||
+      !IsWordIn(
+          read.TokenText(opener),
+          {"with",  "in",         "on",    "at",      "from",  "by",   "for",   "under", "over",
+           "after", "before",     "via",   "through", "using", "then", "now",   "next",  "here",
+           "there", "afterwards", "later", "finally", "to",    "into", "within"})) {
+    return false;
+  }
+  for (size_t i = opener + 1; i + 1 < end; ++i) {
+    if (!IsWordIn(read.TokenText(i), {"do", "does", "did"})) continue;
+    const size_t subject = NextWordToken(read, i, end);
+    if (subject == end ||
+        !IsWordIn(read.TokenText(subject), {"you", "he", "she", "we", "they", "i"})) {
+      continue;
+    }
+    size_t before = i;
+    while (before > begin && !HasLetter(read.TokenText(before - 1)) &&
+           read.tokens()[before - 1].kept == KeptAs::kNotKept &&
+           !read.tokens()[before - 1].number.has_value()) {
+      --before;
+    }
+    if (before > begin && IsEnglishSubjectPronoun(read.TokenText(before - 1))) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const MergedDictState* state,
+                                          absl::string_view target_language) {
+  AnswerExpectations expected;
+  expected.target_language_ = std::string(target_language.substr(0, 2));
+  for (size_t i = 0; i < reading.tokens().size(); ++i) {
+    if (reading.tokens()[i].kept != KeptAs::kNotKept || IsCheckedNumber(reading, i)) {
+      expected.empty_ = false;
+    }
+  }
+  const absl::string_view source = reading.language();
+  const absl::string_view target = expected.target_language_;
+  const bool english_german = source == "en" && target == "de";
+  const bool german_english = source == "de" && target == "en";
+  if (state == nullptr || reading.empty() || !(english_german || german_english)) {
+    return expected;
+  }
+  const std::vector<TextToken>& tokens = reading.tokens();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TextToken& token = tokens[i];
+    if (!token.number.has_value() || token.number->kind != NumberKind::kCardinal ||
+        token.number->value < 2 || token.number->noun < 0 ||
+        static_cast<size_t>(token.number->noun) >= tokens.size()) {
+      continue;
+    }
+    const absl::string_view noun = reading.TokenText(token.number->noun);
+    std::vector<std::string> singulars = english_german ? GermanSingularsOfCounted(*state, noun)
+                                                        : EnglishSingularsOfCounted(*state, noun);
+    if (!singulars.empty()) expected.counted_singulars_.emplace_back(i, std::move(singulars));
+  }
+  Lexicon senses;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].state_pair < 0) continue;
+    const absl::string_view word = reading.TokenText(i);
+    SensesOf(*state, word, &senses);
+    const bool kept_alike = std::any_of(senses.begin(), senses.end(), [&](const auto& sense) {
+      for (absl::string_view part : absl::StrSplit(sense.second, ' ', absl::SkipEmpty())) {
+        if (IsSameWord(part, word)) return true;
+      }
+      return false;
+    });
+    if (!senses.empty() && !kept_alike) expected.translated_states_.push_back(i);
+  }
+  for (size_t k = 0; k < reading.sentences().size(); ++k) {
+    const TextSentence& sentence = reading.sentences()[k];
+    VerbLed led;
+    led.sentence = k;
+    const bool finite = HoldsFiniteAuxiliary(reading, sentence);
+    if (sentence.kind == SentenceKind::kCommand && sentence.verb >= 0) {
+      // A word alone is a label as much as a command ("Update":
+      // "Aktualisierung", "Back": "Zurück"); a command with an auxiliary
+      // or a modal may be a statement ("Log for %s is empty", "Anwendung
+      // muss libpam wieder aufrufen").
+      if ((WordsOfSentence(reading, sentence) < 2 && !EndsWithMark(reading, sentence)) || finite) {
+        continue;
+      }
+      led.command = true;
+      std::vector<std::string> verbs_of_any;
+      size_t looked_up = 0;
+      for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+        const bool verb = static_cast<int>(i) == sentence.verb;
+        if (!verb && (!tokens[i].is_word() || looked_up++ >= kMaxLookedUpWords)) continue;
+        SensesOf(*state, reading.TokenText(i), &senses);
+        for (const auto& [part, sense] : senses) {
+          if (part == "verb") {
+            const std::string word = VerbWordOf(sense, target);
+            if (verb) AddNew(word, &led.verbs);
+            AddNew(word, &verbs_of_any);
+          }
+        }
+        for (const std::string& noun : OneWordSenses(senses, "noun")) {
+          AddNew(InSmallLetters(noun), verb ? &led.verb_nouns : &led.nouns);
+        }
+      }
+      // A word that a verb of the source may be is no noun's evidence.
+      for (std::vector<std::string>* nouns : {&led.verb_nouns, &led.nouns}) {
+        nouns->erase(
+            std::remove_if(nouns->begin(), nouns->end(),
+                           [&](const std::string& noun) { return IsIn(noun, verbs_of_any); }),
+            nouns->end());
+      }
+    } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
+      // A statement told by its finite verb: a text without one is a
+      // label's wording, which an answer may give as a command
+      // ("Erzeugen eines Zip-Archivs": "Generate a zip archive").
+      const size_t opener = OpenerOf(reading, sentence);
+      if (opener == sentence.end_token || !tokens[opener].is_word()) continue;
+      // A German statement opens with a verb as its subject only as an
+      // infinitive with a capital ("Speichern der Datei ist
+      // fehlgeschlagen"); another verb form first is a command's ("benutze
+      // den Commit, der ... ist").
+      if (source == "de" && (tokens[opener].letter_case != LetterCase::kCapitalised ||
+                             !HasInfinitiveEnding(InSmallLetters(reading.TokenText(opener))))) {
+        continue;
+      }
+      SensesOf(*state, reading.TokenText(opener), &senses);
+      const auto [first, last] = senses.equal_range("verb");
+      for (auto it = first; it != last; ++it) {
+        std::string verb = VerbWordOf(it->second, target);
+        if (IsCommandVerb(verb, target)) AddNew(std::move(verb), &led.verbs);
+      }
+    }
+    if (!led.verbs.empty()) expected.verb_led_.push_back(std::move(led));
+  }
+  if (!expected.counted_singulars_.empty() || !expected.translated_states_.empty() ||
+      !expected.verb_led_.empty()) {
+    expected.empty_ = false;
+  }
+  return expected;
+}
+
+std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
+                                       const AnswerExpectations& expected,
+                                       absl::string_view answer) {
+  std::vector<AnswerFinding> findings;
+  if (reading.empty()) return findings;
+  CheckQuestionMarks(reading, answer, &findings);
+  const bool english = expected.target_language_ == "en";
+  const bool inversion =
+      english && HoldsDoForm(answer) &&
+      std::any_of(reading.sentences().begin(), reading.sentences().end(), AsksNothing);
+  if (expected.empty() && !inversion) return findings;
+
+  const TextReading read = ReadText(nullptr, answer, expected.target_language_, {});
+  CheckKeptTokens(reading, answer, &findings);
+  std::vector<AnswerNumber> numbers = NumbersOf(read);
+  CheckNumbers(reading, read, &numbers, &findings);
+
+  for (const auto& [i, singulars] : expected.counted_singulars_) {
+    const uint64_t value = reading.tokens()[i].number->value;
+    for (const AnswerNumber& number : numbers) {
+      if (!number.whole_tokens || number.kind != NumberKind::kCardinal || number.value != value ||
+          number.end_token >= read.tokens().size()) {
+        continue;
+      }
+      const absl::string_view after = read.TokenText(number.end_token);
+      if (!HasLetter(after)) continue;
+      const auto singular =
+          std::find_if(singulars.begin(), singulars.end(),
+                       [after](const std::string& s) { return IsSameWord(s, after); });
+      if (singular == singulars.end()) continue;
+      AddFinding(AnswerFault::kCountedNounNumber,
+                 absl::StrCat("\"", after, "\" after ", value, " in the singular"), &findings);
+    }
+  }
+
+  for (size_t i : expected.translated_states_) {
+    const absl::string_view word = reading.TokenText(i);
+    for (size_t k = 0; k < read.tokens().size(); ++k) {
+      if (read.TokenText(k) != word) continue;
+      AddFinding(AnswerFault::kStateSideCopied,
+                 absl::StrCat("the state \"", word, "\" copied untranslated"), &findings);
+      break;
+    }
+  }
+
+  const std::vector<std::pair<size_t, size_t>> spans = AnswerSentences(reading, read);
+  if (spans.empty()) return findings;
+  const bool german = expected.target_language_ == "de";
+  for (const AnswerExpectations::VerbLed& led : expected.verb_led_) {
+    const auto [begin, end] = spans[led.sentence];
+    const SentenceKind kind = reading.sentences()[led.sentence].kind;
+    if (led.command ? CommandCameOutAsNounPhrase(read, begin, end, led.verbs, led.verb_nouns,
+                                                 led.nouns, german)
+                    : StatementCameOutAsCommand(read, begin, end, led.verbs, german)) {
+      AddFinding(
+          AnswerFault::kKindChanged,
+          KindChange(kind, led.command ? "came out as a noun phrase" : "came out as a command"),
+          &findings);
+    }
+  }
+  if (inversion) {
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const TextSentence& sentence = reading.sentences()[k];
+      if (AsksNothing(sentence) && AsksByInversion(read, spans[k].first, spans[k].second)) {
+        AddFinding(AnswerFault::kKindChanged, KindChange(sentence.kind, "came out as a question"),
+                   &findings);
+      }
+    }
+  }
+  return findings;
+}
+
+}  // namespace translating::native_app::mergeddict

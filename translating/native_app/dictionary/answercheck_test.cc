@@ -1,0 +1,305 @@
+#include "translating/native_app/dictionary/answercheck.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/package_testing.h"
+#include "translating/native_app/dictionary/textreading.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+
+std::vector<std::string> NotesOf(const std::vector<AnswerFinding>& findings) {
+  std::vector<std::string> notes;
+  for (const AnswerFinding& finding : findings) notes.push_back(finding.note);
+  return notes;
+}
+
+// The byte span of `token` in `text`, kept for `why`.
+std::vector<KeptSpan> SpansOf(absl::string_view text, const std::vector<std::string>& tokens,
+                              KeptAs why) {
+  std::vector<KeptSpan> spans;
+  for (const std::string& token : tokens) {
+    for (size_t at = 0; (at = text.find(token, at)) != absl::string_view::npos;
+         at += token.size()) {
+      spans.push_back({at, at + token.size(), why});
+    }
+  }
+  return spans;
+}
+
+struct Case {
+  const char* source;
+  const char* answer;
+  std::vector<std::string> notes;
+  std::vector<std::string> placeholders = {};
+};
+
+void ExpectNotes(const MergedDictState* state, absl::string_view from, absl::string_view to,
+                 const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const TextReading reading =
+        ReadText(state, c.source, from, SpansOf(c.source, c.placeholders, KeptAs::kPlaceholder));
+    const AnswerExpectations expected = AnswerExpectations::Of(reading, state, to);
+    EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, c.answer)),
+                UnorderedElementsAreArray(c.notes))
+        << c.source << " -> " << c.answer;
+  }
+}
+
+// Records read by shape alone: kept tokens, numbers and question marks.
+TEST(CheckAnswerTest, KeptTokensByteForByte) {
+  ExpectNotes(
+      nullptr, "en", "de",
+      {
+          {"Open %s on the USB stick", "Öffnen Sie %s auf dem USB-Stick", {}, {"%s"}},
+          {"Open %s on the USB stick", "Öffnen Sie auf dem USB-Stick", {"\"%s\" lost"}, {"%s"}},
+          {"Open %s on the USB stick",
+           "Öffnen Sie %S auf dem Usb-Stick",
+           {"\"%s\" lost", "\"USB\" lost"},
+           {"%s"}},
+          {"Copy %s to %s", "%s kopieren", {"\"%s\" kept 1 of 2 times"}, {"%s"}},
+          {"Copy %s to %s", "%s nach %s kopieren", {}, {"%s"}},
+          // More than the source holds keeps each.
+          {"Copy %s", "%s kopieren (%s)", {}, {"%s"}},
+      });
+}
+
+TEST(CheckAnswerTest, NumbersByValueInDigitsOrWords) {
+  ExpectNotes(nullptr, "en", "de",
+              {
+                  {"Copy 3 pictures", "3 Bilder kopieren", {}},
+                  {"Copy 3 pictures", "Drei Bilder kopieren", {}},
+                  {"Copy 3 pictures", "4 Bilder kopieren", {"\"3\" lost"}},
+                  {"Copy two pictures", "2 Bilder kopieren", {}},
+                  {"Copy two pictures", "Zwei Bilder kopieren", {}},
+                  {"Copy two pictures", "Bilder kopieren", {"\"two\" (2) lost"}},
+                  {"Copy one picture", "Ein Bild kopieren", {}},
+                  {"Swap the two pictures", "Die beiden Bilder tauschen", {}},
+                  {"1,000 rows", "1.000 Zeilen", {}},
+                  {"1,000 rows", "100 Zeilen", {"\"1,000\" lost"}},
+                  {"Print 3 times", "3-mal drucken", {}},
+                  {"Print three times", "Dreimal drucken", {}},
+                  {"Page 2 of 5", "Seite 2 von 5", {}},
+                  {"Page 2 of 5", "Seite 2 von 2", {"\"5\" lost"}},
+                  {"The third page", "Die dritte Seite", {}},
+                  {"Hundreds of files", "Hunderte von Dateien", {}},
+                  {"3 million rows", "3 Millionen Zeilen", {}},
+                  {"Three million rows", "Drei Millionen Zeilen", {}},
+                  {"Twenty-four hours", "24 Stunden", {}},
+                  {"Twenty-four hours", "Vierundzwanzig Stunden", {}},
+                  {"2.5 seconds", "2,5 Sekunden", {}},
+                  {"The third page", "Die zweite Seite", {"\"third\" (3) lost"}},
+                  // Words as much as numbers: the first, a unit of time.
+                  {"First name", "Vorname", {}},
+                  {"Wait a second.", "Warten Sie einen Moment.", {}},
+              });
+  ExpectNotes(nullptr, "de", "en",
+              {
+                  {"Zwei Drittel der Dateien", "Two thirds of the files", {}},
+                  {"Zwei Drittel der Dateien", "2/3 of the files", {}},
+                  {"Zwei Drittel der Dateien", "Two of the files", {"\"Drittel\" (3) lost"}},
+                  {"Am 3. Tag", "On the 3rd day", {}},
+                  {"Der Wert ist ungleich null.", "The value is non-zero.", {}},
+                  {"Vor 5 Minuten", "Five minutes ago", {}},
+              });
+}
+
+TEST(CheckAnswerTest, QuestionMarksKeptAndNotAdded) {
+  ExpectNotes(
+      nullptr, "en", "de",
+      {
+          {"Where is the file?", "Wo ist die Datei?", {}},
+          {"Where is the file?", "Wo ist die Datei.", {"the question lost its question mark"}},
+          {"The file is too large.",
+           "Ist die Datei zu groß?",
+           {"the statement came out as a question"}},
+          // A mark a kept token holds is the kept token's.
+          {"See example.org/a?b=1 for more.",
+           "Siehe example.org/a?b=1 für mehr.",
+           {},
+           {"example.org/a?b=1"}},
+      });
+}
+
+TEST(CheckAnswerTest, InversionAfterAFrontedPhraseAsksWhereTheSourceTells) {
+  ExpectNotes(
+      nullptr, "de", "en",
+      {
+          {"Mit Alt+F7 öffnen Sie das Protokoll.", "With Alt+F7 you open the log.", {}, {"Alt+F7"}},
+          {"Mit Alt+F7 öffnen Sie das Protokoll.",
+           "With Alt+F7 do you open the log.",
+           {"the statement came out as a question"},
+           {"Alt+F7"}},
+          {"Im Menü sehen Sie alle Dateien.",
+           "In the menu do you see all files",
+           {"the statement came out as a question"}},
+          // "do" after its subject, and an inversion English asks for.
+          {"Im Menü sehen Sie alle Dateien.", "In the menu you do see all files.", {}},
+          {"Sehen Sie im Menü alle Dateien?", "In the menu, do you see all files?", {}},
+      });
+}
+
+TEST(CheckAnswerTest, ARecordOfPlainWordsNeedsNoReadingOfTheAnswer) {
+  const TextReading reading = ReadText(nullptr, "The file is too large.", "en", {});
+  const AnswerExpectations expected = AnswerExpectations::Of(reading, nullptr, "de");
+  EXPECT_TRUE(expected.empty());
+  EXPECT_THAT(CheckAnswer(reading, expected, "Die Datei ist zu groß."), IsEmpty());
+  const TextReading counted = ReadText(nullptr, "Copy 2 files.", "en", {});
+  EXPECT_FALSE(AnswerExpectations::Of(counted, nullptr, "de").empty());
+  // Nothing read, nothing to check.
+  const TextReading none = ReadText(nullptr, "", "en", {});
+  EXPECT_THAT(CheckAnswer(none, AnswerExpectations::Of(none, nullptr, "de"), "?"), IsEmpty());
+}
+
+// A small package of both directions: the senses the check looks up.
+class CheckAnswerWithPackageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    demo::WordList words;
+    words["en"] = {
+        {"copy", {"verb", "kopieren"}, {{"noun", "Kopie"}}},
+        {"list", {"verb", "auflisten"}, {{"noun", "Liste"}}},
+        {"could", {"verb", "konnte"}, {}},
+        {"file", {"noun", "Datei"}, {}},
+        {"files", {"noun", "Dateien"}, {}},
+        {"picture", {"noun", "Bild"}, {}},
+        {"folder", {"noun", "Ordner"}, {}},
+        {"update", {"verb", "aktualisieren"}, {{"noun", "Aktualisierung"}}},
+        {"interval", {"noun", "Abstand"}, {}},
+        {"enable", {"verb", "aktivieren"}, {}},
+        {"disable", {"verb", "deaktivieren"}, {}},
+        {"online", {"adjective", "online"}, {}},
+        {"offline", {"adjective", "offline"}, {}},
+        {"sign", {"verb", "anmelden"}, {{"noun", "Zeichen"}}},
+        {"back", {"adverb", "zurück"}, {{"verb", "unterstützen"}, {"noun", "Rücken"}}},
+        {"make", {"verb", "machen"}, {}},
+        {"sure", {"adjective", "sicher"}, {}},
+        {"percent", {"noun", "Prozent"}, {}},
+        {"download", {"verb", "herunterladen"}, {{"noun", "Download"}}},
+        {"is", {"verb", "ist"}, {}},
+    };
+    words["de"] = {
+        {"öffnen", {"verb", "open"}, {}},      {"menü", {"noun", "menu"}, {}},
+        {"datei", {"noun", "file"}, {}},       {"ordner", {"noun", "folder"}, {}},
+        {"kopieren", {"verb", "copy"}, {}},    {"speichern", {"verb", "save"}, {}},
+        {"sie", {"pronoun", "you"}, {}},       {"stellen", {"verb", "put"}, {}},
+        {"sicher", {"adjective", "sure"}, {}}, {"protokoll", {"noun", "log"}, {}},
+        {"prozent", {"noun", "percent"}, {}},  {"ein", {"adverb", "on"}, {}},
+        {"aus", {"adverb", "off"}, {}},
+    };
+    const std::string root = testing::MakeTestDirectory("answercheck");
+    const std::string prefix = testing::WriteTestPackage(root, words, "de", "en") + "/merged_dict";
+    en_de_ = new MergedDictState;
+    de_en_ = new MergedDictState;
+    loaded_ = LoadDictionary(prefix, "en", "de", "25", en_de_) &&
+              LoadDictionary(prefix, "de", "en", "25", de_en_);
+  }
+  static void TearDownTestSuite() {
+    UnloadDictionary(en_de_);
+    UnloadDictionary(de_en_);
+    delete en_de_;
+    delete de_en_;
+  }
+  void SetUp() override { ASSERT_TRUE(loaded_); }
+
+  static MergedDictState* en_de_;
+  static MergedDictState* de_en_;
+  static bool loaded_;
+};
+
+MergedDictState* CheckAnswerWithPackageTest::en_de_ = nullptr;
+MergedDictState* CheckAnswerWithPackageTest::de_en_ = nullptr;
+bool CheckAnswerWithPackageTest::loaded_ = false;
+
+TEST_F(CheckAnswerWithPackageTest, CountedNounInTheCountsNumber) {
+  ExpectNotes(
+      en_de_, "en", "de",
+      {
+          {"Copy 2 files.", "Kopieren Sie 2 Dateien.", {}},
+          {"Copy 2 files.", "Kopieren Sie 2 Datei.", {"\"Datei\" after 2 in the singular"}},
+          {"Copy two files.", "Kopieren Sie zwei Datei.", {"\"Datei\" after 2 in the singular"}},
+          // A plural the package does not list, told by the ending.
+          {"Copy 3 pictures.", "Kopieren Sie 3 Bild.", {"\"Bild\" after 3 in the singular"}},
+          {"Copy 3 pictures.", "Kopieren Sie 3 Bilder.", {}},
+          // Spelt alike in both numbers; a measure; a count of one.
+          {"Copy 2 folders.", "Kopieren Sie 2 Ordner.", {}},
+          {"Copy 1 file.", "Kopieren Sie 1 Datei.", {}},
+      });
+  ExpectNotes(
+      de_en_, "de", "en",
+      {
+          {"Kopieren Sie 2 Dateien.", "Copy 2 files.", {}},
+          {"Kopieren Sie 2 Dateien.", "Copy 2 file.", {"\"file\" after 2 in the singular"}},
+          {"Kopieren Sie 2 Ordner.", "Copy 2 folder.", {"\"folder\" after 2 in the singular"}},
+          {"Um 5 Prozent", "By 5 percent", {}},
+      });
+}
+
+TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Enable / Disable", "Aktivieren / Deaktivieren", {}},
+                  {"Enable / Disable",
+                   "Aktivieren / Disable",
+                   {"the state \"Disable\" copied untranslated"}},
+                  {"Online / Offline", "Online / Offline", {}},
+              });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Ein / Aus", "On / Off", {}},
+                  {"Ein / Aus", "Ein / Off", {"the state \"Ein\" copied untranslated"}},
+              });
+}
+
+TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
+  ExpectNotes(
+      en_de_, "en", "de",
+      {
+          {"Update interval is too short.", "Aktualisierungsabstand ist zu kurz.", {}},
+          {"Update interval is too short.",
+           "Aktualisieren Abstand ist zu kurz.",
+           {"the statement came out as a command"}},
+          {"Download is complete.", "Herunterladen ist abgeschlossen.", {}},
+          {"Copy 2 files.", "Kopieren Sie 2 Dateien.", {}},
+          {"Copy 2 files.", "2 Dateien kopieren.", {}},
+          {"Copy 2 files.", "Kopiere 2 Dateien.", {}},
+          {"Copy 2 files.", "Kopie 2 Dateien.", {"the command came out as a noun phrase"}},
+          {"List 2 files.", "Liste 2 Dateien.", {"the command came out as a noun phrase"}},
+          // A catalogue's nominal wording of a command.
+          {"List all files.", "Liste aller Dateien.", {}},
+          // A modal opens no command.
+          {"Could not copy the file.", "Konnte die Datei nicht kopieren.", {}},
+          {"Sign in to the folder.", "Melden Sie sich im Ordner an.", {}},
+          // Idioms: worded as a command, though with another verb.
+          {"Make sure the file is copied.", "Stellen Sie sicher, dass die Datei kopiert ist.", {}},
+          // A word alone is a label as much as a command.
+          {"Copy", "Kopie", {}},
+          {"Back", "Zurück", {}},
+      });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Öffnen Sie das Menü.", "Open the menu.", {}},
+                  {"Öffnen Sie das Menü.", "Please open the menu.", {}},
+                  {"Öffnen Sie das Menü.", "Menu open.", {"the command came out as a noun phrase"}},
+                  {"Datei kopieren", "Copy file", {}},
+                  {"Datei kopieren", "File copy", {"the command came out as a noun phrase"}},
+                  {"Stellen Sie sicher, dass die Datei gespeichert ist.",
+                   "Make sure that the file is saved.",
+                   {}},
+                  {"Speichern der Datei ist fehlgeschlagen.", "Saving the file failed.", {}},
+                  {"Speichern der Datei ist fehlgeschlagen.",
+                   "Save the file failed.",
+                   {"the statement came out as a command"}},
+              });
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
