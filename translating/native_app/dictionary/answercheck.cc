@@ -225,22 +225,12 @@ bool IsCheckedNumber(const TextReading& reading, size_t i) {
   return !token.time_unit && token.number->value > 1;
 }
 
-// The English auxiliaries and modals, finite.
-bool IsEnglishFiniteVerb(absl::string_view word) {
-  return IsWordIn(word,
-                  {"is",      "are",    "was",   "were",   "am",     "has",    "have",   "had",
-                   "does",    "did",    "can",   "could",  "will",   "would",  "shall",  "should",
-                   "may",     "might",  "must",  "cannot", "isn't",  "aren't", "wasn't", "weren't",
-                   "doesn't", "didn't", "can't", "won't",  "hasn't", "haven't"});
-}
-
-// Whether a sentence holds a finite auxiliary or modal ("is", "can";
-// "ist", "muss").
+// Whether a sentence holds a finite auxiliary or modal.
 bool HoldsFiniteAuxiliary(const TextReading& reading, const TextSentence& sentence) {
   for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
     const absl::string_view word = reading.TokenText(i);
     if (reading.language() == "de" ? IsGermanAuxiliary(word) || IsGermanModal(word)
-                                   : IsEnglishFiniteVerb(word)) {
+                                   : IsEnglishFiniteAuxiliary(word)) {
       return true;
     }
   }
@@ -309,13 +299,14 @@ void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
   const size_t asked = QuestionMarksOutsideKept(reading, &in_kept);
   size_t answered = std::count(answer.begin(), answer.end(), '?');
   answered = answered > in_kept ? answered - in_kept : 0;
-  const std::vector<TextSentence>& sentences = reading.sentences();
   if (asked == 0 && answered > 0) {
+    const std::vector<TextSentence>& sentences = reading.sentences();
     AddFinding(AnswerFault::kKindChanged,
                sentences.size() == 1 ? KindChange(sentences[0].kind, "came out as a question")
                                      : std::string("a question mark the source lacks"),
                findings);
   } else if (answered < asked) {
+    const std::vector<TextSentence>& sentences = reading.sentences();
     const auto question = std::find_if(sentences.begin(), sentences.end(),
                                        [](const TextSentence& s) { return s.asked; });
     AddFinding(AnswerFault::kKindChanged,
@@ -687,7 +678,7 @@ bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t en
   // word read as ("Log für %s ist leer").
   for (size_t i = begin; i < end; ++i) {
     const absl::string_view word = read.TokenText(i);
-    if (german ? IsGermanAuxiliary(word) || IsGermanModal(word) : IsEnglishFiniteVerb(word)) {
+    if (german ? IsGermanAuxiliary(word) || IsGermanModal(word) : IsEnglishFiniteAuxiliary(word)) {
       return false;
     }
   }
@@ -815,7 +806,14 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
     });
     if (!senses.empty() && !kept_alike) expected.translated_states_.push_back(i);
   }
-  for (size_t k = 0; k < reading.sentences().size(); ++k) {
+  // A word alone with no mark has no kind to check; the kinds are decided
+  // only where a sentence may have one.
+  const std::vector<TextSentence>& bounds = reading.SentenceBounds();
+  const bool kinds_asked = std::any_of(bounds.begin(), bounds.end(), [&](const TextSentence& s) {
+    return WordsOfSentence(reading, s) >= 2 || EndsWithMark(reading, s);
+  });
+  const size_t sentence_count = kinds_asked ? reading.sentences().size() : 0;
+  for (size_t k = 0; k < sentence_count; ++k) {
     const TextSentence& sentence = reading.sentences()[k];
     VerbLed led;
     led.sentence = k;

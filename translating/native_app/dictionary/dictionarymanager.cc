@@ -14,6 +14,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
 #include "service_messages/dict_spec_util.h"
+#include "translating/native_app/dictionary/answercheck.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/keptstandins.h"
@@ -1015,7 +1016,18 @@ TranslateResponse DictionaryManager::TranslateEntered(
   const InterfaceTextOptions options = OptionsWithNames(&state, request);
   const TextReading reading = ReadRequest(state, request, options);
   const ScopedTextReading in_force(&reading);
-  return TranslateRead(request, create_decoders, keep_user_transliteration, &options);
+  TranslateResponse response =
+      TranslateRead(request, create_decoders, keep_user_transliteration, &options);
+  // The answer is checked against the reading before it is written: what it
+  // does not keep of its source is reported with it.
+  if (response.result() == RESULT_SUCCESS) {
+    const AnswerExpectations expected =
+        AnswerExpectations::Of(reading, &state, slots_[0]->spec().target_language());
+    for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
+      response.mutable_execution_info()->add_unchecked(std::move(finding.note));
+    }
+  }
+  return response;
 }
 
 TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& request,

@@ -132,10 +132,16 @@ bool EndsKindScope(absl::string_view token) {
 
 // A mark of punctuation standing as a token of its own.
 bool IsMarkChar(char c) {
-  return absl::string_view(".,;:!?()[]\"'").find(c) != absl::string_view::npos;
+  switch (c) {
+    case '.': case ',': case ';': case ':': case '!': case '?':
+    case '(': case ')': case '[': case ']': case '"': case '\'':
+      return true;
+    default:
+      return false;
+  }
 }
 
-bool IsEnglishFiniteAuxiliary(absl::string_view word) {
+bool IsFiniteAuxiliary(absl::string_view word) {
   static const WordSet* const kWords = new WordSet({"is", "are", "was", "were", "am", "has", "have", "had", "does",
                        "did", "can", "could", "will", "would", "shall", "should", "may",
                        "might", "must", "cannot", "isn't", "aren't", "wasn't", "weren't",
@@ -245,9 +251,11 @@ class SentenceKinds {
     if (words_.size() > 1 && IsEnglishCommandLead(Word(0))) opener = 1;
     const absl::string_view first = Word(opener);
     // The shapes first, the package's senses only where a shape asks.
+    // "-s" is a third person or a plural ("Thanks"), but "press".
     const bool base_form = IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
                            !absl::EndsWith(first, "ing") &&
-                           !IsEnglishFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
+                           (!absl::EndsWith(first, "s") || absl::EndsWith(first, "ss")) &&
+                           !IsFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
                            !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
                            words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
@@ -269,10 +277,10 @@ class SentenceKinds {
       }
     }
     const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
-      return IsEnglishFiniteAuxiliary(reading_.TokenText(i));
+      return IsFiniteAuxiliary(reading_.TokenText(i));
     });
     if (mark == "?") {
-      return finite && IsEnglishFiniteAuxiliary(first) && HoldsParticiple()
+      return finite && IsFiniteAuxiliary(first) && HoldsParticiple()
                  ? SentenceKind::kStatusQuestion
                  : SentenceKind::kQuestion;
     }
@@ -360,7 +368,7 @@ class SentenceKinds {
   // folders)", "Print size for the file"), then a finite verb ("is").
   bool FiniteVerbAfterSubject(const TextSentence& sentence, size_t opener) const {
     const size_t next = opener + 1;
-    if (next >= words_.size() || !IsPlainWord(next) || IsEnglishFiniteAuxiliary(Word(next)) ||
+    if (next >= words_.size() || !IsPlainWord(next) || IsFiniteAuxiliary(Word(next)) ||
         IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
         IsEnglishClauseOpener(Word(next))) {
       return false;
@@ -368,7 +376,7 @@ class SentenceKinds {
     for (size_t i = words_[next] + 1; i < sentence.end_token; ++i) {
       const absl::string_view token = reading_.TokenText(i);
       if (reading_.tokens()[i].kept != KeptAs::kNotKept) continue;
-      if (IsEnglishFiniteAuxiliary(token)) return HasNounSense(Word(next));
+      if (IsFiniteAuxiliary(token)) return HasNounSense(Word(next));
       if (IsEnglishClauseOpener(token) || IsWord(token, {"as", "than"})) return false;
     }
     return false;
@@ -649,6 +657,8 @@ absl::string_view SentenceKindName(SentenceKind kind) {
   return "statement";
 }
 
+bool IsEnglishFiniteAuxiliary(absl::string_view word) { return IsFiniteAuxiliary(word); }
+
 bool IsAcronymShaped(absl::string_view word, bool digits) {
   return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
          std::all_of(word.begin(), word.end(), [digits](char c) {
@@ -774,6 +784,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     if (!outermost.empty() && span.begin < outermost.back().end) continue;
     outermost.push_back(span);
   }
+  reading.tokens_.reserve(text.size() / 4 + 2);
   Tokenize(reading.text_, outermost, &reading.tokens_);
   // Words joined by "/" or "|" that make no code are words of their own
   // ("on/off", "Allow|Deny"), so that a pair of states reads as one.
@@ -811,8 +822,16 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
   }
   reading.tokens_ = std::move(split);
   ReadNumbers(state, reading.language_, reading, &reading.tokens_);
-  for (TextToken& token : reading.tokens_) {
-    token.time_unit = token.is_word() && IsTimeUnitWord(reading.TokenText(token), reading.language_);
+  // A unit of time where a number stands or counts it ("second", "3
+  // minutes").
+  for (size_t i = 0; i < reading.tokens_.size(); ++i) {
+    const TextToken& token = reading.tokens_[i];
+    if (!token.number.has_value()) continue;
+    for (const int at : {static_cast<int>(i), token.number->noun}) {
+      if (at < 0) continue;
+      TextToken& unit = reading.tokens_[at];
+      unit.time_unit = unit.is_word() && IsTimeUnitWord(reading.TokenText(unit), reading.language_);
+    }
   }
   ReadStates(reading.language_, reading, &reading.tokens_);
   // Sentences end after ".", "!", "?" or "…" (with what closes after them).
@@ -849,15 +868,7 @@ void TextReading::DecideKinds() const {
   if (kinds_decided_) return;
   kinds_decided_ = true;
   const SentenceKinds kinds(state_, *this, opens_commands_);
-  for (TextSentence& sentence : sentences_) {
-    kinds.Decide(&sentence);
-    // "First" before a command's verb orders the step: no ordinal.
-    if (sentence.kind == SentenceKind::kCommand && sentence.verb > 0 &&
-        static_cast<size_t>(sentence.verb) > sentence.first_token) {
-      TextToken& lead = tokens_[sentence.verb - 1];
-      if (language_ == "en" && IsEnglishCommandLead(TokenText(lead))) lead.number.reset();
-    }
-  }
+  for (TextSentence& sentence : sentences_) kinds.Decide(&sentence);
 }
 
 ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(reading_in_force) {

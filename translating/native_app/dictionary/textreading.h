@@ -94,6 +94,8 @@ struct TextToken {
   LetterCase letter_case = LetterCase::kNoLetters;
   // Set on the first token of a number only.
   absl::optional<ReadNumber> number;
+  // A unit of time, on a number's token ("second") or the token it counts
+  // ("3 minutes").
   bool time_unit = false;
   // A state word of a pair ("on/off", "Ein / Aus", "enabled or disabled"):
   // the token of the other side, and what joins them ('/', '|', or 'o' for
@@ -140,17 +142,16 @@ class TextReading {
 
   absl::string_view text() const { return text_; }
   absl::string_view language() const { return language_; }
-  // The kinds of the sentences are decided on the first call of tokens(),
+  // The kinds of the sentences are decided on the first call of
   // sentences() or SentenceOf(): most texts are never asked, and deciding
-  // looks words up in the package.
-  const std::vector<TextToken>& tokens() const {
-    DecideKinds();
-    return tokens_;
-  }
+  // looks words up in the package. SentenceBounds() gives the sentences
+  // with their tokens but no kind.
+  const std::vector<TextToken>& tokens() const { return tokens_; }
   const std::vector<TextSentence>& sentences() const {
     DecideKinds();
     return sentences_;
   }
+  const std::vector<TextSentence>& SentenceBounds() const { return sentences_; }
   bool empty() const { return tokens_.empty(); }
   size_t size() const { return tokens_.size(); }
 
@@ -187,9 +188,7 @@ class TextReading {
 
   std::string text_;
   std::string language_;
-  // Written once more where the kinds are decided (a command's "First" is
-  // no ordinal).
-  mutable std::vector<TextToken> tokens_;
+  std::vector<TextToken> tokens_;
   mutable std::vector<TextSentence> sentences_;
   mutable bool kinds_decided_ = false;
   const MergedDictState* state_ = nullptr;
@@ -203,6 +202,10 @@ class TextReading {
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
                      const OpensCommandsTest& opens_commands = nullptr);
+
+// The English auxiliaries and modals in a finite form ("is", "does",
+// "can't").
+bool IsEnglishFiniteAuxiliary(absl::string_view word);
 
 // The one acronym shape: two or more ASCII capitals, digits after the first
 // ("USB", "MP3", "N6PC"); `digits` false takes capitals only ("USB").
