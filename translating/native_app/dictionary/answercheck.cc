@@ -490,12 +490,20 @@ bool SaysOneOrTwoInWords(const TextReading& read, uint64_t value, absl::string_v
 // ("dreimal", "zweifach", "threefold").
 bool SaysNumberInCompound(const TextReading& read, const ReadNumber& number,
                           absl::string_view language) {
+  // Only a count makes such a word, with the endings that say how often:
+  // "Achteldatei" holds a fraction, not the ordinal "achte".
+  if (number.kind != NumberKind::kCardinal) return false;
   const std::string spelled = WriteNumberWords(number.value, number.kind, language);
   if (spelled.empty() || spelled.find(' ') != std::string::npos) return false;
   for (size_t i = 0; i < read.tokens().size(); ++i) {
     const absl::string_view text = read.TokenText(i);
     if (read.tokens()[i].number.has_value() || text.size() <= spelled.size()) continue;
-    if (absl::StartsWith(InSmallLetters(text), spelled)) return true;
+    const std::string lower = InSmallLetters(text);
+    if (!absl::StartsWith(lower, spelled)) continue;
+    const absl::string_view ending = absl::string_view(lower).substr(spelled.size());
+    for (absl::string_view times : {"mal", "malig", "fach", "fache", "fachen", "fold"}) {
+      if (ending == times) return true;
+    }
   }
   return false;
 }
@@ -658,6 +666,21 @@ bool IsEnglishLinkWord(absl::string_view word) {
 // a noun instead: the verb's own noun before its object ("Kopie 2 Dateien"
 // for "Copy 2 files."), or in English a noun of the source with the verb
 // after it, in the German order ("File copy" for "Datei kopieren").
+// Whether an English answer to a German command keeps the German order: no
+// clause opens with the command's verb, which stands after its object
+// ("Sechs Seiten jetzt kopieren?": "Six pages now copy?").
+bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
+                         const std::vector<std::string>& verbs) {
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsVerbWord(read.TokenText(first), verbs, /*german=*/false)) return false;
+  }
+  const size_t opener = FirstWord(read, begin, end);
+  for (size_t i = opener == end ? end : opener + 1; i < end; ++i) {
+    if (IsVerbWord(read.TokenText(i), verbs, /*german=*/false)) return true;
+  }
+  return false;
+}
+
 bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t end,
                                 const std::vector<std::string>& verbs,
                                 const std::vector<std::string>& verb_nouns,
@@ -788,7 +811,12 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
         static_cast<size_t>(token.number->noun) >= tokens.size()) {
       continue;
     }
-    const absl::string_view noun = reading.TokenText(token.number->noun);
+    // A noun in capitals is looked up as a noun is written ("ORDNER":
+    // "Ordner", "FILES": "files").
+    std::string noun(reading.TokenText(token.number->noun));
+    if (tokens[token.number->noun].letter_case == LetterCase::kCapitals) {
+      noun = english_german ? InSmallLetters(noun) : WithFirstLetter(InSmallLetters(noun), true);
+    }
     std::vector<std::string> singulars = english_german ? GermanSingularsOfCounted(*state, noun)
                                                         : EnglishSingularsOfCounted(*state, noun);
     if (!singulars.empty()) expected.counted_singulars_.emplace_back(i, std::move(singulars));
@@ -932,6 +960,11 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
   for (const AnswerExpectations::VerbLed& led : expected.verb_led_) {
     const auto [begin, end] = spans[led.sentence];
     const SentenceKind kind = reading.sentences()[led.sentence].kind;
+    if (led.command && !german && CommandVerbCameLast(read, begin, end, led.verbs)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb last"),
+                 &findings);
+      continue;
+    }
     if (led.command ? CommandCameOutAsNounPhrase(read, begin, end, led.verbs, led.verb_nouns,
                                                  led.nouns, german)
                     : StatementCameOutAsCommand(read, begin, end, led.verbs, german)) {

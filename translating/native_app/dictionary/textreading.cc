@@ -586,6 +586,17 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
         if (value > (uint64_t{1} << 60)) break;
       }
       number.value = whole ? value : 0;
+      // A scale word after digits counts with them ("9 Milliarden").
+      if (i + 1 < tokens->size() && (*tokens)[i + 1].kept == KeptAs::kNotKept) {
+        const absl::optional<uint64_t> scale = ReadScaleWord(spelled[i + 1], language);
+        if (scale.has_value() && whole && number.value < (uint64_t{1} << 40)) {
+          number.value *= *scale;
+          number.tokens = 2;
+          token.number = number;
+          ++i;
+          continue;
+        }
+      }
       token.number = number;
       continue;
     }
@@ -821,6 +832,20 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     }
   }
   reading.tokens_ = std::move(split);
+  // Two capitals that are the whole text are an abbreviation, where they
+  // spell no word an interface writes in capitals ("HO", but "OK", "ON").
+  static const WordSet* const kShortWords = new WordSet(
+      {"ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at", "by", "do", "if",
+       "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da", "zu", "ab",
+       "im", "es", "er", "du", "wo", "ob"});
+  if (reading.tokens_.size() == 1 && reading.tokens_[0].kept == KeptAs::kNotKept) {
+    TextToken& only = reading.tokens_[0];
+    const absl::string_view spelled = reading.TokenText(only);
+    if (spelled.size() == 2 && IsAcronymShaped(spelled, /*digits=*/false) &&
+        !kShortWords->Holds(spelled)) {
+      only.kept = KeptAs::kAcronym;
+    }
+  }
   ReadNumbers(state, reading.language_, reading, &reading.tokens_);
   // A unit of time where a number stands or counts it ("second", "3
   // minutes").
