@@ -879,6 +879,22 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
                            [&](const std::string& noun) { return IsIn(noun, verbs_of_any); }),
             nouns->end());
       }
+    } else if (sentence.kind == SentenceKind::kLabel && english_german &&
+               WordsOfSentence(reading, sentence) >= 2) {
+      // Labels are written with capitals; a phrase in small letters is
+      // looked up as a phrase ("good morning").
+      const size_t opener = OpenerOf(reading, sentence);
+      if (opener == sentence.end_token || !tokens[opener].is_word() ||
+          tokens[opener].letter_case == LetterCase::kLower) {
+        continue;
+      }
+      led.label = true;
+      SensesOf(*state, reading.TokenText(opener), &senses);
+      const auto [first, last] = senses.equal_range("verb");
+      for (auto it = first; it != last; ++it) {
+        std::string verb = VerbWordOf(it->second, target);
+        if (IsCommandVerb(verb, target)) AddNew(std::move(verb), &led.verbs);
+      }
     } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
       // A statement told by its finite verb: a text without one is a
       // label's wording, which an answer may give as a command
@@ -960,6 +976,23 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
   for (const AnswerExpectations::VerbLed& led : expected.verb_led_) {
     const auto [begin, end] = spans[led.sentence];
     const SentenceKind kind = reading.sentences()[led.sentence].kind;
+    if (led.label) {
+      const size_t opener = FirstWord(read, begin, end);
+      // The verb first, in small letters or before a noun: German puts a
+      // label's verb last ("Qualität scannen") and a noun made of a verb
+      // before no bare noun.
+      const size_t next = opener + 1;
+      const bool noun_after =
+          next < end && (read.tokens()[next].letter_case == LetterCase::kCapitalised ||
+                         read.tokens()[next].letter_case == LetterCase::kCapitals ||
+                         read.tokens()[next].letter_case == LetterCase::kMixed);
+      if (opener != end &&
+          (read.tokens()[opener].letter_case == LetterCase::kLower || noun_after) &&
+          IsVerbWord(read.TokenText(opener), led.verbs, /*german=*/true)) {
+        AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", &findings);
+      }
+      continue;
+    }
     if (led.command && !german && CommandVerbCameLast(read, begin, end, led.verbs)) {
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb last"),
                  &findings);

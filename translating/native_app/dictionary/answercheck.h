@@ -59,6 +59,9 @@ class AnswerExpectations {
   struct VerbLed {
     size_t sentence = 0;
     bool command = false;
+    // An English label of words: German writes no label with its verb
+    // first in small letters ("synchronisieren Fortschritt").
+    bool label = false;
     // A command's verb's target senses, or the verbs a statement's opener
     // word may be: the word a command puts first (or, in German, last),
     // in small letters.
