@@ -487,6 +487,11 @@ void Tokenize(absl::string_view text, const std::vector<KeptSpan>& kept,
 // What a token of letters is kept as, by its shape: an acronym, a slash
 // code, a name joined by hyphens of which a part is no word.
 KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
+  // An accelerator mark before a name is no part of its shape ("&BMR/ENCL").
+  if (token.size() > 2 && (token[0] == '&' || token[0] == '_') &&
+      absl::ascii_isupper(static_cast<unsigned char>(token[1]))) {
+    token.remove_prefix(1);
+  }
   if (IsAcronymShaped(token, /*digits=*/true) &&
       (state == nullptr ? token.size() <= kMaxAcronymLength : IsAcronymOfNoWord(*state, token))) {
     return KeptAs::kAcronym;
