@@ -13,11 +13,11 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
-#include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordlookup.h"
 
 namespace translating::native_app::mergeddict {
 namespace {

@@ -2490,21 +2490,6 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
   return internal::Lower(last) == last && internal::IsGermanInfinitive(last);
 }
 
-bool IsLabelEntryMarker(absl::string_view word) {
-  if (word.size() < 3 || word.front() != '_' || word.back() != '_') {
-    return false;
-  }
-  bool letter = false;
-  for (const char c : word) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      letter = true;
-    } else if (c != '_') {
-      return false;
-    }
-  }
-  return letter;
-}
-
 bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out) {

@@ -31,7 +31,6 @@
 #include "util/utf8/internal/unilib.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/keptnames.h"
@@ -40,6 +39,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 namespace {

@@ -120,4 +120,19 @@ bool IsTargetParticiple(absl::string_view word, absl::string_view target) {
          IsRegularParticiple(word, target);
 }
 
+bool IsLabelEntryMarker(absl::string_view word) {
+  if (word.size() < 3 || word.front() != '_' || word.back() != '_') {
+    return false;
+  }
+  bool letter = false;
+  for (const char c : word) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letter = true;
+    } else if (c != '_') {
+      return false;
+    }
+  }
+  return letter;
+}
+
 }  // namespace translating::native_app::mergeddict
