@@ -108,8 +108,6 @@ bool AppendNextTrans(const MergedDictState& state,
 void DoTranslateSrcnumVec(const MergedDictState& state,
                           const std::vector<uint32_t>& src,
                           std::vector<uint32_t>* out);
-void TextTranslatePiece(const MergedDictState& state,
-                        const std::vector<uint32_t>& src, PhraseTable* table);
 
 
 // Single terms. The bilingual dictionary keeps them under this part of

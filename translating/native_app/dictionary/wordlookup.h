@@ -30,6 +30,12 @@ int AppendAllTrans(const MergedDictState& state,
                    const std::vector<uint32_t>& src, int start,
                    std::vector<uint32_t>* out);
 
+// Adds to the table the candidates of every key among the source words
+// (DoTranslateSrcnumVec), under the keys' spellings
+// (AppendTargetVecToPhrases).
+void TextTranslatePiece(const MergedDictState& state,
+                        const std::vector<uint32_t>& src, PhraseTable* table);
+
 // Options whose target text is empty are left out: a source word with no
 // other option is then copied through by the decoder.
 void AppendTargetVecToPhrases(const MergedDictState& state,

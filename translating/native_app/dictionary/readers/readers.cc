@@ -16,6 +16,10 @@ struct Reader {
 // earlier one has given a spelling of its own.
 constexpr Reader kReaders[] = {
     {[](const SentenceReading& s) {
+       AddHyphenedWordsHeldWhole(s.state, s.tokens, s.numbers, s.table);
+     },
+     true},
+    {[](const SentenceReading& s) {
        KeepTitleSenses(s.state, s.tokens, s.names, s.table);
      },
      true},
@@ -25,6 +29,11 @@ constexpr Reader kReaders[] = {
      true},
     {[](const SentenceReading& s) {
        ReadNumbersInWords(s.state, s.tokens, s.written, s.numbers, s.input,
+                          s.table, s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
+       ReadStatesTogether(s.state, s.tokens, s.written, s.numbers, s.input,
                           s.table, s.respelt);
      },
      false},

@@ -107,6 +107,12 @@ void SpellKeptTokensApart(
     std::vector<std::pair<std::string, std::string>>* respelt);
 
 // states_and_particles.cc
+void ReadStatesTogether(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
 void ReadStatesAfterBe(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<std::string>& written,
@@ -188,6 +194,11 @@ void ReadGermanNumbers(
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
+
+// names_and_emphasis.cc
+void AddHyphenedWordsHeldWhole(const MergedDictState& state,
+                               const std::vector<std::string>& tokens,
+                               const std::vector<uint32_t>& numbers, PhraseTable* table);
 
 }  // namespace translating::native_app::mergeddict::readers
 

@@ -262,6 +262,17 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
   return readings;
 }
 
+// English adverbs of time and manner that may end a clause after a split
+// verb's particle ("Switch the pump off again").
+bool IsEnglishAdverbEndingClause(absl::string_view token) {
+  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
+                       "there", "today", "please", "then", "completely",
+                       "automatically", "manually", "afterwards"},
+                      token);
+}
+
+}  // namespace
+
 // States written together ("on/off", "An | Aus", "ein oder aus",
 // "ja/nein") and other pairs of opposites ("Lock/Unlock", "Show / Hide")
 // keep both sides wherever they stand: no verb's particle and no
@@ -358,17 +369,6 @@ void ReadStatesTogether(
   }
 }
 
-// English adverbs of time and manner that may end a clause after a split
-// verb's particle ("Switch the pump off again").
-bool IsEnglishAdverbEndingClause(absl::string_view token) {
-  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
-                       "there", "today", "please", "then", "completely",
-                       "automatically", "manually", "afterwards"},
-                      token);
-}
-
-}  // namespace
-
 // On and off as states after a form of "be" take the target language's
 // state word, in a spelling of their own that no key of a verb reads ("is
 // on": "steht"; "ist aus" joined into a verb), and the form of "be" its
@@ -380,7 +380,6 @@ void ReadStatesAfterBe(
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
-  ReadStatesTogether(state, tokens, written, numbers, input, table, respelt);
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const bool german = state.src_lang == "de";
   for (size_t i = 0; i < n; ++i) {
