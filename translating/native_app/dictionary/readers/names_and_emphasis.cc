@@ -53,9 +53,11 @@ bool IsNumberWordParts(const std::vector<std::string>& tokens, size_t begin, siz
 // hyphens ("sign in", "drag and drop"), or without its hyphens ("email"):
 // the word is one token (JoinHyphenedEnglishWords) of no number, which
 // takes the key's candidates. One they do not hold is copied as written.
-void AddHyphenedWordsHeldWhole(const MergedDictState& state,
-                               const std::vector<std::string>& tokens,
-                               const std::vector<uint32_t>& numbers, PhraseTable* table) {
+void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  PhraseTable* table = s.table;
   if (state.src_lang != "en") return;
   for (size_t i = 0; i < tokens.size() && i < numbers.size(); ++i) {
     const std::string& token = tokens[i];
