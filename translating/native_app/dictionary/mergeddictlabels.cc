@@ -176,13 +176,6 @@ bool IsEnglish(absl::string_view language) {
          absl::StartsWith(language, "en_");
 }
 
-// A word in capitals ("MIME", "XMP"): an acronym.
-bool IsAcronym(absl::string_view word) {
-  return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) {
-           return c >= 'A' && c <= 'Z';
-         });
-}
-
 bool IsGermanInfinitive(absl::string_view lower) {
   return absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
          absl::EndsWith(lower, "eln");
@@ -588,7 +581,7 @@ class EnglishLabel {
     }
     all_capitals_ =
         std::all_of(words.begin(), words.end(),
-                    [](const std::string& w) { return IsAcronym(w); });
+                    [](const std::string& w) { return IsAcronymShaped(w, /*digits=*/false); });
     std::string text;
     if (words.size() == 1) {
       if (!SingleWord(lower[0], &text)) return false;
@@ -1250,7 +1243,7 @@ class EnglishLabel {
   // with a hyphen ("MIME-Typ").
   absl::optional<GermanNoun> Acronym(const std::vector<std::string>& words,
                                      size_t at) const {
-    if (!keep_acronyms_ || !IsAcronym(words[at])) return absl::nullopt;
+    if (!keep_acronyms_ || !IsAcronymShaped(words[at], /*digits=*/false)) return absl::nullopt;
     // A label written in capitals ("SAVE FILE") holds words, not acronyms,
     // where the entries know them.
     if (all_capitals_) {
