@@ -32,6 +32,7 @@
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 
 namespace translating::native_app::mergeddict::demo {

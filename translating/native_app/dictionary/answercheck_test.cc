@@ -280,6 +280,9 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
           {"Sign in to the folder.", "Melden Sie sich im Ordner an.", {}},
           // Idioms: worded as a command, though with another verb.
           {"Make sure the file is copied.", "Stellen Sie sicher, dass die Datei kopiert ist.", {}},
+          // A label: German puts its verb last, never first before a noun.
+          {"Copy File", "Datei kopieren", {}},
+          {"Copy File", "kopieren Datei", {"the label came out with a verb first"}},
           // A word alone is a label as much as a command.
           {"Copy", "Kopie", {}},
           {"Back", "Zurück", {}},
@@ -288,9 +291,9 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
               {
                   {"Öffnen Sie das Menü.", "Open the menu.", {}},
                   {"Öffnen Sie das Menü.", "Please open the menu.", {}},
-                  {"Öffnen Sie das Menü.", "Menu open.", {"the command came out as a noun phrase"}},
+                  {"Öffnen Sie das Menü.", "Menu open.", {"the command came out with its verb last"}},
                   {"Datei kopieren", "Copy file", {}},
-                  {"Datei kopieren", "File copy", {"the command came out as a noun phrase"}},
+                  {"Datei kopieren", "File copy", {"the command came out with its verb last"}},
                   {"Stellen Sie sicher, dass die Datei gespeichert ist.",
                    "Make sure that the file is saved.",
                    {}},

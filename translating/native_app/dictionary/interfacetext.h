@@ -21,11 +21,13 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -227,6 +229,37 @@ bool TranslateInterfaceText(absl::string_view text,
                             RunTranslator& engine,
                             InterfaceTextTranslation* out,
                             const InterfaceTextOptions& options = {});
+
+// Placeholders that count, read as numbers. Where a text enters the
+// engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's
+// "%1", a brace field "{count}") right before a unit of time (or "more"
+// and a unit) or a noun (a word of letters for which `noun_count` gives
+// no kNone; in German one with a capital, as German writes its nouns;
+// CountOfWordsAfter) is
+// replaced by a number that the text does not hold: "1" before a unit or
+// a noun in the singular ("%d day ago", "%d Datei ausgewählt",
+// `noun_count` kOne), a number from 2 on otherwise. The phrase is then
+// read as a number's, and the translation gets each placeholder back.
+class CountStandIns {
+ public:
+  static CountStandIns Of(absl::string_view text, absl::string_view language,
+                          const InterfaceTextOptions& options,
+                          const std::function<Count(absl::string_view)>& noun_count);
+
+  // No placeholder was replaced; text() is the text as given.
+  bool empty() const { return placeholders_.empty(); }
+  // The text with its numbers.
+  const std::string& text() const { return text_; }
+
+  // The translation with each number replaced by its placeholder; none
+  // where a number is missing or stands more than once.
+  absl::optional<std::string> Restore(absl::string_view translation) const;
+
+ private:
+  std::string text_;
+  std::vector<std::string> placeholders_;
+  std::vector<std::string> numbers_;
+};
 
 }  // namespace translating::native_app::mergeddict
 

@@ -13,11 +13,12 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
-#include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -62,16 +63,11 @@ bool IsDictionaryWord(const MergedDictState& state, absl::string_view word) {
   return number != 0 && IsKey(state, {number});
 }
 
-// Two or more ASCII capitals and nothing else ("CSD", "EV").
-bool IsAcronymShaped(absl::string_view word) {
-  return word.size() >= 2 && std::all_of(word.begin(), word.end(), absl::ascii_isupper);
-}
-
 // The acronym of a word: its capitals without a plural's or genitive's
 // "s" ("PDFs", "PC's": "PDF", "PC"), or capitals joined by hyphens
 // ("D-BUS"); empty where it is none.
 absl::string_view AcronymOf(absl::string_view word) {
-  if (IsAcronymShaped(word)) return word;
+  if (IsAcronymShaped(word, /*digits=*/false)) return word;
   if (word.find('-') != absl::string_view::npos && word.front() != '-' && word.back() != '-' &&
       word.find("--") == absl::string_view::npos &&
       std::all_of(word.begin(), word.end(), [](char c) { return c == '-' || absl::ascii_isupper(c); }) &&
@@ -81,16 +77,11 @@ absl::string_view AcronymOf(absl::string_view word) {
   for (absl::string_view ending : {"s", "'s", "\xE2\x80\x99s"}) {
     if (absl::EndsWith(word, ending)) {
       const absl::string_view stem = word.substr(0, word.size() - ending.size());
-      return IsAcronymShaped(stem) ? stem : absl::string_view();
+      return IsAcronymShaped(stem, /*digits=*/false) ? stem : absl::string_view();
     }
   }
   return {};
 }
-
-// The most capitals a word has to be an acronym wherever it stands; a
-// longer one amid small letters whose spelling in small letters is a word
-// is that word written for emphasis ("WARNING").
-constexpr size_t kMaxAcronymLength = 5;
 
 // Words written in capitals for weight rather than as names: the closed
 // classes of negation and quantity that the frames and counts read, the
@@ -266,13 +257,11 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
 
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language) {
-  static constexpr absl::string_view kTens[] = {"twenty", "thirty",  "forty",  "fifty",
-                                                "sixty",  "seventy", "eighty", "ninety"};
+  // Each part counts: the number table reads its cardinals ("twenty",
+  // "one"; ReadNumberWord), and CountOf digits and articles too.
   return !parts.empty() &&
          std::all_of(parts.begin(), parts.end(), [language](absl::string_view part) {
-           const std::string lower = absl::AsciiStrToLower(part);
-           return CountOf(lower, language) != Count::kNone ||
-                  std::find(std::begin(kTens), std::end(kTens), lower) != std::end(kTens);
+           return CountOf(absl::AsciiStrToLower(part), language) != Count::kNone;
          });
 }
 

@@ -8,6 +8,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "unicode/uchar.h"
 #include "unicode/normalizer2.h"
 #include "unicode/ucnv.h"
@@ -32,9 +33,9 @@ bool IsOneOf(char c, absl::string_view set) {
   return false;
 }
 
-// The code point at `at` (negative for a byte that starts no valid UTF-8)
-// and its length.
-UChar32 CodePointAt(absl::string_view text, size_t at, size_t* length) {
+// The code point at `at` and its length: negative for a byte that starts
+// no valid UTF-8, where CodePointAt (wordshapes.h) gives the byte itself.
+UChar32 StrictCodePointAt(absl::string_view text, size_t at, size_t* length) {
   const unsigned char byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) {
     *length = 1;
@@ -59,7 +60,7 @@ bool IsAlnumRun(absl::string_view text) {
   if (text.empty()) return false;
   for (size_t at = 0; at < text.size();) {
     size_t length;
-    if (!IsAlnum(CodePointAt(text, at, &length))) return false;
+    if (!IsAlnum(StrictCodePointAt(text, at, &length))) return false;
     at += length;
   }
   return true;
@@ -358,7 +359,7 @@ bool IsFileName(absl::string_view core) {
   bool stem_alnum = false;
   for (size_t at = 0; at < stem.size();) {
     size_t length;
-    const UChar32 c = CodePointAt(stem, at, &length);
+    const UChar32 c = StrictCodePointAt(stem, at, &length);
     if (IsAlnum(c)) {
       stem_alnum = true;
     } else if (!(c < 0x80 && IsOneOf(static_cast<char>(c), "._-~+"))) {
@@ -432,12 +433,12 @@ bool IsIdentifier(absl::string_view core) {
   bool alnum = false;
   for (size_t at = 0; at < core.size();) {
     size_t length;
-    const UChar32 c = CodePointAt(core, at, &length);
+    const UChar32 c = StrictCodePointAt(core, at, &length);
     if (c == '_') {
       const bool doubled = at + 1 < core.size() && core[at + 1] == '_';
       size_t after_length;
       const bool between = at > 0 && at + 1 < core.size() &&
-                           IsAlnum(CodePointAt(core, at + 1, &after_length)) &&
+                           IsAlnum(StrictCodePointAt(core, at + 1, &after_length)) &&
                            alnum;
       joined = joined || doubled || between;
     } else if (IsAlnum(c)) {
@@ -476,7 +477,7 @@ bool IsModifierKey(absl::string_view part) {
 bool IsKeyName(absl::string_view part) {
   if (part.empty()) return false;
   size_t length;
-  if (IsAlnum(CodePointAt(part, 0, &length)) && length == part.size()) return true;
+  if (IsAlnum(StrictCodePointAt(part, 0, &length)) && length == part.size()) return true;
   if ((part[0] == 'F' || part[0] == 'f') && part.size() <= 3 && part.size() >= 2 &&
       std::all_of(part.begin() + 1, part.end(), absl::ascii_isdigit)) {
     return true;
@@ -737,7 +738,7 @@ bool HoldsSignOfNoWord(absl::string_view core) {
 bool HoldsAlnum(absl::string_view core) {
   for (size_t at = 0; at < core.size();) {
     size_t length;
-    if (IsAlnum(CodePointAt(core, at, &length))) return true;
+    if (IsAlnum(StrictCodePointAt(core, at, &length))) return true;
     at += length;
   }
   return false;
@@ -827,14 +828,6 @@ size_t PossessiveLength(absl::string_view core) {
   return 0;
 }
 
-// ASCII capitals and digits, two at least, a capital first: an acronym
-// ("HP", "USB", "MP3").
-bool IsAcronym(absl::string_view part) {
-  return part.size() >= 2 && absl::ascii_isupper(part[0]) &&
-         std::all_of(part.begin(), part.end(),
-                     [](char c) { return absl::ascii_isupper(c) || absl::ascii_isdigit(c); });
-}
-
 // A name joined by a hyphen to the words after it ("PowerPoint-Datei",
 // "notes.txt-Datei", "HP-LaserJet-Treiber"): the parts before the first
 // word, tokens and acronyms with a token among them, keep their bytes; the
@@ -850,7 +843,7 @@ absl::optional<KeptWord> NameBeforeWords(absl::string_view core) {
     const absl::string_view part = core.substr(at, hyphen - at);
     absl::optional<KeptWordKind> part_kind;
     if (MayHoldKeptWord(part)) part_kind = KindOfCore(part);
-    if (!part_kind.has_value() && !IsAcronym(part)) break;
+    if (!part_kind.has_value() && !IsAcronymShaped(part, /*digits=*/true)) break;
     if (!kind.has_value()) kind = part_kind;
     name_end = hyphen;
     if (hyphen == core.size()) break;
@@ -877,13 +870,13 @@ absl::Span<const EnclosingPair> EnclosingPairs() { return PairTable::Get().pairs
 size_t PairOpenerAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   size_t length;
-  return IsOpener(CodePointAt(text, at, &length)) ? length : 0;
+  return IsOpener(StrictCodePointAt(text, at, &length)) ? length : 0;
 }
 
 size_t PairCloserAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   size_t length;
-  return IsCloser(CodePointAt(text, at, &length)) ? length : 0;
+  return IsCloser(StrictCodePointAt(text, at, &length)) ? length : 0;
 }
 
 size_t PairCloserBefore(absl::string_view text, size_t end) {
@@ -981,7 +974,7 @@ size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end) {
     if (at > end || !absl::StartsWith(text.substr(at, end - at), ending)) continue;
     const size_t after = at + ending.size();
     size_t length;
-    if (after == end || !u_isalnum(CodePointAt(text, after, &length))) return ending.size();
+    if (after == end || !u_isalnum(StrictCodePointAt(text, after, &length))) return ending.size();
   }
   return 0;
 }

@@ -21,10 +21,10 @@
 #include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 namespace {

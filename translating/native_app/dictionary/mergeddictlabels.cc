@@ -21,10 +21,10 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
-#include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
@@ -174,13 +174,6 @@ bool IsGerman(absl::string_view language) {
 bool IsEnglish(absl::string_view language) {
   return language == "en" || absl::StartsWith(language, "en-") ||
          absl::StartsWith(language, "en_");
-}
-
-// A word in capitals ("MIME", "XMP"): an acronym.
-bool IsAcronym(absl::string_view word) {
-  return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) {
-           return c >= 'A' && c <= 'Z';
-         });
 }
 
 bool IsGermanInfinitive(absl::string_view lower) {
@@ -588,7 +581,7 @@ class EnglishLabel {
     }
     all_capitals_ =
         std::all_of(words.begin(), words.end(),
-                    [](const std::string& w) { return IsAcronym(w); });
+                    [](const std::string& w) { return IsAcronymShaped(w, /*digits=*/false); });
     std::string text;
     if (words.size() == 1) {
       if (!SingleWord(lower[0], &text)) return false;
@@ -1250,7 +1243,7 @@ class EnglishLabel {
   // with a hyphen ("MIME-Typ").
   absl::optional<GermanNoun> Acronym(const std::vector<std::string>& words,
                                      size_t at) const {
-    if (!keep_acronyms_ || !IsAcronym(words[at])) return absl::nullopt;
+    if (!keep_acronyms_ || !IsAcronymShaped(words[at], /*digits=*/false)) return absl::nullopt;
     // A label written in capitals ("SAVE FILE") holds words, not acronyms,
     // where the entries know them.
     if (all_capitals_) {
@@ -2488,21 +2481,6 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
   if (blank == absl::string_view::npos) return false;
   const absl::string_view last = text.substr(blank + 1);
   return internal::Lower(last) == last && internal::IsGermanInfinitive(last);
-}
-
-bool IsLabelEntryMarker(absl::string_view word) {
-  if (word.size() < 3 || word.front() != '_' || word.back() != '_') {
-    return false;
-  }
-  bool letter = false;
-  for (const char c : word) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      letter = true;
-    } else if (c != '_') {
-      return false;
-    }
-  }
-  return letter;
 }
 
 bool ComposeLabel(const LabelEntries& package_entries,

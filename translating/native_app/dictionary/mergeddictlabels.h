@@ -12,7 +12,7 @@
 // and takes none of this. Packages are downloaded: each entry is read by
 // one reader of its kind that checks its shape, and an entry of another
 // shape is no entry. No text reaches the entries as a text: the marker words
-// are never words of a text (IsLabelEntryMarker).
+// are never words of a text (IsLabelEntryMarker, wordshapes.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
 
@@ -52,13 +52,6 @@ class LabelEntries {
   // composing a label linear in its length).
   virtual size_t LongestWord() const = 0;
 };
-
-// Whether a word has the shape of the package's internal words, the marker
-// words of the label entries' keys and the tags of their answers ("_noun_",
-// "_pl_"): an underscore, ASCII small letters, digits and underscores, an
-// underscore. The engine takes no such word of the package for a word of a
-// text, so that no text reaches the entries.
-bool IsLabelEntryMarker(absl::string_view word);
 
 
 // Whether the text reads as a label rather than running text: one to six

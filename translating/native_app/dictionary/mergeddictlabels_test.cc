@@ -646,18 +646,5 @@ TEST(StateLabelTest, StatesByTheirPlace) {
   }
 }
 
-TEST(LabelEntryMarkerTest, TheShapeOfThePackagesInternalWords) {
-  for (absl::string_view word :
-       {"_noun_", "_verb_", "_style_", "_pl_", "_m_", "_0_", "_pos_noun_",
-        "_pos_verb__"}) {
-    EXPECT_TRUE(IsLabelEntryMarker(word)) << word;
-  }
-  for (absl::string_view word :
-       {"noun", "_noun", "noun_", "__", "___", "_Noun_", "_nöun_", "_no un_",
-        "__init__x", ""}) {
-    EXPECT_FALSE(IsLabelEntryMarker(word)) << word;
-  }
-}
-
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -55,14 +55,10 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
 bool IsWordSegment(const GenericSegment* segment);
 bool IsWordSegment(const GenericSegmentAnchor* anchor);
 bool IsPhraseSegment(const GenericSegmentAnchor* anchor);
-uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
 // Whether source word `number` is one of the package's internal words, the
 // marker words of its label entries (IsLabelEntryMarker): no word of a
 // text, so that no text reaches those entries as a whole-input answer.
 bool IsInternalSourceWord(const MergedDictState& state, uint32_t number);
-// The most internal characters a source word of the package has: no longer
-// key is ever found.
-size_t LongestSourceWord(const MergedDictState& state);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
 // Tokens that read the same in every language and are never looked up:
 // numbers (digits, with . , : / - + % ' among them), words with digits
@@ -108,8 +104,6 @@ bool AppendNextTrans(const MergedDictState& state,
 void DoTranslateSrcnumVec(const MergedDictState& state,
                           const std::vector<uint32_t>& src,
                           std::vector<uint32_t>* out);
-void TextTranslatePiece(const MergedDictState& state,
-                        const std::vector<uint32_t>& src, PhraseTable* table);
 
 
 // Single terms. The bilingual dictionary keeps them under this part of

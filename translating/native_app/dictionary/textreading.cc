@@ -21,10 +21,6 @@ namespace {
 
 thread_local const TextReading* reading_in_force = nullptr;
 
-// The most capitals a word has to be an acronym wherever it stands; a longer
-// one whose small letters spell a word is that word written for weight.
-constexpr size_t kMaxAcronymLength = 5;
-
 bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> words) {
   for (absl::string_view word : words) {
     if (absl::EqualsIgnoreCase(token, word)) return true;
@@ -674,14 +670,6 @@ absl::string_view SentenceKindName(SentenceKind kind) {
 }
 
 bool IsEnglishFiniteAuxiliary(absl::string_view word) { return IsFiniteAuxiliary(word); }
-
-bool IsAcronymShaped(absl::string_view word, bool digits) {
-  return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
-         std::all_of(word.begin(), word.end(), [digits](char c) {
-           return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
-                  (digits && absl::ascii_isdigit(static_cast<unsigned char>(c)));
-         });
-}
 
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
   if (word.size() > kMaxAcronymLength) return false;

@@ -207,13 +207,9 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);
 
-// The one acronym shape: two or more ASCII capitals, digits after the first
-// ("USB", "MP3", "N6PC"); `digits` false takes capitals only ("USB").
-bool IsAcronymShaped(absl::string_view word, bool digits = true);
-
-// An acronym that no word of the package spells in small letters, or
-// longer than a word written for weight may be ("QA", "API"; not "NOT",
-// "AND", "WARNING").
+// An acronym (IsAcronymShaped, wordshapes.h) that no word of the package
+// spells in small letters, or longer than a word written for weight may be
+// ("QA", "API"; not "NOT", "AND", "WARNING").
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
 
 // A reading in force for the calls of one request on this thread: the

@@ -6,7 +6,8 @@
 // Tagen" being "for 3 days". A noun counted by a number other than one is
 // plural. The sentence path reads these rules
 // as one reading for each token of the phrase; a placeholder that counts
-// ("%d", "%1", "{count}") reaches it as a number (CountStandIns).
+// ("%d", "%1", "{count}") reaches it as a number (CountStandIns,
+// interfacetext.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_
 
@@ -18,7 +19,6 @@
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
-#include "translating/native_app/dictionary/interfacetext.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -131,35 +131,22 @@ bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular);
 // for one in "-ma" ("Firma": "Firmen"), "-ei", "-ie", "-au" or "-eu".
 std::string GermanPluralBySpelling(absl::string_view singular);
 
-// Placeholders that count, read as numbers. Where a text enters the
-// engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's
-// "%1", a brace field "{count}") right before a unit of time (or "more"
-// and a unit) or a noun (a word of letters for which `noun_count` gives
-// no kNone; in German one with a capital, as German writes its nouns) is
-// replaced by a number that the text does not hold: "1" before a unit or
-// a noun in the singular ("%d day ago", "%d Datei ausgewählt",
-// `noun_count` kOne), a number from 2 on otherwise. The phrase is then
-// read as a number's, and the translation gets each placeholder back.
-class CountStandIns {
- public:
-  static CountStandIns Of(absl::string_view text, absl::string_view language,
-                          const InterfaceTextOptions& options,
-                          const std::function<Count(absl::string_view)>& noun_count);
+// Whether the rules here read the language: English or German ("en", "de",
+// "en-GB", "de_AT").
+bool ReadsTimesAndCounts(absl::string_view language);
 
-  // No placeholder was replaced; text() is the text as given.
-  bool empty() const { return placeholders_.empty(); }
-  // The text with its numbers.
-  const std::string& text() const { return text_; }
-
-  // The translation with each number replaced by its placeholder; none
-  // where a number is missing or stands more than once.
-  absl::optional<std::string> Restore(absl::string_view translation) const;
-
- private:
-  std::string text_;
-  std::vector<std::string> placeholders_;
-  std::vector<std::string> numbers_;
-};
+// What a number counts that stands right before the words at byte `at` of
+// the text (after the blanks there): a unit of time (or "more" and a
+// unit: "%d more minutes"), one where the unit is singular, more
+// otherwise; else a noun, a word of letters for which `noun_count` gives
+// no kNone (in German one with a capital, as German writes its nouns),
+// also after a word that may stand between (MayBeAdjectiveAfterCount:
+// "%d neue Dateien"), where the word is none or a singular before a
+// plural ("%d file names"). kNone where it counts neither, and in a
+// language the rules do not read. Placeholders that count read their
+// units and nouns so (CountStandIns, interfacetext.h).
+Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view language,
+                        const std::function<Count(absl::string_view)>& noun_count);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -1,9 +1,11 @@
-// What the sentence readers (readers/) ask of the word lookup: the numbers
-// of words, their candidates and senses, and where a word stands. The
-// lookup and the decoder are in mergeddicttrans.cc.
+// What the sentence readers (readers/), the labels and the kept names ask
+// of the word lookup: the numbers of words, their candidates and senses,
+// and where a word stands. The lookup and the decoder are in
+// mergeddicttrans.cc.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_WORDLOOKUP_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_WORDLOOKUP_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +20,14 @@ namespace translating::native_app::mergeddict {
 // The cost the phrase table gives a whole-input entry.
 inline constexpr float kWholeInputCost = -999999.0f;
 
+// The number of a source word by its internal form (the package's
+// encoding), 0 for none.
+uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
+
+// The most internal characters a source word of the package has: no longer
+// key is ever found.
+size_t LongestSourceWord(const MergedDictState& state);
+
 // The number of a word of a text (UTF-8): LookupSrc of its internal form,
 // and 0 where that finds one of the package's internal words
 // (IsInternalSourceWord), however the text spells it.
@@ -29,6 +39,12 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 int AppendAllTrans(const MergedDictState& state,
                    const std::vector<uint32_t>& src, int start,
                    std::vector<uint32_t>* out);
+
+// Adds to the table the candidates of every key among the source words
+// (DoTranslateSrcnumVec), under the keys' spellings
+// (AppendTargetVecToPhrases).
+void TextTranslatePiece(const MergedDictState& state,
+                        const std::vector<uint32_t>& src, PhraseTable* table);
 
 // Options whose target text is empty are left out: a source word with no
 // other option is then copied through by the decoder.

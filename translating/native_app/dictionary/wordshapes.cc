@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/wordshapes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -118,6 +119,29 @@ bool IsTargetParticiple(absl::string_view word, absl::string_view target) {
   if (!HasParticipleShape(word, target)) return false;
   return target == "en" || HasParticipleGe(word) ||
          IsRegularParticiple(word, target);
+}
+
+bool IsAcronymShaped(absl::string_view word, bool digits) {
+  return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
+         std::all_of(word.begin(), word.end(), [digits](char c) {
+           return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                  (digits && absl::ascii_isdigit(static_cast<unsigned char>(c)));
+         });
+}
+
+bool IsLabelEntryMarker(absl::string_view word) {
+  if (word.size() < 3 || word.front() != '_' || word.back() != '_') {
+    return false;
+  }
+  bool letter = false;
+  for (const char c : word) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letter = true;
+    } else if (c != '_') {
+      return false;
+    }
+  }
+  return letter;
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -1,7 +1,8 @@
 // The shapes of words read from their spelling alone, with no dictionary:
 // code points and letters, a word in small letters, a first letter in the
-// other case, and the shapes of past participles. The word lookup, the
-// sentence readers, the labels and the negation frames all read them.
+// other case, the shapes of past participles and of the package's internal
+// words, acronyms. The word lookup, the sentence readers, the labels, the
+// negation frames and the kept words and names all read them.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_WORDSHAPES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_WORDSHAPES_H_
 
@@ -57,6 +58,22 @@ bool IsRegularParticiple(absl::string_view lower_word,
 // "-wn"; German "-t" or "-en" with the participle's "ge", or "-iert"
 // ("gesperrt", "angehalten"; not "erhalt" or "empfangen").
 bool IsTargetParticiple(absl::string_view word, absl::string_view target);
+
+// The one acronym shape: two or more ASCII capitals, digits after the first
+// ("USB", "MP3", "N6PC"); `digits` false takes capitals only ("USB").
+bool IsAcronymShaped(absl::string_view word, bool digits = true);
+
+// The most capitals a word has to be an acronym wherever it stands; a
+// longer one amid small letters whose spelling in small letters is a word
+// is that word written for weight ("WARNING").
+inline constexpr size_t kMaxAcronymLength = 5;
+
+// Whether a word has the shape of the package's internal words, the marker
+// words of the label entries' keys and the tags of their answers ("_noun_",
+// "_pl_"): an underscore, ASCII small letters, digits and underscores, an
+// underscore. The engine takes no such word of the package for a word of a
+// text, so that no text reaches the entries.
+bool IsLabelEntryMarker(absl::string_view word);
 
 }  // namespace translating::native_app::mergeddict
 

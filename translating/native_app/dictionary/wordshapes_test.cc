@@ -34,5 +34,38 @@ TEST(WordShapesTest, ParticipleShapes) {
   }
 }
 
+// One acronym shape for every reader of acronyms: the kept words take
+// digits after the first capital, the kept names and the labels capitals
+// only.
+TEST(WordShapesTest, AcronymShapes) {
+  const struct {
+    const char* word;
+    bool with_digits;
+    bool capitals_only;
+  } kCases[] = {
+      {"USB", true, true},   {"QA", true, true},     {"MP3", true, false},
+      {"N6PC", true, false}, {"3D", false, false},   {"A", false, false},
+      {"Usb", false, false}, {"USB-C", false, false}, {"\u00c4\u00d6", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsAcronymShaped(c.word), c.with_digits) << c.word;
+    EXPECT_EQ(IsAcronymShaped(c.word, /*digits=*/false), c.capitals_only) << c.word;
+  }
+}
+
+TEST(LabelEntryMarkerTest, TheShapeOfThePackagesInternalWords) {
+  for (absl::string_view word :
+       {"_noun_", "_verb_", "_style_", "_pl_", "_m_", "_0_", "_pos_noun_",
+        "_pos_verb__"}) {
+    EXPECT_TRUE(IsLabelEntryMarker(word)) << word;
+  }
+  for (absl::string_view word :
+       {"noun", "_noun", "noun_", "__", "___", "_Noun_", "_nöun_", "_no un_",
+        "__init__x", ""}) {
+    EXPECT_FALSE(IsLabelEntryMarker(word)) << word;
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

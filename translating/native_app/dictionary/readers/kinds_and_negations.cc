@@ -113,10 +113,12 @@ std::string GermanInSmallLetters(absl::string_view word) {
 // word get one reading each, the words of the pair's translation, under a
 // spelling of their own in the decoder's input, so that the same words
 // elsewhere in the sentence keep their senses ("noch" is "still").
-void ReadCorrelativeNegations(
-    const MergedDictState& state, const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadCorrelativeNegations(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   for (const CorrelativePair& pair : kCorrelativeNegations) {
     if (state.src_lang != pair.language) continue;
     for (size_t i = 0; i < input->size() && i < numbers.size(); ++i) {
@@ -394,12 +396,14 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
 // ("kopieren"), else the infinitive's verb senses, never another sense of
 // its spelling ("Schalte": "live connection"); a form read already (with
 // its particle, ReadSeparableVerbs) stays as it is.
-void ReadGermanFamiliarImperatives(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadGermanFamiliarImperatives(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "de") return;
   const size_t n =
       std::min({tokens.size(), written.size(), numbers.size(), input->size()});

@@ -15,71 +15,23 @@ struct Reader {
 // The readers in the order they run: a later one leaves alone a token an
 // earlier one has given a spelling of its own.
 constexpr Reader kReaders[] = {
-    {[](const SentenceReading& s) {
-       KeepTitleSenses(s.state, s.tokens, s.names, s.table);
-     },
-     true},
-    {[](const SentenceReading& s) {
-       SpellKeptTokensApart(s.numbers, s.input, s.respelt);
-     },
-     true},
-    {[](const SentenceReading& s) {
-       ReadNumbersInWords(s.state, s.tokens, s.written, s.numbers, s.input,
-                          s.table, s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadStatesAfterBe(s.state, s.tokens, s.written, s.numbers, s.input,
-                         s.table, s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadSeparableVerbs(s.state, s.tokens, s.written, s.numbers, s.input,
-                          s.table, s.respelt);
-     },
-     false},
+    {AddHyphenedWordsHeldWhole, true},
+    {KeepTitleSenses, true},
+    {SpellKeptTokensApart, true},
+    {ReadNumbersInWords, false},
+    {ReadStatesTogether, false},
+    {ReadStatesAfterBe, false},
+    {ReadSeparableVerbs, false},
     {ReadGermanPoliteImperatives, false},
-    {[](const SentenceReading& s) {
-       ReadGermanFamiliarImperatives(s.state, s.tokens, s.written, s.numbers,
-                                     s.input, s.table, s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadSplitPhrasalVerbs(s.state, s.tokens, s.numbers, s.input, s.table,
-                             s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadCorrelativeNegations(s.state, s.numbers, s.input, s.table,
-                                s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadTimesAndCounts(s.state, s.tokens, s.written, s.numbers, s.input,
-                          s.table, s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadParticiples(s.state, s.tokens, s.numbers, s.names, s.input, s.table,
-                       s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadEnglishPerfects(s.state, s.tokens, s.numbers, s.input, s.table,
-                           s.respelt);
-     },
-     false},
-    {[](const SentenceReading& s) {
-       ReadEnglishSinceTimes(s.state, s.tokens, s.numbers, s.input, s.table,
-                             s.respelt);
-     },
-     false},
+    {ReadGermanFamiliarImperatives, false},
+    {ReadSplitPhrasalVerbs, false},
+    {ReadCorrelativeNegations, false},
+    {ReadTimesAndCounts, false},
+    {ReadParticiples, false},
+    {ReadEnglishPerfects, false},
+    {ReadEnglishSinceTimes, false},
     {ReadEnglishFiniteVerbs, false},
-    {[](const SentenceReading& s) {
-       ReadGermanNumbers(s.state, s.tokens, s.written, s.numbers, s.input,
-                         s.table, s.respelt);
-     },
-     false},
+    {ReadGermanNumbers, false},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/textreading.h"
@@ -84,6 +85,25 @@ void ReadSentence(const SentenceReading& sentence, bool word_by_word);
 bool IsCountedPlural(const MergedDictState& state,
                      const std::vector<std::string>& tokens,
                      const std::vector<uint32_t>& numbers, size_t i);
+
+// The decoder's own steps of names and emphasis (names_and_emphasis.cc):
+// on the preprocessor's tokens before the readers, and on the decoded
+// entries after them.
+
+// An English word of small letters joined by hyphens is one word
+// ("built-in", "drag-and-drop"): the preprocessor's parts are joined back
+// into one token, so that no key takes one part with a word outside it
+// ("in camera" of "built-in camera"). Number words stay parts.
+void JoinHyphenedEnglishWords(OfflineDecoderBase::SourceTokens* source);
+
+// A word written in capitals amid small letters is written so for weight
+// ("Do NOT touch", "WARNING: ..."; an acronym is a kept name by now): its
+// translation is written in capitals too. A word standing alone, that is:
+// capitals joined to other text ("Prozess-ID", "kB,KB") are a part of it;
+// and an acronym the package translates ("QA", "API") is no emphasis.
+void KeepEmphasisInCapitals(const MergedDictState& state,
+                            const OfflineDecoderBase::SourceTokens& source,
+                            std::vector<TranslationEntry>* entries);
 
 }  // namespace readers
 }  // namespace translating::native_app::mergeddict

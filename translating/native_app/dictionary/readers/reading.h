@@ -101,88 +101,42 @@ void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
   SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
 }
 
+// The readers, one signature for all: each reads the sentence and writes
+// through its pointers (SentenceReading); readers.cc runs them in their
+// order.
+
 // titles_and_kept_tokens.cc
-void KeepTitleSenses(const MergedDictState& state,
-                     const std::vector<std::string>& tokens,
-                     const std::vector<bool>& names, PhraseTable* table);
-void SpellKeptTokensApart(
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void KeepTitleSenses(const SentenceReading& s);
+void SpellKeptTokensApart(const SentenceReading& s);
 
 // states_and_particles.cc
-void ReadStatesAfterBe(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadSplitPhrasalVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadSeparableVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadStatesTogether(const SentenceReading& s);
+void ReadStatesAfterBe(const SentenceReading& s);
+void ReadSplitPhrasalVerbs(const SentenceReading& s);
+void ReadSeparableVerbs(const SentenceReading& s);
 
 // kinds_and_negations.cc
-void ReadCorrelativeNegations(
-    const MergedDictState& state, const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadCorrelativeNegations(const SentenceReading& s);
 void ReadGermanPoliteImperatives(const SentenceReading& s);
 
-void ReadGermanFamiliarImperatives(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadGermanFamiliarImperatives(const SentenceReading& s);
 
 // tense_and_word_class.cc
-void ReadParticiples(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers, const std::vector<bool>& names,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadEnglishPerfects(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadEnglishSinceTimes(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadParticiples(const SentenceReading& s);
+void ReadEnglishPerfects(const SentenceReading& s);
+void ReadEnglishSinceTimes(const SentenceReading& s);
 void ReadEnglishFiniteVerbs(const SentenceReading& s);
 
 // times_and_counts.cc
-void ReadTimesAndCounts(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadNumbersInWords(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadTimesAndCounts(const SentenceReading& s);
+void ReadNumbersInWords(const SentenceReading& s);
 // The tokens that numbers in words take (ReadNumbersInWords reads them).
 std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
                                absl::string_view language);
-void ReadGermanNumbers(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadGermanNumbers(const SentenceReading& s);
+
+// names_and_emphasis.cc
+void AddHyphenedWordsHeldWhole(const SentenceReading& s);
 
 }  // namespace translating::native_app::mergeddict::readers
 

@@ -262,6 +262,17 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
   return readings;
 }
 
+// English adverbs of time and manner that may end a clause after a split
+// verb's particle ("Switch the pump off again").
+bool IsEnglishAdverbEndingClause(absl::string_view token) {
+  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
+                       "there", "today", "please", "then", "completely",
+                       "automatically", "manually", "afterwards"},
+                      token);
+}
+
+}  // namespace
+
 // States written together ("on/off", "An | Aus", "ein oder aus",
 // "ja/nein") and other pairs of opposites ("Lock/Unlock", "Show / Hide")
 // keep both sides wherever they stand: no verb's particle and no
@@ -270,12 +281,14 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
 // opposites its reading alone; "in/out" after a verb whose keys hold
 // each ("Clock in/out") takes each key's readings, the verb none of its
 // own. Other pairs (TCP/IP, km/h, and/or) are no states.
-void ReadStatesTogether(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadStatesTogether(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   const size_t n = std::min(
       {tokens.size(), written.size(), numbers.size(), input->size()});
   const bool german = state.src_lang == "de";
@@ -358,29 +371,18 @@ void ReadStatesTogether(
   }
 }
 
-// English adverbs of time and manner that may end a clause after a split
-// verb's particle ("Switch the pump off again").
-bool IsEnglishAdverbEndingClause(absl::string_view token) {
-  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
-                       "there", "today", "please", "then", "completely",
-                       "automatically", "manually", "afterwards"},
-                      token);
-}
-
-}  // namespace
-
 // On and off as states after a form of "be" take the target language's
 // state word, in a spelling of their own that no key of a verb reads ("is
 // on": "steht"; "ist aus" joined into a verb), and the form of "be" its
 // senses that are forms of "be" where it has some: "sind" before a state
 // is "are", never "give" ("give off").
-void ReadStatesAfterBe(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
-  ReadStatesTogether(state, tokens, written, numbers, input, table, respelt);
+void ReadStatesAfterBe(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const bool german = state.src_lang == "de";
   for (size_t i = 0; i < n; ++i) {
@@ -417,11 +419,13 @@ void ReadStatesAfterBe(
 // own, as where the two stand together; where none is, "on" and "off" say
 // the object's state. The object is at most four words, none of them a
 // verb only; a particle that a form of "be" made a state is read already.
-void ReadSplitPhrasalVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadSplitPhrasalVerbs(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "en") return;
   constexpr size_t kMaxObjectWords = 4;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
@@ -506,12 +510,14 @@ void ReadSplitPhrasalVerbs(
 // "sein", read already, joins none (`written`: the tokens as the text
 // writes them; a token is a stored spelling). The two tokens get spellings of their
 // own in `input`, which no other stretch of the sentence shares.
-void ReadSeparableVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadSeparableVerbs(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "de") return;
   const size_t n = std::min({tokens.size(), written.size(), numbers.size()});
   std::set<std::string> misread, read;

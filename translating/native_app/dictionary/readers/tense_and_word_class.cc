@@ -257,11 +257,14 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
 // spelling of its own, so that no key of the finite form reads it ("es gehört":
 // "it belongs"); a finite form keeps its keys ("bezahlt mich": "pays me")
 // unless it stands in the sentence more than once.
-void ReadParticiples(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers, const std::vector<bool>& names,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadParticiples(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  const std::vector<bool>& names = s.names;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "de") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   size_t clause_start = 0;
@@ -350,11 +353,13 @@ void ReadParticiples(
 // participle's sense (ParticipleSense): a German past ("machte mit",
 // "ließ") or an adjective ("gemeinsam") says no perfect. After "been" the
 // passive's rules read it, but in a question.
-void ReadEnglishPerfects(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadEnglishPerfects(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "en") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const auto is_adverb = [](absl::string_view token) {
@@ -467,11 +472,13 @@ void ReadEnglishPerfects(
 // English "since" before a time or date says from when ("Parked since
 // %H:%M", "since Monday"): German "seit", never "weil" of a reason. So
 // does one that ends a run cut at a placeholder.
-void ReadEnglishSinceTimes(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadEnglishSinceTimes(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "en" || state.trg_lang != "de") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   for (size_t i = 0; i < n; ++i) {

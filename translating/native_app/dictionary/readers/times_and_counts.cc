@@ -462,12 +462,14 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
 // value ("3 billion": "3 Milliarden"), and a clock time in words its time
 // ("halb sieben": "half past six"). The time and count readers after it
 // read these tokens again where they make a time.
-void ReadNumbersInWords(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadNumbersInWords(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   const bool english = state.src_lang == "en";
   if ((!english && state.src_lang != "de") || (state.trg_lang != "en" && state.trg_lang != "de")) {
     return;
@@ -566,12 +568,14 @@ bool IsCountedPlural(const MergedDictState& state,
 // "Tagen", nothing) under a spelling of its own, a counted noun its plural
 // senses. `written` are the tokens as the text writes them. A phrase
 // holding a word another rule has read already is left to that rule.
-void ReadTimesAndCounts(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadTimesAndCounts(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   const size_t n =
       std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   const std::vector<std::string> sentence(written.begin(), written.begin() + n);
@@ -667,12 +671,14 @@ void ReadTimesAndCounts(
 // right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
 // ist leer", "Die Fenster bleiben offen"). Its other candidates stay; a
 // plural whose candidates lack the plural takes it.
-void ReadGermanNumbers(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadGermanNumbers(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "de") return;
   const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   for (size_t i = 0; i < n; ++i) {

@@ -26,9 +26,11 @@ namespace readers {
 // A German title before a name ("Frau Klein", "Herrn Dr. Klein") keeps the
 // senses that English writes with a capital, the title's: "Mrs", not
 // "woman" or "wife".
-void KeepTitleSenses(const MergedDictState& state,
-                     const std::vector<std::string>& tokens,
-                     const std::vector<bool>& names, PhraseTable* table) {
+void KeepTitleSenses(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<bool>& names = s.names;
+  PhraseTable* table = s.table;
   if (state.src_lang != "de") return;
   for (size_t i = 0; i + 1 < tokens.size() && i + 1 < names.size(); ++i) {
     if (!names[i + 1] || !IsGermanTitleBeforeName(tokens[i])) continue;
@@ -53,10 +55,10 @@ void KeepTitleSenses(const MergedDictState& state,
 // beside "V steht für Volt". Where a word shares its spelling, the token
 // takes a spelling of its own with no candidates, so that no key of the
 // word reads it.
-void SpellKeptTokensApart(
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void SpellKeptTokensApart(const SentenceReading& s) {
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   const size_t n = std::min(numbers.size(), input->size());
   std::set<absl::string_view> words;
   for (size_t i = 0; i < n; ++i) {
