@@ -234,12 +234,12 @@ bool TranslateInterfaceText(absl::string_view text,
 // engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's
 // "%1", a brace field "{count}") right before a unit of time (or "more"
 // and a unit) or a noun (a word of letters for which `noun_count` gives
-// no kNone; in German one with a capital, as German writes its nouns;
-// CountOfWordsAfter) is
-// replaced by a number that the text does not hold: "1" before a unit or
-// a noun in the singular ("%d day ago", "%d Datei ausgewählt",
-// `noun_count` kOne), a number from 2 on otherwise. The phrase is then
-// read as a number's, and the translation gets each placeholder back.
+// no kNone; in German one with a capital, as German writes its nouns), as
+// the time phrases read them (CountOfWordsAfter), is replaced by a number
+// that the text does not hold: "1" before a unit or a noun in the singular
+// ("%d day ago", "%d Datei ausgewählt", `noun_count` kOne), a number from
+// 2 on otherwise. The phrase is then read as a number's, and the
+// translation gets each placeholder back.
 class CountStandIns {
  public:
   static CountStandIns Of(absl::string_view text, absl::string_view language,
