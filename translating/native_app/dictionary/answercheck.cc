@@ -837,8 +837,14 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
   // A word alone with no mark has no kind to check; the kinds are decided
   // only where a sentence may have one.
   const std::vector<TextSentence>& bounds = reading.SentenceBounds();
+  const auto tokens_of = [&](size_t i) -> const TextToken& { return reading.tokens()[i]; };
+  // A fragment in small letters without a finishing mark is a phrase looked
+  // up, not a sentence or an interface text: its kind is not checked.
   const bool kinds_asked = std::any_of(bounds.begin(), bounds.end(), [&](const TextSentence& s) {
-    return WordsOfSentence(reading, s) >= 2 || EndsWithMark(reading, s);
+    if (EndsWithMark(reading, s)) return true;
+    const size_t opener = OpenerOf(reading, s);
+    return WordsOfSentence(reading, s) >= 2 && opener < s.end_token &&
+           tokens_of(opener).letter_case != LetterCase::kLower;
   });
   const size_t sentence_count = kinds_asked ? reading.sentences().size() : 0;
   for (size_t k = 0; k < sentence_count; ++k) {

@@ -534,9 +534,16 @@ bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
 // value, never its fraction.
 absl::optional<NumberWords> OrdinalOfScaleWord(absl::string_view word,
                                                absl::string_view language) {
+  // Most words end otherwise: told before any copy.
+  const bool english = language == "en";
+  const absl::string_view ending = english ? "th" : "st";
+  const size_t at = english ? 2 : (word.size() >= 4 && (word.back() == 'e' || word.back() == 'E')
+                                       ? 3 : 4);
+  if (word.size() < at + 4 || !absl::StartsWithIgnoreCase(word.substr(word.size() - at), ending)) {
+    return absl::nullopt;
+  }
   const std::string lower = absl::AsciiStrToLower(word);
   absl::string_view stem = lower;
-  const bool english = language == "en";
   if (!(english ? absl::ConsumeSuffix(&stem, "th")
                 : (absl::ConsumeSuffix(&stem, "ste") || absl::ConsumeSuffix(&stem, "sten") ||
                    absl::ConsumeSuffix(&stem, "ster") || absl::ConsumeSuffix(&stem, "stes") ||
