@@ -173,8 +173,9 @@ std::vector<std::string> EnglishSingularsOfCounted(const MergedDictState& state,
   Lexicon senses;
   SensesOf(state, noun, &senses);
   std::vector<std::string> nouns = OneWordSenses(senses, "noun");
-  bool plural = MayBeGermanAlike(noun) ||
-                std::any_of(nouns.begin(), nouns.end(),
+  // A noun spelt alike in both numbers ("Ordner", "Wasser") says no number
+  // of its own: only a plural by its spelling or its senses is checked.
+  bool plural = std::any_of(nouns.begin(), nouns.end(),
                             [](const std::string& sense) { return IsEnglishPluralNoun(sense); });
   for (absl::string_view ending : {"nen", "en", "er", "n", "e", "s"}) {
     if (plural && !nouns.empty()) break;

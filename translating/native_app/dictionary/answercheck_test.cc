@@ -238,7 +238,9 @@ TEST_F(CheckAnswerWithPackageTest, CountedNounInTheCountsNumber) {
       {
           {"Kopieren Sie 2 Dateien.", "Copy 2 files.", {}},
           {"Kopieren Sie 2 Dateien.", "Copy 2 file.", {"\"file\" after 2 in the singular"}},
-          {"Kopieren Sie 2 Ordner.", "Copy 2 folder.", {"\"folder\" after 2 in the singular"}},
+          // A noun alike in both numbers says no number of its own ("4
+          // Wasser"): not checked.
+          {"Kopieren Sie 2 Ordner.", "Copy 2 folder.", {}},
           {"Um 5 Prozent", "By 5 percent", {}},
       });
 }

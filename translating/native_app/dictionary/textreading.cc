@@ -266,8 +266,12 @@ class SentenceKinds {
           (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
            IsEnglishPreposition(Word(opener + 1)) ||
            reading_.tokens()[words_[opener + 1]].number.has_value());
-      // A word alone with no mark is a label ("Open").
-      if ((!mark.empty() || object_follows || opener == 1) && IsVerb(first)) {
+      // A word alone with no mark is a label ("Open"). Before a bare noun
+      // only a verb the catalogues command with opens a command ("Save
+      // changes?", but "Water city."), as the command rule reads it.
+      const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
+      if ((!mark.empty() || object_follows || opener == 1) &&
+          (bare_noun_after ? OpensCommands(first) : IsVerb(first))) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
       }
@@ -415,6 +419,10 @@ class SentenceKinds {
       }
     }
     return sentence.end_token;
+  }
+
+  bool OpensCommands(absl::string_view word) const {
+    return opens_commands_ != nullptr && opens_commands_(absl::AsciiStrToLower(word));
   }
 
   bool IsVerb(absl::string_view word) const {
