@@ -344,7 +344,8 @@ class SentenceKinds {
     const bool no_finite_verb = std::none_of(words_.begin(), words_.end(), [&](size_t i) {
       return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
     });
-    if (IsPlainWord(last) &&
+    // A label ends in no full stop: "Die Kinder lachen." states.
+    if (mark != "." && mark != "!" && IsPlainWord(last) &&
         (last_case == LetterCase::kLower ||
          (last_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
         IsGermanInfinitiveShape(last_lower) && HasVerbSense(state_, last_lower) &&

@@ -76,6 +76,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"de", "Schließen Sie das Fenster?", SentenceKind::kQuestion},
       {"de", "Wann öffnen Sie die Tür?", SentenceKind::kQuestion},
       {"de", "Die Datei speichern?", SentenceKind::kCommand},
+      {"de", "Die Kinder lachen.", SentenceKind::kStatement},
       {"de", "Der Garten ist grün.", SentenceKind::kStatement},
   };
   for (const auto& c : kCases) {

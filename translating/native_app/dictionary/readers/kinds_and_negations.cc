@@ -194,6 +194,18 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     if (readings.empty()) {
       for (const std::string& sense : verbs) readings.insert({absl::StrCat(who, sense), 0.0f});
     }
+    // Asked of the reader, the verb says what the interfaces say with it
+    // ("wählen": "select", not "vote").
+    if (please) {
+      std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", form);
+      label.erase(std::find_if(label.begin(), label.end(),
+                               [](const std::string& word) { return absl::StartsWith(word, "_"); }),
+                  label.end());
+      if (!label.empty() && !label[0].empty() &&
+          absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+        readings = {DecoderTargetAndCost{absl::StrJoin(label, " "), 0.0f}};
+      }
+    }
     if (readings.empty()) continue;
     Respell(verb, std::move(readings), s.input, s.table, s.respelt);
     Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
