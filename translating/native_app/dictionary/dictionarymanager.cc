@@ -1009,7 +1009,8 @@ TranslateResponse DictionaryManager::TranslateEntered(
   // The text is read once, where it first enters: the pipes, counting
   // placeholders and stand-ins below rewrite it, and every path under
   // them reads this record rather than the text again.
-  if (!loaded_ || bridged_ || ReadingInForce() != nullptr) {
+  if (!loaded_ || bridged_ || ReadingInForce() != nullptr ||
+      HoldsNothingToRead(request.text(), slots_[0]->state().src_lang)) {
     return TranslateRead(request, create_decoders, keep_user_transliteration, nullptr);
   }
   const MergedDictState& state = slots_[0]->state();

@@ -687,6 +687,35 @@ absl::string_view SentenceKindName(SentenceKind kind) {
 
 bool IsEnglishFiniteAuxiliary(absl::string_view word) { return IsFiniteAuxiliary(word); }
 
+bool HoldsNothingToRead(absl::string_view text, absl::string_view language) {
+  constexpr size_t kMostWords = 3;
+  size_t words = 0;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ') {
+      const char c = text[end];
+      if (!absl::ascii_islower(static_cast<unsigned char>(c)) &&
+          !((c == '\'' || c == '-') && end > at && end + 1 < text.size() &&
+            absl::ascii_islower(static_cast<unsigned char>(text[end + 1])))) {
+        return false;
+      }
+      ++end;
+    }
+    const absl::string_view word = text.substr(at, end - at);
+    const absl::string_view first_part = word.substr(0, word.find('-'));
+    if (++words > kMostWords || word == "or" || word == "oder" ||
+        ReadNumberWord(first_part, language).has_value()) {
+      return false;
+    }
+    at = end;
+  }
+  return words > 0;
+}
+
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
   if (word.size() > kMaxAcronymLength) return false;
   const std::string lower = absl::AsciiStrToLower(word);

@@ -203,6 +203,12 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
                      const OpensCommandsTest& opens_commands = nullptr);
 
+// Whether a text is a phrase looked up, whose reading would hold nothing to
+// check or decide: at most three words of small ASCII letters (an
+// apostrophe or hyphen inside), none a number in words and no "or" that
+// may join two states ("good morning", "thanks a lot").
+bool HoldsNothingToRead(absl::string_view text, absl::string_view language);
+
 // The English auxiliaries and modals in a finite form ("is", "does",
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);

@@ -147,6 +147,18 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   for (int place : reading.Align({"Close", "the", "door"})) EXPECT_EQ(place, -1);
 }
 
+TEST(TextReadingScopeTest, OnlyPhrasesOfPlainWordsHoldNothingToRead) {
+  for (const char* phrase : {"house", "good morning", "thanks a lot", "don't", "well-known"}) {
+    EXPECT_TRUE(HoldsNothingToRead(phrase, "en")) << phrase;
+  }
+  // A capital, a digit, a mark, a number in words, a joiner of states or a
+  // fourth word: read.
+  for (const char* text : {"House", "2 dogs", "dog.", "two dogs", "forty-two", "on or off",
+                           "a b c d", "", "%s files", "dog/cat"}) {
+    EXPECT_FALSE(HoldsNothingToRead(text, "en")) << text;
+  }
+}
+
 TEST(TextReadingScopeTest, ARecordIsInForceForItsScopeOnly) {
   EXPECT_EQ(ReadingInForce(), nullptr);
   const TextReading outer = ReadText(nullptr, "Outer text.", "en", {});
