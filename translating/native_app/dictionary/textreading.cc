@@ -344,7 +344,7 @@ class SentenceKinds {
     const bool no_finite_verb = std::none_of(words_.begin(), words_.end(), [&](size_t i) {
       return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
     });
-    // A label ends in no full stop: "Die Kinder lachen." states.
+    // A label ends in no full stop: "Die Laternen leuchten." states.
     if (mark != "." && mark != "!" && IsPlainWord(last) &&
         (last_case == LetterCase::kLower ||
          (last_case == LetterCase::kCapitals && InCapitals(*sentence))) &&

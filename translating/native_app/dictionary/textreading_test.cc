@@ -76,7 +76,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"de", "Schließen Sie das Fenster?", SentenceKind::kQuestion},
       {"de", "Wann öffnen Sie die Tür?", SentenceKind::kQuestion},
       {"de", "Die Datei speichern?", SentenceKind::kCommand},
-      {"de", "Die Kinder lachen.", SentenceKind::kStatement},
+      {"de", "Die Laternen leuchten.", SentenceKind::kStatement},
       {"de", "Der Garten ist grün.", SentenceKind::kStatement},
   };
   for (const auto& c : kCases) {
@@ -133,7 +133,7 @@ TEST_F(TextReadingTest, KeptTokensAcronymsSlashCodesAndStates) {
 }
 
 TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
-  const TextReading reading = ReadText(english_, "Open the file. Save twenty-one copies.", "en", {});
+  const TextReading reading = ReadText(english_, "Close the window. Save twenty-one copies.", "en", {});
   ASSERT_EQ(reading.sentences().size(), 2u);
   const std::vector<int> aligned =
       reading.Align({"Save", "twenty", "-", "one", "copies", "."});
