@@ -746,11 +746,16 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     const char* from;
     const char* to;
     std::vector<std::string> expected;
+    // What the translator reports of the lines, "" where none is.
+    std::string reported = "";
   } kFound[] = {
-      // No entry of the package gives "end" a verb's sense.
+      // No entry of the package gives "end" a verb's sense; "type" comes
+      // out as "Maschine schreiben" with its verb inside, which is reported.
       {"translate_en_de_command_read_as_noun.txt", "en", "de",
        {"Maschine schreiben *.", "Bezahlen *.", "*", "Exportieren * in eine Datei",
-        "Speichern %d Dateien"}},
+        "Speichern %d Dateien"},
+       "lingoweave-translate: line 1: translated, not all kept; the command came out with its "
+       "verb inside\n"},
       {"translate_de_en_command_read_as_question_or_copied.txt", "de", "en",
        {"Then open the menu.", "Do not print the document.", "Copy the file.",
         "Start the search."}},
@@ -777,7 +782,8 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     ProgramRun run;
     const std::vector<std::string> out =
         TranslateLines(found.from, found.to, lines, &run);
-    EXPECT_EQ(run.exit_code, 0) << found.file << ": " << run.err;
+    EXPECT_EQ(run.exit_code, found.reported.empty() ? 0 : 1) << found.file << ": " << run.err;
+    EXPECT_EQ(run.err, found.reported) << found.file;
     ASSERT_EQ(out.size(), found.expected.size()) << run.err;
     for (size_t i = 0; i < out.size(); ++i) {
       EXPECT_TRUE(matches(out[i], found.expected[i])) << lines[i] << " -> " << out[i];

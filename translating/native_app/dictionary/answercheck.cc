@@ -169,13 +169,18 @@ std::vector<std::string> GermanSingularsOfCounted(const MergedDictState& state,
 // whose senses are English plurals, or one spelt as both numbers may be
 // ("Ordner").
 std::vector<std::string> EnglishSingularsOfCounted(const MergedDictState& state,
-                                                   absl::string_view noun) {
+                                                   absl::string_view noun, bool surely_counts) {
   Lexicon senses;
   SensesOf(state, noun, &senses);
   std::vector<std::string> nouns = OneWordSenses(senses, "noun");
-  // A noun spelt alike in both numbers ("Ordner", "Wasser") says no number
-  // of its own: only a plural by its spelling or its senses is checked.
-  bool plural = std::any_of(nouns.begin(), nouns.end(),
+  // A noun that may be spelt alike in both numbers ("Ordner", "Zimmer") is
+  // a plural after a count that surely counts it: one in words or with a
+  // scale word ("neun Ordner", "4 Millionen Ordner"), or before a noun in
+  // capitals, as labels write it ("547 ORDNER"). Digits alone before a
+  // noun in a sentence may be a number of another kind ("Haus 97714
+  // Garten").
+  bool plural = (surely_counts && MayBeGermanAlike(noun)) ||
+                std::any_of(nouns.begin(), nouns.end(),
                             [](const std::string& sense) { return IsEnglishPluralNoun(sense); });
   for (absl::string_view ending : {"nen", "en", "er", "n", "e", "s"}) {
     if (plural && !nouns.empty()) break;
@@ -203,6 +208,24 @@ std::vector<std::string> EnglishSingularsOfCounted(const MergedDictState& state,
   return singulars;
 }
 
+// The words of the target language that say the state a state word of the
+// source says; none for a state the check knows no words of.
+std::vector<absl::string_view> StateWordsFor(absl::string_view word, absl::string_view source) {
+  const std::string lower = InSmallLetters(word);
+  if (source == "en") {
+    if (lower == "on") return {"an", "ein", "eingeschaltet", "aktiviert", "aktiv"};
+    if (lower == "off") return {"aus", "ausgeschaltet", "deaktiviert", "inaktiv"};
+    if (lower == "enabled") return {"aktiviert", "eingeschaltet", "aktiv", "an", "ein"};
+    if (lower == "disabled") return {"deaktiviert", "ausgeschaltet", "inaktiv", "aus"};
+    return {};
+  }
+  if (lower == "an" || lower == "ein") return {"on", "enabled", "active"};
+  if (lower == "aus") return {"off", "disabled", "inactive"};
+  if (lower == "aktiviert") return {"enabled", "activated", "active", "on"};
+  if (lower == "deaktiviert") return {"disabled", "deactivated", "inactive", "off"};
+  return {};
+}
+
 // Whether a verb sense may open a command: an infinitive ("aktualisieren",
 // "update"), no auxiliary or modal ("konnte", "could", "sein").
 bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
@@ -213,6 +236,30 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
   return !IsWordIn(verb, {"be",    "is",    "are",    "was",  "were",  "been", "am",    "have",
                           "has",   "had",   "do",     "does", "did",   "can",  "could", "will",
                           "would", "shall", "should", "may",  "might", "must"});
+}
+
+// The verbs a word of the source may be in the target language, each as a
+// command puts it: its verb senses, a sense the package tags with no part
+// of speech that has a German infinitive's shape ("export": "exportieren"),
+// and the verb the package's labels give it.
+void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::string_view target,
+                const std::function<std::string(absl::string_view)>& label_verb,
+                std::vector<std::string>* verbs) {
+  Lexicon senses;
+  SensesOf(state, word, &senses);
+  for (const auto& [part, sense] : senses) {
+    const bool untagged_infinitive = part.empty() && target == "de" &&
+                                     sense.find(' ') == std::string::npos &&
+                                     !OpensWithCapital(sense) && HasInfinitiveEnding(sense);
+    if (part != "verb" && !untagged_infinitive) continue;
+    std::string verb = VerbWordOf(sense, target);
+    if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
+  }
+  if (label_verb != nullptr) {
+    std::string verb = label_verb(InSmallLetters(word));
+    if (!verb.empty()) verb = VerbWordOf(verb, target);
+    if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
+  }
 }
 
 // Whether a number of the record is checked: a number in words that is a
@@ -343,10 +390,19 @@ bool AsksNothing(const TextSentence& sentence) {
 
 void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
                      std::vector<AnswerFinding>* findings) {
+  const auto alnum = [](char c) { return absl::ascii_isalnum(static_cast<unsigned char>(c)); };
+  const absl::string_view source = reading.text();
   std::vector<std::pair<absl::string_view, size_t>> needed;
+  // Kept tokens the source writes against a letter or digit ("%1the"):
+  // their answer may too.
+  std::vector<absl::string_view> glued;
   for (const TextToken& token : reading.tokens()) {
     if (token.kept == KeptAs::kNotKept) continue;
     const absl::string_view text = reading.TokenText(token);
+    if ((token.begin > 0 && alnum(source[token.begin - 1])) ||
+        (token.end < source.size() && alnum(source[token.end]))) {
+      glued.push_back(text);
+    }
     auto it = std::find_if(needed.begin(), needed.end(),
                            [text](const auto& entry) { return entry.first == text; });
     if (it == needed.end()) {
@@ -356,9 +412,16 @@ void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
     }
   }
   for (const auto& [text, count] : needed) {
+    const bool may_glue = std::find(glued.begin(), glued.end(), text) != glued.end();
     size_t found = 0;
     for (size_t at = 0; (at = answer.find(text, at)) != absl::string_view::npos;
          at += text.size()) {
+      // Not inside a longer word: "SYNC" is not kept in "SYNCHRONISIEREN".
+      const size_t after = at + text.size();
+      if (!may_glue && ((alnum(text.front()) && at > 0 && alnum(answer[at - 1])) ||
+                        (alnum(text.back()) && after < answer.size() && alnum(answer[after])))) {
+        continue;
+      }
       ++found;
     }
     if (found >= count) continue;
@@ -672,12 +735,21 @@ bool IsEnglishLinkWord(absl::string_view word) {
 // ("Sechs Seiten jetzt kopieren?": "Six pages now copy?").
 bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
                          const std::vector<std::string>& verbs) {
-  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
-    if (IsVerbWord(read.TokenText(first), verbs, /*german=*/false)) return false;
-  }
-  const size_t opener = FirstWord(read, begin, end);
-  for (size_t i = opener == end ? end : opener + 1; i < end; ++i) {
-    if (IsVerbWord(read.TokenText(i), verbs, /*german=*/false)) return true;
+  // A verb after a word, a number or a kept token of its own clause; a
+  // parenthesis neither opens nor closes one ("The pages (877 files) now
+  // scroll?").
+  bool after_other = false;
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (text == "(" || text == ")" || text == "[" || text == "]") continue;
+    if (IsClauseBreak(text)) {
+      after_other = false;
+      continue;
+    }
+    if (IsVerbWord(text, verbs, /*german=*/false) && after_other) return true;
+    const TextToken& token = read.tokens()[i];
+    after_other = after_other || (IsWordToken(read, i) && !IsBesideVerb(text)) ||
+                  token.number.has_value() || token.kept != KeptAs::kNotKept;
   }
   return false;
 }
@@ -738,36 +810,93 @@ bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t en
 // Datei ist fehlgeschlagen.". A German infinitive that is the subject
 // ("Herunterladen ist abgeschlossen", "Herunterladen der Datei") is right.
 bool StatementCameOutAsCommand(const TextReading& read, size_t begin, size_t end,
-                               const std::vector<std::string>& verbs, bool german) {
+                               const std::vector<std::string>& verbs, bool german,
+                               bool noun_subject) {
   const size_t opener = FirstWord(read, begin, end);
   if (opener == end || !IsIn(InSmallLetters(read.TokenText(opener)), verbs)) return false;
   const size_t next = NextWordToken(read, opener, end);
   if (next == end) return false;
   if (german) {
     const LetterCase letter_case = read.tokens()[next].letter_case;
-    return letter_case == LetterCase::kCapitalised || letter_case == LetterCase::kCapitals ||
-           read.tokens()[next].kept != KeptAs::kNotKept;
+    // An infinitive in small letters opens no subject, whatever follows
+    // but a finite verb ("herunterladen ist fehlgeschlagen" after a colon).
+    const absl::string_view after = read.TokenText(next);
+    // Where the source's first word is its subject's noun, the verb before
+    // a word in small letters is no subject either ("Importieren log ist
+    // leer").
+    const bool lower_opener =
+        (read.tokens()[opener].letter_case == LetterCase::kLower ||
+         (noun_subject && letter_case == LetterCase::kLower)) &&
+        !IsGermanAuxiliary(after) && !IsGermanModal(after);
+    return lower_opener || letter_case == LetterCase::kCapitalised ||
+           letter_case == LetterCase::kCapitals || read.tokens()[next].kept != KeptAs::kNotKept;
   }
   return OpensEnglishObject(read.TokenText(next));
+}
+
+// Whether a German answer opens as a command does, with an infinitive with
+// a capital before an article or a word in small letters ("Rücken die
+// Seiten"): it then says a verb, which must be one of the command's.
+bool OpensWithOtherInfinitive(const TextReading& read, size_t begin, size_t end,
+                              const std::vector<std::string>& verb_nouns,
+                              const std::vector<std::string>& nouns) {
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end || read.tokens()[opener].letter_case != LetterCase::kCapitalised) {
+    return false;
+  }
+  // A noun of the source's words ("Garten" of "garden") is no verb.
+  const std::string lower = InSmallLetters(read.TokenText(opener));
+  if (!HasInfinitiveEnding(lower) || IsIn(lower, verb_nouns) || IsIn(lower, nouns)) return false;
+  const size_t next = NextWordToken(read, opener, end);
+  return next != end && (IsSameWord(read.TokenText(next), "Sie") ||
+                         read.tokens()[next].letter_case == LetterCase::kLower);
+}
+
+// Whether the answer to a command says one of its verbs at all: a form a
+// command writes, or split around its clause ("Melden Sie sich an").
+bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
+               const std::vector<std::string>& verbs, bool german) {
+  for (size_t i = begin; i < end; ++i) {
+    if (IsVerbWord(read.TokenText(i), verbs, german)) return true;
+  }
+  if (!german) return false;
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs)) return true;
+  }
+  return false;
+}
+
+// Whether a German answer to a command holds the verb inside a clause with
+// no "Sie" after it: neither first nor last, as a German command puts it
+// ("Abschließend drucken 857 Dateien im Album.").
+bool CommandVerbInside(const TextReading& read, size_t begin, size_t end,
+                       const std::vector<std::string>& verbs) {
+  bool inside = false;
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsVerbWord(read.TokenText(first), verbs, /*german=*/true) ||
+        IsVerbWord(read.TokenText(last), verbs, /*german=*/true) ||
+        IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs) ||
+        IsGermanCommandClause(read, first, last)) {
+      return false;
+    }
+    for (size_t i = first + 1; i < last; ++i) {
+      if (!IsVerbWord(read.TokenText(i), verbs, /*german=*/true)) continue;
+      const size_t next = NextWordToken(read, i, end);
+      if (next == end || !IsSameWord(read.TokenText(next), "Sie")) inside = true;
+    }
+  }
+  return inside;
 }
 
 bool IsEnglishSubjectPronoun(absl::string_view word) {
   return IsWordIn(word, {"you", "i", "we", "they", "he", "she", "it", "who", "that", "which"});
 }
 
-// An English answer asking by inversion after a fronted phrase: "With
-// Alt+F7 do you open the log." for "Mit Alt+F7 öffnen Sie das Protokoll.".
+// An English answer asking by inversion where its source asks nothing:
+// "With Alt+F7 do you open the log." for "Mit Alt+F7 öffnen Sie das
+// Protokoll.", "last do you shop the album" for "Zuletzt laden Sie ...".
 bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
-  const size_t opener = FirstWord(read, begin, end);
-  if (opener == end ||
-      !IsWordIn(
-          read.TokenText(opener),
-          {"with",  "in",         "on",    "at",      "from",  "by",   "for",   "under", "over",
-           "after", "before",     "via",   "through", "using", "then", "now",   "next",  "here",
-           "there", "afterwards", "later", "finally", "to",    "into", "within"})) {
-    return false;
-  }
-  for (size_t i = opener + 1; i + 1 < end; ++i) {
+  for (size_t i = begin; i + 1 < end; ++i) {
     if (!IsWordIn(read.TokenText(i), {"do", "does", "did"})) continue;
     const size_t subject = NextWordToken(read, i, end);
     if (subject == end ||
@@ -788,8 +917,9 @@ bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
 
 }  // namespace
 
-AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const MergedDictState* state,
-                                          absl::string_view target_language) {
+AnswerExpectations AnswerExpectations::Of(
+    const TextReading& reading, const MergedDictState* state, absl::string_view target_language,
+    const std::function<std::string(absl::string_view)>& label_verb) {
   AnswerExpectations expected;
   expected.target_language_ = std::string(target_language.substr(0, 2));
   for (size_t i = 0; i < reading.tokens().size(); ++i) {
@@ -818,9 +948,17 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
     if (tokens[token.number->noun].letter_case == LetterCase::kCapitals) {
       noun = english_german ? InSmallLetters(noun) : WithFirstLetter(InSmallLetters(noun), true);
     }
-    std::vector<std::string> singulars = english_german ? GermanSingularsOfCounted(*state, noun)
-                                                        : EnglishSingularsOfCounted(*state, noun);
+    const bool surely_counts = token.number->in_words || token.number->tokens > 1 ||
+                               tokens[token.number->noun].letter_case == LetterCase::kCapitals;
+    std::vector<std::string> singulars =
+        english_german ? GermanSingularsOfCounted(*state, noun)
+                       : EnglishSingularsOfCounted(*state, noun, surely_counts);
     if (!singulars.empty()) expected.counted_singulars_.emplace_back(i, std::move(singulars));
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].state) continue;
+    std::vector<absl::string_view> words = StateWordsFor(reading.TokenText(i), source);
+    if (!words.empty()) expected.state_words_.emplace_back(i, std::move(words));
   }
   Lexicon senses;
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -850,6 +988,7 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
   const size_t sentence_count = kinds_asked ? reading.sentences().size() : 0;
   for (size_t k = 0; k < sentence_count; ++k) {
     const TextSentence& sentence = reading.sentences()[k];
+    if (german_english && sentence.polite_subject) expected.addressed_.push_back(k);
     VerbLed led;
     led.sentence = k;
     const bool finite = HoldsFiniteAuxiliary(reading, sentence);
@@ -864,6 +1003,24 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
       led.command = true;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
+      AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb, &led.verbs);
+      if (source == "de") {
+        // Each infinitive in small letters closing a clause commands too
+        // ("Die Seiten sortieren und BRL behalten?").
+        for (size_t i = sentence.first_token; i + 1 < sentence.end_token; ++i) {
+          const absl::string_view next = reading.TokenText(i + 1);
+          if (static_cast<int>(i) == sentence.verb || !tokens[i].is_word() || tokens[i].state ||
+              tokens[i].letter_case != LetterCase::kLower ||
+              !HasInfinitiveEnding(reading.TokenText(i)) ||
+              !(IsClauseBreak(next) || next == "?" || next == "!")) {
+            continue;
+          }
+          SensesOf(*state, reading.TokenText(i), &senses);
+          for (const auto& [part, sense] : senses) {
+            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.verbs);
+          }
+        }
+      }
       for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
         const bool verb = static_cast<int>(i) == sentence.verb;
         if (!verb && (!tokens[i].is_word() || looked_up++ >= kMaxLookedUpWords)) continue;
@@ -886,22 +1043,28 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
                            [&](const std::string& noun) { return IsIn(noun, verbs_of_any); }),
             nouns->end());
       }
-    } else if (sentence.kind == SentenceKind::kLabel && english_german &&
-               WordsOfSentence(reading, sentence) >= 2) {
-      // Labels are written with capitals; a phrase in small letters is
-      // looked up as a phrase ("good morning").
+    } else if (english_german && WordsOfSentence(reading, sentence) >= 2 &&
+               (sentence.kind == SentenceKind::kLabel ||
+                (sentence.kind == SentenceKind::kStatement && !finite &&
+                 !EndsWithMark(reading, sentence)))) {
+      // A label, or a longer text of a label's wording: no finite verb, no
+      // finishing mark, and its second word with a capital ("Export
+      // Settings of the Album"; "Export logs to a file" commands). Labels
+      // are written with capitals; a phrase in small letters is looked up
+      // as a phrase ("good morning").
       const size_t opener = OpenerOf(reading, sentence);
       if (opener == sentence.end_token || !tokens[opener].is_word() ||
           tokens[opener].letter_case == LetterCase::kLower) {
         continue;
       }
-      led.label = true;
-      SensesOf(*state, reading.TokenText(opener), &senses);
-      const auto [first, last] = senses.equal_range("verb");
-      for (auto it = first; it != last; ++it) {
-        std::string verb = VerbWordOf(it->second, target);
-        if (IsCommandVerb(verb, target)) AddNew(std::move(verb), &led.verbs);
+      if (sentence.kind == SentenceKind::kStatement &&
+          (opener + 1 >= sentence.end_token || !tokens[opener + 1].is_word() ||
+           tokens[opener + 1].letter_case == LetterCase::kLower)) {
+        continue;
       }
+      led.label = true;
+      led.may_command = reading.OpensCommands(InSmallLetters(reading.TokenText(opener)));
+      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb, &led.verbs);
     } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
       // A statement told by its finite verb: a text without one is a
       // label's wording, which an answer may give as a command
@@ -916,17 +1079,14 @@ AnswerExpectations AnswerExpectations::Of(const TextReading& reading, const Merg
                              !HasInfinitiveEnding(InSmallLetters(reading.TokenText(opener))))) {
         continue;
       }
-      SensesOf(*state, reading.TokenText(opener), &senses);
-      const auto [first, last] = senses.equal_range("verb");
-      for (auto it = first; it != last; ++it) {
-        std::string verb = VerbWordOf(it->second, target);
-        if (IsCommandVerb(verb, target)) AddNew(std::move(verb), &led.verbs);
-      }
+      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb, &led.verbs);
+      led.noun_subject = sentence.noun_opens_subject;
     }
     if (!led.verbs.empty()) expected.verb_led_.push_back(std::move(led));
   }
   if (!expected.counted_singulars_.empty() || !expected.translated_states_.empty() ||
-      !expected.verb_led_.empty()) {
+      !expected.state_words_.empty() || !expected.verb_led_.empty() ||
+      !expected.addressed_.empty()) {
     expected.empty_ = false;
   }
   return expected;
@@ -952,7 +1112,12 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
   for (const auto& [i, singulars] : expected.counted_singulars_) {
     const uint64_t value = reading.tokens()[i].number->value;
     for (const AnswerNumber& number : numbers) {
-      if (!number.whole_tokens || number.kind != NumberKind::kCardinal || number.value != value ||
+      // Digits with a scale word count as the reading reads them ("4
+      // million": 4000000).
+      const absl::optional<ReadNumber>& whole = read.tokens()[number.token].number;
+      const absl::optional<uint64_t> said =
+          whole.has_value() ? absl::optional<uint64_t>(whole->value) : number.value;
+      if (!number.whole_tokens || number.kind != NumberKind::kCardinal || said != value ||
           number.end_token >= read.tokens().size()) {
         continue;
       }
@@ -977,6 +1142,22 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
     }
   }
 
+  for (const auto& [i, words] : expected.state_words_) {
+    bool said = false;
+    for (size_t k = 0; k < read.tokens().size() && !said; ++k) {
+      const absl::string_view token = read.TokenText(k);
+      // A side of a pair copied as written is reported as copied.
+      said = (reading.tokens()[i].state_pair >= 0 && IsSameWord(token, reading.TokenText(i))) ||
+             std::any_of(words.begin(), words.end(),
+                         [&](absl::string_view word) { return IsSameWord(token, word); });
+    }
+    if (!said) {
+      AddFinding(AnswerFault::kStateSideCopied,
+                 absl::StrCat("the state \"", reading.TokenText(i), "\" came out as no state"),
+                 &findings);
+    }
+  }
+
   const std::vector<std::pair<size_t, size_t>> spans = AnswerSentences(reading, read);
   if (spans.empty()) return findings;
   const bool german = expected.target_language_ == "de";
@@ -997,7 +1178,40 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
           (read.tokens()[opener].letter_case == LetterCase::kLower || noun_after) &&
           IsVerbWord(read.TokenText(opener), led.verbs, /*german=*/true)) {
         AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", &findings);
+        continue;
       }
+      // Its verb last in small letters: worded as a command label, where
+      // no catalogue commands with its first word ("Geschwindigkeit für QRT
+      // herunterladen"; "Datei speichern" is right).
+      if (led.may_command) continue;
+      size_t last = end;
+      for (size_t i = end; i > begin; --i) {
+        if (IsWordToken(read, i - 1)) {
+          last = i - 1;
+          break;
+        }
+      }
+      const LetterCase last_case = last != end ? read.tokens()[last].letter_case
+                                               : LetterCase::kNoLetters;
+      const bool in_capitals =
+          last_case == LetterCase::kCapitals && opener != end &&
+          read.tokens()[opener].letter_case == LetterCase::kCapitals;
+      if (last != end && last != opener && (last_case == LetterCase::kLower || in_capitals) &&
+          IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
+        AddFinding(AnswerFault::kKindChanged, "the label came out as a command", &findings);
+      }
+      continue;
+    }
+    if (led.command && german &&
+        OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns) &&
+        !HoldsVerb(read, begin, end, led.verbs, german)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
+                 &findings);
+      continue;
+    }
+    if (led.command && german && CommandVerbInside(read, begin, end, led.verbs)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),
+                 &findings);
       continue;
     }
     if (led.command && !german && CommandVerbCameLast(read, begin, end, led.verbs)) {
@@ -1007,11 +1221,22 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
     }
     if (led.command ? CommandCameOutAsNounPhrase(read, begin, end, led.verbs, led.verb_nouns,
                                                  led.nouns, german)
-                    : StatementCameOutAsCommand(read, begin, end, led.verbs, german)) {
+                    : StatementCameOutAsCommand(read, begin, end, led.verbs, german,
+                                                led.noun_subject)) {
       AddFinding(
           AnswerFault::kKindChanged,
           KindChange(kind, led.command ? "came out as a noun phrase" : "came out as a command"),
           &findings);
+    }
+  }
+  for (size_t k : expected.addressed_) {
+    const auto [begin, end] = spans[k];
+    bool you = false;
+    for (size_t i = begin; i < end && !you; ++i) {
+      you = IsWordIn(read.TokenText(i), {"you", "your"});
+    }
+    if (!you) {
+      AddFinding(AnswerFault::kKindChanged, "the statement lost its subject \"you\"", &findings);
     }
   }
   if (inversion) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ enum class AnswerFault : uint8_t {
   kKeptTokenChanged,   // a kept token lost or changed
   kNumberChanged,      // a number's value lost or changed
   kCountedNounNumber,  // a count of more than one before a singular noun
-  kStateSideCopied,    // a side of a pair of states copied untranslated
+  kStateSideCopied,    // a side of a pair of states copied untranslated,
+                       // or a state said by no word of that state
   kKindChanged,        // a statement as a command or question, a command
                        // as a noun phrase, a question without its mark
 };
@@ -45,8 +47,11 @@ struct AnswerFinding {
 // state) only the shapes are checked: kept tokens, numbers, question marks.
 class AnswerExpectations {
  public:
-  static AnswerExpectations Of(const TextReading& reading, const MergedDictState* state,
-                               absl::string_view target_language);
+  // `label_verb`, where given, names the target verb the package's labels
+  // give a word in small letters ("download": "herunterladen"), or "".
+  static AnswerExpectations Of(
+      const TextReading& reading, const MergedDictState* state, absl::string_view target_language,
+      const std::function<std::string(absl::string_view)>& label_verb = nullptr);
   // Whether the answer's words need no reading: a record with nothing
   // kept, counted, paired or verb-led. CheckAnswer then compares question
   // marks alone, without allocating.
@@ -62,6 +67,11 @@ class AnswerExpectations {
     // An English label of words: German writes no label with its verb
     // first in small letters ("synchronisieren Fortschritt").
     bool label = false;
+    // A label whose first word the catalogues command with: it may be a
+    // command label, whose verb German puts last ("Datei speichern").
+    bool may_command = false;
+    // A statement whose first word opens its subject as a noun.
+    bool noun_subject = false;
     // A command's verb's target senses, or the verbs a statement's opener
     // word may be: the word a command puts first (or, in German, last),
     // in small letters.
@@ -75,11 +85,17 @@ class AnswerExpectations {
   bool empty_ = true;
   std::string target_language_;
   std::vector<VerbLed> verb_led_;
+  // German statements whose subject is the reader ("Sie"): the answer says
+  // "you".
+  std::vector<size_t> addressed_;
   // The number's token and the target singulars of the noun it counts,
   // where their plural differs.
   std::vector<std::pair<size_t, std::vector<std::string>>> counted_singulars_;
   // State sides the package translates: their spelling must not come back.
   std::vector<size_t> translated_states_;
+  // Each state word's token and the words of the target language that say
+  // that state ("on": "an", "ein", "eingeschaltet", ...).
+  std::vector<std::pair<size_t, std::vector<absl::string_view>>> state_words_;
 };
 
 // What the answer fails to keep of its source; empty where it keeps all.

@@ -69,6 +69,10 @@ TEST(CheckAnswerTest, KeptTokensByteForByte) {
           {"Copy %s to %s", "%s nach %s kopieren", {}, {"%s"}},
           // More than the source holds keeps each.
           {"Copy %s", "%s kopieren (%s)", {}, {"%s"}},
+          // Not inside a longer word; as the source glues it, so may the
+          // answer.
+          {"Open the USB menu", "USBMENÜ öffnen", {"\"USB\" lost"}},
+          {"Open %1the file", "%1the Datei öffnen", {}, {"%1"}},
       });
 }
 
@@ -238,9 +242,16 @@ TEST_F(CheckAnswerWithPackageTest, CountedNounInTheCountsNumber) {
       {
           {"Kopieren Sie 2 Dateien.", "Copy 2 files.", {}},
           {"Kopieren Sie 2 Dateien.", "Copy 2 file.", {"\"file\" after 2 in the singular"}},
-          // A noun alike in both numbers says no number of its own ("4
-          // Wasser"): not checked.
+          // A noun alike in both numbers is a plural after a count in
+          // words, with a scale word or in capitals; after digits alone in
+          // a sentence it is not checked (the digits may be no count).
           {"Kopieren Sie 2 Ordner.", "Copy 2 folder.", {}},
+          {"Kopieren Sie neun Ordner.", "Copy nine folder.", {"\"folder\" after 9 in the singular"}},
+          {"Kopieren Sie 4 Millionen Ordner.",
+           "Copy 4 million folder.",
+           {"\"folder\" after 4000000 in the singular"}},
+          {"KOPIEREN SIE 7 ORDNER.", "COPY 7 FOLDER.", {"\"FOLDER\" after 7 in the singular"}},
+          {"Kopieren Sie neun Ordner.", "Copy nine folders.", {}},
           {"Um 5 Prozent", "By 5 percent", {}},
       });
 }
@@ -258,6 +269,18 @@ TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem)
               {
                   {"Ein / Aus", "On / Off", {}},
                   {"Ein / Aus", "Ein / Off", {"the state \"Ein\" copied untranslated"}},
+                  // A state alone after a name says its state.
+                  {"Datei (QZX aus)", "File (QZX off)", {}},
+                  {"Datei (QZX aus)", "File (QZX from)", {"the state \"aus\" came out as no state"}},
+              });
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"QZX on: copy the file", "QZX an: Datei kopieren", {}},
+                  {"QZX on: copy the file",
+                   "QZX auf: Datei kopieren",
+                   {"the state \"on\" came out as no state"}},
+                  // Before a full stop or an article, "on" is no state.
+                  {"Press OK on the dialog", "OK im Dialog drücken", {}},
               });
 }
 
@@ -282,13 +305,31 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
           {"Sign in to the folder.", "Melden Sie sich im Ordner an.", {}},
           // Idioms: worded as a command, though with another verb.
           {"Make sure the file is copied.", "Stellen Sie sicher, dass die Datei kopiert ist.", {}},
-          // A label: German puts its verb last, never first before a noun.
-          {"Copy File", "Datei kopieren", {}},
+          // A label the reading finds no command in (no catalogue commands
+          // with "copy" here): a noun label, neither with its verb first
+          // before a noun nor last as a command label.
+          {"Copy File", "Dateikopie", {}},
+          {"Copy File", "Datei kopieren", {"the label came out as a command"}},
           {"Copy File", "kopieren Datei", {"the label came out with a verb first"}},
+          {"COPY FILE", "DATEI KOPIEREN", {"the label came out as a command"}},
           // A word alone is a label as much as a command.
           {"Copy", "Kopie", {}},
           {"Back", "Zurück", {}},
+          // German puts a command's verb first or last, never inside
+          // without "Sie"; an infinitive first is the command's verb.
+          {"Finally copy the file.", "Abschließend kopieren Sie die Datei.", {}},
+          {"Finally copy the file.",
+           "Abschließend kopieren die Datei.",
+           {"the command came out with its verb inside"}},
+          {"Copy the file.", "Rücken die Datei.", {"the command came out without its verb"}},
       });
+  // Where the catalogues command with its verb, the label may be a command
+  // label: its verb last is right.
+  const TextReading command_label = ReadText(
+      en_de_, "Copy File", "en", {}, [](absl::string_view word) { return word == "copy"; });
+  EXPECT_THAT(NotesOf(CheckAnswer(command_label, AnswerExpectations::Of(command_label, en_de_, "de"),
+                                  "Datei kopieren")),
+              IsEmpty());
   ExpectNotes(de_en_, "de", "en",
               {
                   {"Öffnen Sie das Menü.", "Open the menu.", {}},
@@ -296,6 +337,24 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
                   {"Öffnen Sie das Menü.", "Menu open.", {"the command came out with its verb last"}},
                   {"Datei kopieren", "Copy file", {}},
                   {"Datei kopieren", "File copy", {"the command came out with its verb last"}},
+                  // After a count, a parenthesis, or in a second clause.
+                  {"2 Dateien jetzt kopieren?", "2 files now copy?",
+                   {"the command came out with its verb last"}},
+                  {"Die Datei (2 Ordner) jetzt kopieren?", "The file (2 folders) now copy?",
+                   {"the command came out with its verb last"}},
+                  {"Die Datei (2 Ordner) jetzt kopieren?", "Copy the file (2 folders) now?", {}},
+                  {"Die Datei jetzt kopieren, auch den Ordner?",
+                   "The file now copy, also the folder?",
+                   {"the command came out with its verb last"}},
+                  // A statement whose subject is the reader says "you"; one
+                  // that does not ask asks no question.
+                  {"Im Ordner kopieren Sie die Datei.", "In the folder you copy the file.", {}},
+                  {"Im Ordner kopieren Sie die Datei.",
+                   "In the folder copy her the file.",
+                   {"the statement lost its subject \"you\""}},
+                  {"Zuletzt kopieren Sie die Datei.",
+                   "Last do you copy the file.",
+                   {"the command came out as a question", "the command came out with its verb last"}},
                   {"Stellen Sie sicher, dass die Datei gespeichert ist.",
                    "Make sure that the file is saved.",
                    {}},

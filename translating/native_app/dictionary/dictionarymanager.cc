@@ -1022,8 +1022,16 @@ TranslateResponse DictionaryManager::TranslateEntered(
   // The answer is checked against the reading before it is written: what it
   // does not keep of its source is reported with it.
   if (response.result() == RESULT_SUCCESS) {
-    const AnswerExpectations expected =
-        AnswerExpectations::Of(reading, &state, slots_[0]->spec().target_language());
+    const AnswerExpectations expected = AnswerExpectations::Of(
+        reading, &state, slots_[0]->spec().target_language(), [&](absl::string_view word) {
+          // A verb's entry: its words, then its tags ("_cmd_").
+          std::string verb;
+          for (const std::string& part : FindLabelEntry(state, "_verb_", word)) {
+            if (absl::StartsWith(part, "_")) break;
+            absl::StrAppend(&verb, verb.empty() ? "" : " ", part);
+          }
+          return verb;
+        });
     for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
       response.mutable_execution_info()->add_unchecked(std::move(finding.note));
     }

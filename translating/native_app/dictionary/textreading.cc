@@ -7,6 +7,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -48,20 +49,51 @@ bool SameIgnoringCase(absl::string_view a, absl::string_view b) {
   return true;
 }
 
-// A closed class of words, looked up in any ASCII letter case without a
-// copy.
+// The word in small letters, ASCII and the Latin-1 capitals German writes
+// ("ÖFFNEN": "öffnen").
+std::string InSmallLetters(absl::string_view word) {
+  std::string lower(word);
+  for (size_t i = 0; i < lower.size(); ++i) {
+    auto c = static_cast<unsigned char>(lower[i]);
+    if (i > 0 && static_cast<unsigned char>(lower[i - 1]) == 0xC3) {
+      if (c >= 0x80 && c <= 0x9E && c != 0x97) lower[i] = static_cast<char>(c + 0x20);
+    } else {
+      lower[i] = absl::ascii_tolower(lower[i]);
+    }
+  }
+  return lower;
+}
+
+// A German word in capitals writes "ß" as "SS" ("ANSCHLIESSEND"): the
+// spelling with "ß" for each "SS", where there is one.
+std::string WithSharpS(absl::string_view capitals) {
+  return absl::StrReplaceAll(capitals, {{"SS", "\xC3\x9F"}});
+}
+
+// A closed class of words, looked up in any letter case without a copy; a
+// German word with "ß" is found in capitals with "SS" too.
 class WordSet {
  public:
   WordSet(std::initializer_list<absl::string_view> words) {
     for (absl::string_view word : words) {
-      words_.insert(absl::AsciiStrToLower(word));
-      longest_ = std::max(longest_, word.size());
+      std::string lower = InSmallLetters(word);
+      if (absl::StrContains(lower, "\xC3\x9F")) {
+        words_.insert(absl::StrReplaceAll(lower, {{"\xC3\x9F", "ss"}}));
+      }
+      longest_ = std::max(longest_, lower.size() + 1);
+      words_.insert(std::move(lower));
     }
   }
   bool Holds(absl::string_view token) const {
     char lower[kLongest];
     if (token.empty() || token.size() > longest_ || token.size() > kLongest) return false;
-    for (size_t i = 0; i < token.size(); ++i) lower[i] = absl::ascii_tolower(token[i]);
+    for (size_t i = 0; i < token.size(); ++i) {
+      const auto c = static_cast<unsigned char>(token[i]);
+      lower[i] = i > 0 && static_cast<unsigned char>(token[i - 1]) == 0xC3 && c >= 0x80 &&
+                         c <= 0x9E && c != 0x97
+                     ? static_cast<char>(c + 0x20)
+                     : absl::ascii_tolower(token[i]);
+    }
     return words_.contains(absl::string_view(lower, token.size()));
   }
 
@@ -203,7 +235,10 @@ bool IsGermanInfinitiveShape(absl::string_view lower) {
 // Whether the package gives the word a verb sense; with no package, none.
 bool HasVerbSense(const MergedDictState* state, absl::string_view word) {
   if (state == nullptr) return false;
-  const uint32_t number = LookupSrcTextWord(*state, absl::AsciiStrToLower(word));
+  uint32_t number = LookupSrcTextWord(*state, InSmallLetters(word));
+  if (number == 0 && absl::StrContains(word, "SS")) {
+    number = LookupSrcTextWord(*state, InSmallLetters(WithSharpS(word)));
+  }
   return number != 0 && PartsOfSpeechOf(*state, number).find('v') != std::string::npos;
 }
 
@@ -270,8 +305,13 @@ class SentenceKinds {
       // only a verb the catalogues command with opens a command ("Save
       // changes?", but "Water city."), as the command rule reads it.
       const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
+      // After a command's lead ("Finally", "Please") a base form before
+      // its object commands whatever else the package knows it as ("load").
+      const bool led_before_object = opener == 1 && object_follows &&
+                                     opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
+                                     IsEnglishObjectOpener(Word(opener + 1));
       if ((!mark.empty() || object_follows || opener == 1) &&
-          (bare_noun_after ? OpensCommands(first) : IsVerb(first))) {
+          (led_before_object || (bare_noun_after ? OpensCommands(first) : IsVerb(first)))) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
       }
@@ -285,8 +325,11 @@ class SentenceKinds {
                  : SentenceKind::kQuestion;
     }
     const absl::string_view last_word = Word(words_.size() - 1);
+    // A word in "-ed" the package knows only as a noun is no participle
+    // ("Download Speed").
     if (!finite && words_.size() <= 3 && IsPlainWord(words_.size() - 1) &&
-        absl::EndsWith(absl::AsciiStrToLower(last_word), "ed")) {
+        absl::EndsWith(absl::AsciiStrToLower(last_word), "ed") &&
+        (!HasNounSense(last_word) || HasVerbSense(state_, last_word))) {
       return SentenceKind::kStatus;
     }
     if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
@@ -332,27 +375,49 @@ class SentenceKinds {
         return SentenceKind::kCommand;
       }
     }
-    // Another fronted phrase before verb and "Sie": a statement.
+    // Another fronted phrase before verb and "Sie": a statement, whose
+    // subject is the reader where "Sie" has its capital inside the text.
     for (size_t k = 1; k + 1 < words_.size(); ++k) {
-      if (verb_then_sie(k)) return asked ? SentenceKind::kQuestion : SentenceKind::kStatement;
+      if (!verb_then_sie(k)) continue;
+      if (asked) return SentenceKind::kQuestion;
+      const absl::string_view sie = Word(k + 1);
+      sentence->polite_subject = sie == "Sie" || (sie == "SIE" && InCapitals(*sentence));
+      return SentenceKind::kStatement;
     }
     // An infinitive last: a command label, asked or not ("Änderungen
     // speichern?").
     const size_t last = words_.size() - 1;
-    const std::string last_lower = absl::AsciiStrToLower(Word(last));
-    const LetterCase last_case = reading_.tokens()[words_[last]].letter_case;
     const bool no_finite_verb = std::none_of(words_.begin(), words_.end(), [&](size_t i) {
       return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
     });
-    // A label ends in no full stop: "Die Laternen leuchten." states.
-    if (mark != "." && mark != "!" && IsPlainWord(last) &&
-        (last_case == LetterCase::kLower ||
-         (last_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
-        IsGermanInfinitiveShape(last_lower) && HasVerbSense(state_, last_lower) &&
-        !IsGermanAuxiliary(last_lower) && !IsGermanModal(last_lower) && no_finite_verb &&
-        (words_.size() == 1 || (!IsGermanPronounAfterVerb(Word(0)) &&
-                                !IsGermanPronounAfterVerb(Word(last - 1))))) {
-      sentence->verb = static_cast<int>(words_[last]);
+    // A label ends in no full stop: "Die Laternen leuchten." states. The
+    // infinitive may close the first clause, before what the command takes
+    // in too ("Die Seiten jetzt kopieren, auch die Bilder?", "... scannen
+    // und KWX behalten?").
+    const auto infinitive_closes = [&](size_t k) {
+      const std::string lower = InSmallLetters(Word(k));
+      const LetterCase letter_case = reading_.tokens()[words_[k]].letter_case;
+      return IsPlainWord(k) && !reading_.tokens()[words_[k]].state &&
+             (letter_case == LetterCase::kLower ||
+              (letter_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
+             IsGermanInfinitiveShape(lower) && HasVerbSense(state_, lower) &&
+             !IsGermanAuxiliary(lower) && !IsGermanModal(lower) &&
+             (k == 0 || (!IsGermanPronounAfterVerb(Word(0)) &&
+                         !IsGermanPronounAfterVerb(Word(k - 1))));
+    };
+    size_t closing = last;
+    if (!infinitive_closes(last)) {
+      for (size_t k = 1; k < last; ++k) {
+        if (words_[k] + 1 < sentence->end_token &&
+            (reading_.TokenText(words_[k] + 1) == "," ||
+             IsWord(reading_.TokenText(words_[k] + 1), {"und", "oder"}))) {
+          closing = k;
+          break;
+        }
+      }
+    }
+    if (mark != "." && mark != "!" && no_finite_verb && infinitive_closes(closing)) {
+      sentence->verb = static_cast<int>(words_[closing]);
       return SentenceKind::kCommand;
     }
     if (asked) return SentenceKind::kQuestion;
@@ -396,6 +461,7 @@ class SentenceKinds {
   // Whether every word of the sentence is in capitals ("DATEI SPEICHERN").
   bool InCapitals(const TextSentence& sentence) const {
     for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+      if (reading_.tokens()[i].kept != KeptAs::kNotKept) continue;
       const LetterCase letter_case = reading_.tokens()[i].letter_case;
       if (letter_case != LetterCase::kNoLetters && letter_case != LetterCase::kCapitals) {
         return false;
@@ -572,20 +638,36 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens) {
   // Most texts hold no number: a token at a time tells, before the readers
   // of numbers in words see the tokens as words.
+  const auto spells_number = [&](absl::string_view text) {
+    return ReadNumberWord(text, language).has_value() ||
+           OrdinalOfScaleWord(text, language).has_value() ||
+           (text.find('-') != absl::string_view::npos &&
+            ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
+  };
+  // German in capitals writes "ß" as "SS" ("DREISSIG").
+  const auto sharp_s_number = [&](const TextToken& token, absl::string_view text) {
+    return language == "de" && token.letter_case == LetterCase::kCapitals &&
+           absl::StrContains(text, "SS") && spells_number(WithSharpS(text));
+  };
+  bool any_sharp_s = false;
   const bool any = std::any_of(tokens->begin(), tokens->end(), [&](const TextToken& token) {
     if (token.kept != KeptAs::kNotKept) return false;
     const absl::string_view text = reading.TokenText(token);
-    return IsNumberInDigits(text) ||
-           (token.letter_case != LetterCase::kNoLetters &&
-            (ReadNumberWord(text, language).has_value() ||
-             OrdinalOfScaleWord(text, language).has_value() ||
-             (text.find('-') != absl::string_view::npos &&
-              ReadNumberWord(text.substr(0, text.find('-')), language).has_value())));
+    if (IsNumberInDigits(text)) return true;
+    if (token.letter_case == LetterCase::kNoLetters) return false;
+    if (spells_number(text)) return true;
+    any_sharp_s = any_sharp_s || sharp_s_number(token, text);
+    return false;
   });
-  if (!any) return;
+  if (!any && !any_sharp_s) return;
   std::vector<std::string> spelled;
   spelled.reserve(tokens->size());
-  for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
+  for (const TextToken& token : *tokens) {
+    const absl::string_view text = reading.TokenText(token);
+    spelled.emplace_back(token.kept == KeptAs::kNotKept && sharp_s_number(token, text)
+                             ? WithSharpS(text)
+                             : std::string(text));
+  }
   for (size_t i = 0; i < tokens->size(); ++i) {
     TextToken& token = (*tokens)[i];
     if (token.kept != KeptAs::kNotKept) continue;
@@ -668,6 +750,35 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     a.state_pair = static_cast<int>(i + 2);
     b.state_pair = static_cast<int>(i);
     a.state_joiner = b.state_joiner = joined;
+    a.state = b.state = true;
+  }
+  // A state alone after what it is the state of, a name kept as written
+  // ("XQ on", "(PZK aus)", "QRT disabled:"), where no noun phrase goes on
+  // after it ("OK on the dialog"). German "an", "aus", "ein" before a full
+  // stop close a separable verb ("Geben Sie die PIN ein.").
+  static const WordSet* const kEnglish = new WordSet({"on", "off", "enabled", "disabled"});
+  static const WordSet* const kGerman =
+      new WordSet({"an", "aus", "ein", "aktiviert", "deaktiviert"});
+  static const WordSet* const kArticles =
+      new WordSet({"the", "a", "an", "this", "that", "your", "my", "its", "all", "der", "die",
+                   "das", "dem", "den", "des", "ein", "eine", "einen", "einem", "einer", "ihr",
+                   "ihre", "ihren", "dieser", "diese", "diesem", "diesen"});
+  const WordSet& states = language == "de" ? *kGerman : *kEnglish;
+  for (size_t i = 1; i < tokens->size(); ++i) {
+    TextToken& word = (*tokens)[i];
+    const TextToken& before = (*tokens)[i - 1];
+    if (word.state || !word.is_word() || before.kept == KeptAs::kNotKept ||
+        before.kept == KeptAs::kPlaceholder || !states.Holds(reading.TokenText(word))) {
+      continue;
+    }
+    if (i + 1 < tokens->size()) {
+      const absl::string_view next = reading.TokenText((*tokens)[i + 1]);
+      const bool closes = next == ")" || next == ":" || next == "," || next == "]";
+      if (language == "de" ? !closes : !closes && (kArticles->Holds(next) || !HasLetter(next))) {
+        continue;
+      }
+    }
+    word.state = true;
   }
 }
 

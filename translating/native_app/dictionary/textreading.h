@@ -102,6 +102,8 @@ struct TextToken {
   // a word: "or", "oder").
   int state_pair = -1;
   char state_joiner = 0;
+  // A state word: a side of a pair, or alone after a name ("XQ on").
+  bool state = false;
 
   bool is_word() const {
     return kept == KeptAs::kNotKept && letter_case != LetterCase::kNoLetters;
@@ -121,6 +123,9 @@ struct TextSentence {
   // finite verb follows the noun phrase it opens ("Update interval is too
   // short").
   bool noun_opens_subject = false;
+  // A German statement whose subject is the reader: "Sie" after the verb,
+  // a phrase before it ("Im Menü finden Sie das Protokoll.").
+  bool polite_subject = false;
 };
 
 // A protected span the caller found (the interface pass's spans, the kept
@@ -175,6 +180,12 @@ class TextReading {
   // numbers in digits are found as one run of the record's, in order; where
   // they are not, every entry is -1.
   std::vector<int> Align(absl::Span<const std::string> tokens) const;
+
+  // Whether the catalogues command with a word in small letters (the test
+  // ReadText was given); false without one.
+  bool OpensCommands(absl::string_view lower_word) const {
+    return opens_commands_ != nullptr && opens_commands_(lower_word);
+  }
 
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;

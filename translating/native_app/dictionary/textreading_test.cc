@@ -78,6 +78,17 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"de", "Die Datei speichern?", SentenceKind::kCommand},
       {"de", "Die Laternen leuchten.", SentenceKind::kStatement},
       {"de", "Der Garten ist grün.", SentenceKind::kStatement},
+      // A word in "-ed" the package knows as a noun alone is no
+      // participle; after a command's lead a base form before its object
+      // commands.
+      {"en", "Garden Speed", SentenceKind::kLabel},
+      {"en", "Finally water the garden.", SentenceKind::kCommand},
+      // The infinitive may close the first clause of a command.
+      {"de", "Die Datei jetzt speichern, auch den Garten?", SentenceKind::kCommand},
+      {"de", "Den Garten speichern und die Datei behalten?", SentenceKind::kCommand},
+      // Capitals: "ß" written "SS", accents in capitals, a placeholder.
+      {"de", "ZULETZT \u00d6FFNEN SIE DAS FENSTER.", SentenceKind::kCommand},
+      {"de", "ANSCHLIESSEND SCHLIESSEN SIE DAS FENSTER.", SentenceKind::kCommand},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(std::string(SentenceKindName(KindOf(c.text, c.language))),
@@ -104,6 +115,39 @@ TEST_F(TextReadingTest, NumbersInWordsAndDigitsCountTheirNouns) {
       EXPECT_FALSE(token.number.has_value()) << text << ": " << pronoun.TokenText(token);
     }
   }
+}
+
+TEST_F(TextReadingTest, StatesAloneAfterANameAndThePoliteSubject) {
+  const struct {
+    const char* language;
+    const char* text;
+    const char* state;  // the state word read, or ""
+  } kCases[] = {
+      {"en", "Garden (QZX on)", "on"},
+      {"en", "QZX disabled: water the garden.", "disabled"},
+      {"de", "Garten (QZX aus)", "aus"},
+      // A noun phrase after it, or a German particle before a full stop.
+      {"en", "Press OK on the dialog.", ""},
+      {"de", "Geben Sie die PIN ein.", ""},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading =
+        ReadText(absl::string_view(c.language) == "en" ? english_ : german_, c.text, c.language, {});
+    std::string read;
+    for (const TextToken& token : reading.tokens()) {
+      if (token.state) read = std::string(reading.TokenText(token));
+    }
+    EXPECT_EQ(read, c.state) << c.text;
+  }
+  const TextReading polite = ReadText(german_, "Im Garten finden Sie das Fenster.", "de", {});
+  ASSERT_EQ(polite.sentences().size(), 1u);
+  EXPECT_TRUE(polite.sentences()[0].polite_subject);
+  const TextReading they = ReadText(german_, "Im Garten finden sie das Fenster.", "de", {});
+  EXPECT_FALSE(they.sentences()[0].polite_subject);
+  // A count in capitals writes "ß" as "SS".
+  const TextReading capitals = ReadText(german_, "DREISSIG FENSTER", "de", {});
+  ASSERT_TRUE(capitals.tokens()[0].number.has_value());
+  EXPECT_EQ(capitals.tokens()[0].number->value, 30u);
 }
 
 TEST_F(TextReadingTest, KeptTokensAcronymsSlashCodesAndStates) {
