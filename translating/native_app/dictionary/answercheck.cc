@@ -240,15 +240,19 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
 
 // The verbs a word of the source may be in the target language, each as a
 // command puts it: its verb senses, a sense the package tags with no part
-// of speech that has a German infinitive's shape ("export": "exportieren"),
-// and the verb the package's labels give it.
+// of speech that has a German infinitive's shape where the word may be a
+// verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb the
+// package's labels give it.
 void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::string_view target,
                 const std::function<std::string(absl::string_view)>& label_verb,
                 std::vector<std::string>* verbs) {
   Lexicon senses;
   SensesOf(state, word, &senses);
+  const uint32_t number = SourceWordNumber(state, word);
+  const bool may_be_verb =
+      number != 0 && PartsOfSpeechOf(state, number).find('v') != std::string::npos;
   for (const auto& [part, sense] : senses) {
-    const bool untagged_infinitive = part.empty() && target == "de" &&
+    const bool untagged_infinitive = part.empty() && target == "de" && may_be_verb &&
                                      sense.find(' ') == std::string::npos &&
                                      !OpensWithCapital(sense) && HasInfinitiveEnding(sense);
     if (part != "verb" && !untagged_infinitive) continue;
@@ -734,22 +738,38 @@ bool IsEnglishLinkWord(absl::string_view word) {
 // clause opens with the command's verb, which stands after its object
 // ("Sechs Seiten jetzt kopieren?": "Six pages now copy?").
 bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
-                         const std::vector<std::string>& verbs) {
+                         const std::vector<std::string>& verbs,
+                         const std::vector<std::string>& other_verbs) {
   // A verb after a word, a number or a kept token of its own clause; a
   // parenthesis neither opens nor closes one ("The pages (877 files) now
-  // scroll?").
+  // scroll?"). In a clause a verb opens, the senses of that verb may come
+  // again as nouns ("Save the file": "file" is a sense of "speichern"), but
+  // another verb of the source may not ("Keep the pages sort").
+  enum class Opened { kNone, kByVerb, kByOther } opened = Opened::kNone;
   bool after_other = false;
   for (size_t i = begin; i < end; ++i) {
     const absl::string_view text = read.TokenText(i);
     if (text == "(" || text == ")" || text == "[" || text == "]") continue;
     if (IsClauseBreak(text)) {
       after_other = false;
+      opened = Opened::kNone;
       continue;
     }
-    if (IsVerbWord(text, verbs, /*german=*/false) && after_other) return true;
+    const bool verb = IsVerbWord(text, verbs, /*german=*/false);
+    const bool other = IsVerbWord(text, other_verbs, /*german=*/false);
+    if (verb || other) {
+      if (!after_other) {
+        opened = verb ? Opened::kByVerb : Opened::kByOther;
+      } else if (opened == Opened::kNone || (opened == Opened::kByVerb && other && !verb) ||
+                 (opened == Opened::kByOther && verb && !other)) {
+        return true;
+      }
+    }
+    // "First" is an ordinal, and a word beside the verb.
+    if (IsBesideVerb(text)) continue;
     const TextToken& token = read.tokens()[i];
-    after_other = after_other || (IsWordToken(read, i) && !IsBesideVerb(text)) ||
-                  token.number.has_value() || token.kept != KeptAs::kNotKept;
+    after_other = after_other || IsWordToken(read, i) || token.number.has_value() ||
+                  token.kept != KeptAs::kNotKept;
   }
   return false;
 }
@@ -1009,7 +1029,10 @@ AnswerExpectations AnswerExpectations::Of(
         // ("Die Seiten sortieren und BRL behalten?").
         for (size_t i = sentence.first_token; i + 1 < sentence.end_token; ++i) {
           const absl::string_view next = reading.TokenText(i + 1);
+          // "zu entfernen" after "versuchen Sie" commands nothing.
+          const bool after_zu = i > 0 && IsWordIn(reading.TokenText(i - 1), {"zu"});
           if (static_cast<int>(i) == sentence.verb || !tokens[i].is_word() || tokens[i].state ||
+              after_zu ||
               tokens[i].letter_case != LetterCase::kLower ||
               !HasInfinitiveEnding(reading.TokenText(i)) ||
               !(IsClauseBreak(next) || next == "?" || next == "!")) {
@@ -1017,7 +1040,7 @@ AnswerExpectations AnswerExpectations::Of(
           }
           SensesOf(*state, reading.TokenText(i), &senses);
           for (const auto& [part, sense] : senses) {
-            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.verbs);
+            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.other_verbs);
           }
         }
       }
@@ -1063,7 +1086,6 @@ AnswerExpectations AnswerExpectations::Of(
         continue;
       }
       led.label = true;
-      led.may_command = reading.OpensCommands(InSmallLetters(reading.TokenText(opener)));
       AddVerbsOf(*state, reading.TokenText(opener), target, label_verb, &led.verbs);
     } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
       // A statement told by its finite verb: a text without one is a
@@ -1180,26 +1202,6 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
         AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", &findings);
         continue;
       }
-      // Its verb last in small letters: worded as a command label, where
-      // no catalogue commands with its first word ("Geschwindigkeit für QRT
-      // herunterladen"; "Datei speichern" is right).
-      if (led.may_command) continue;
-      size_t last = end;
-      for (size_t i = end; i > begin; --i) {
-        if (IsWordToken(read, i - 1)) {
-          last = i - 1;
-          break;
-        }
-      }
-      const LetterCase last_case = last != end ? read.tokens()[last].letter_case
-                                               : LetterCase::kNoLetters;
-      const bool in_capitals =
-          last_case == LetterCase::kCapitals && opener != end &&
-          read.tokens()[opener].letter_case == LetterCase::kCapitals;
-      if (last != end && last != opener && (last_case == LetterCase::kLower || in_capitals) &&
-          IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
-        AddFinding(AnswerFault::kKindChanged, "the label came out as a command", &findings);
-      }
       continue;
     }
     if (led.command && german &&
@@ -1214,7 +1216,8 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                  &findings);
       continue;
     }
-    if (led.command && !german && CommandVerbCameLast(read, begin, end, led.verbs)) {
+    if (led.command && !german &&
+        CommandVerbCameLast(read, begin, end, led.verbs, led.other_verbs)) {
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb last"),
                  &findings);
       continue;

@@ -67,9 +67,6 @@ class AnswerExpectations {
     // An English label of words: German writes no label with its verb
     // first in small letters ("synchronisieren Fortschritt").
     bool label = false;
-    // A label whose first word the catalogues command with: it may be a
-    // command label, whose verb German puts last ("Datei speichern").
-    bool may_command = false;
     // A statement whose first word opens its subject as a noun.
     bool noun_subject = false;
     // A command's verb's target senses, or the verbs a statement's opener
@@ -79,6 +76,9 @@ class AnswerExpectations {
     // A command's: the noun senses of its verb, and those of its other
     // words, which an answer that is a noun phrase opens with.
     std::vector<std::string> verb_nouns;
+    // A German command's other infinitives closing a clause ("Die Seiten
+    // sortieren und BRL behalten?"): their verb senses.
+    std::vector<std::string> other_verbs;
     std::vector<std::string> nouns;
   };
 

@@ -305,13 +305,9 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
           {"Sign in to the folder.", "Melden Sie sich im Ordner an.", {}},
           // Idioms: worded as a command, though with another verb.
           {"Make sure the file is copied.", "Stellen Sie sicher, dass die Datei kopiert ist.", {}},
-          // A label the reading finds no command in (no catalogue commands
-          // with "copy" here): a noun label, neither with its verb first
-          // before a noun nor last as a command label.
-          {"Copy File", "Dateikopie", {}},
-          {"Copy File", "Datei kopieren", {"the label came out as a command"}},
+          // A label: German puts its verb last, never first before a noun.
+          {"Copy File", "Datei kopieren", {}},
           {"Copy File", "kopieren Datei", {"the label came out with a verb first"}},
-          {"COPY FILE", "DATEI KOPIEREN", {"the label came out as a command"}},
           // A word alone is a label as much as a command.
           {"Copy", "Kopie", {}},
           {"Back", "Zurück", {}},
@@ -323,13 +319,6 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
            {"the command came out with its verb inside"}},
           {"Copy the file.", "Rücken die Datei.", {"the command came out without its verb"}},
       });
-  // Where the catalogues command with its verb, the label may be a command
-  // label: its verb last is right.
-  const TextReading command_label = ReadText(
-      en_de_, "Copy File", "en", {}, [](absl::string_view word) { return word == "copy"; });
-  EXPECT_THAT(NotesOf(CheckAnswer(command_label, AnswerExpectations::Of(command_label, en_de_, "de"),
-                                  "Datei kopieren")),
-              IsEmpty());
   ExpectNotes(de_en_, "de", "en",
               {
                   {"Öffnen Sie das Menü.", "Open the menu.", {}},
@@ -352,6 +341,7 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
                   {"Im Ordner kopieren Sie die Datei.",
                    "In the folder copy her the file.",
                    {"the statement lost its subject \"you\""}},
+                  {"Zuerst kopieren Sie die Datei.", "First copy the file.", {}},
                   {"Zuletzt kopieren Sie die Datei.",
                    "Last do you copy the file.",
                    {"the command came out as a question", "the command came out with its verb last"}},

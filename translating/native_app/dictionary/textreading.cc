@@ -281,9 +281,12 @@ class SentenceKinds {
     size_t opener = 0;
     if (words_.size() > 1 && IsEnglishCommandLead(Word(0))) opener = 1;
     const absl::string_view first = Word(opener);
+    // "Do" before its subject asks ("Do you want to quit?"); "Do not" commands.
+    const bool do_asks = IsWord(first, {"do"}) && opener + 1 < words_.size() &&
+                         IsWord(Word(opener + 1), {"you", "we", "they", "i"});
     // The shapes first, the package's senses only where a shape asks.
     // "-s" is a third person or a plural ("Thanks"), but "press".
-    const bool base_form = IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
+    const bool base_form = !do_asks && IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
                            !absl::EndsWith(first, "ing") &&
                            (!absl::EndsWith(first, "s") || absl::EndsWith(first, "ss")) &&
                            !IsFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
@@ -380,8 +383,10 @@ class SentenceKinds {
     for (size_t k = 1; k + 1 < words_.size(); ++k) {
       if (!verb_then_sie(k)) continue;
       if (asked) return SentenceKind::kQuestion;
+      // After "bitte" the verb commands ("..., bitte wählen Sie").
       const absl::string_view sie = Word(k + 1);
-      sentence->polite_subject = sie == "Sie" || (sie == "SIE" && InCapitals(*sentence));
+      sentence->polite_subject = (sie == "Sie" || (sie == "SIE" && InCapitals(*sentence))) &&
+                                 !IsWord(Word(k - 1), {"bitte"});
       return SentenceKind::kStatement;
     }
     // An infinitive last: a command label, asked or not ("Änderungen

@@ -181,12 +181,6 @@ class TextReading {
   // they are not, every entry is -1.
   std::vector<int> Align(absl::Span<const std::string> tokens) const;
 
-  // Whether the catalogues command with a word in small letters (the test
-  // ReadText was given); false without one.
-  bool OpensCommands(absl::string_view lower_word) const {
-    return opens_commands_ != nullptr && opens_commands_(lower_word);
-  }
-
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;

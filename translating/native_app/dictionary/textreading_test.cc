@@ -83,6 +83,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       // commands.
       {"en", "Garden Speed", SentenceKind::kLabel},
       {"en", "Finally water the garden.", SentenceKind::kCommand},
+      {"en", "Do you water the garden?", SentenceKind::kQuestion},
       // The infinitive may close the first clause of a command.
       {"de", "Die Datei jetzt speichern, auch den Garten?", SentenceKind::kCommand},
       {"de", "Den Garten speichern und die Datei behalten?", SentenceKind::kCommand},
