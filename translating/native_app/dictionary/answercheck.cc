@@ -241,25 +241,33 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
 // The verbs a word of the source may be in the target language, each as a
 // command puts it: its verb senses, a sense the package tags with no part
 // of speech that has a German infinitive's shape where the word may be a
-// verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb the
-// package's labels give it.
+// verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb
+// the package's labels give it (for a word that is no command's verb, only
+// where the others give none).
 void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::string_view target,
                 const std::function<std::string(absl::string_view)>& label_verb,
-                std::vector<std::string>* verbs) {
-  Lexicon senses;
-  SensesOf(state, word, &senses);
+                bool labels_always, std::vector<std::string>* verbs) {
   const uint32_t number = SourceWordNumber(state, word);
-  const bool may_be_verb =
-      number != 0 && PartsOfSpeechOf(state, number).find('v') != std::string::npos;
+  Lexicon senses;
+  if (number != 0) LexiconOfSourceWord(state, number, &senses);
+  const size_t known = verbs->size();
+  absl::optional<bool> may_be_verb;
   for (const auto& [part, sense] : senses) {
-    const bool untagged_infinitive = part.empty() && target == "de" && may_be_verb &&
-                                     sense.find(' ') == std::string::npos &&
-                                     !OpensWithCapital(sense) && HasInfinitiveEnding(sense);
+    bool untagged_infinitive = part.empty() && target == "de" &&
+                               sense.find(' ') == std::string::npos && !OpensWithCapital(sense) &&
+                               HasInfinitiveEnding(sense);
+    if (untagged_infinitive && !may_be_verb.has_value()) {
+      may_be_verb = PartsOfSpeechOf(state, number).find('v') != std::string::npos;
+    }
+    untagged_infinitive = untagged_infinitive && *may_be_verb;
     if (part != "verb" && !untagged_infinitive) continue;
     std::string verb = VerbWordOf(sense, target);
     if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
   }
-  if (label_verb != nullptr) {
+  // The labels' verb: a command's or a label's always ("move":
+  // "verschieben" beside "bewegen"), a statement's opener's where the
+  // dictionaries give none.
+  if (label_verb != nullptr && (labels_always || verbs->size() == known)) {
     std::string verb = label_verb(InSmallLetters(word));
     if (!verb.empty()) verb = VerbWordOf(verb, target);
     if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
@@ -1023,7 +1031,8 @@ AnswerExpectations AnswerExpectations::Of(
       led.command = true;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
-      AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb, &led.verbs);
+      AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb,
+                 /*labels_always=*/true, &led.verbs);
       if (source == "de") {
         // Each infinitive in small letters closing a clause commands too
         // ("Die Seiten sortieren und BRL behalten?").
@@ -1086,7 +1095,8 @@ AnswerExpectations AnswerExpectations::Of(
         continue;
       }
       led.label = true;
-      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb, &led.verbs);
+      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb,
+                 /*labels_always=*/true, &led.verbs);
     } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
       // A statement told by its finite verb: a text without one is a
       // label's wording, which an answer may give as a command
@@ -1101,7 +1111,8 @@ AnswerExpectations AnswerExpectations::Of(
                              !HasInfinitiveEnding(InSmallLetters(reading.TokenText(opener))))) {
         continue;
       }
-      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb, &led.verbs);
+      AddVerbsOf(*state, reading.TokenText(opener), target, label_verb,
+                 /*labels_always=*/false, &led.verbs);
       led.noun_subject = sentence.noun_opens_subject;
     }
     if (!led.verbs.empty()) expected.verb_led_.push_back(std::move(led));
