@@ -402,7 +402,7 @@ class SentenceKinds {
     const auto infinitive_closes = [&](size_t k) {
       const std::string lower = InSmallLetters(Word(k));
       const LetterCase letter_case = reading_.tokens()[words_[k]].letter_case;
-      return IsPlainWord(k) && !reading_.tokens()[words_[k]].state &&
+      return IsPlainWord(k) &&
              (letter_case == LetterCase::kLower ||
               (letter_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
              IsGermanInfinitiveShape(lower) && HasVerbSense(state_, lower) &&
@@ -410,13 +410,16 @@ class SentenceKinds {
              (k == 0 || (!IsGermanPronounAfterVerb(Word(0)) &&
                          !IsGermanPronounAfterVerb(Word(k - 1))));
     };
+    // A pair of states last is the command's only where no clause before
+    // closes with one ("Ansicht öffnen/schließen", but "Die Seiten
+    // kopieren, auch XKW einblenden/ausblenden?").
     size_t closing = last;
-    if (!infinitive_closes(last)) {
+    if (!infinitive_closes(last) || reading_.tokens()[words_[last]].state) {
       for (size_t k = 1; k < last; ++k) {
         if (words_[k] + 1 < sentence->end_token &&
             (reading_.TokenText(words_[k] + 1) == "," ||
              IsWord(reading_.TokenText(words_[k] + 1), {"und", "oder"}))) {
-          closing = k;
+          if (infinitive_closes(k)) closing = k;
           break;
         }
       }

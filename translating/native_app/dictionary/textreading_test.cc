@@ -87,6 +87,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       // The infinitive may close the first clause of a command.
       {"de", "Die Datei jetzt speichern, auch den Garten?", SentenceKind::kCommand},
       {"de", "Den Garten speichern und die Datei behalten?", SentenceKind::kCommand},
+      {"de", "Den Garten öffnen/schließen", SentenceKind::kCommand},
       // Capitals: "ß" written "SS", accents in capitals, a placeholder.
       {"de", "ZULETZT \u00d6FFNEN SIE DAS FENSTER.", SentenceKind::kCommand},
       {"de", "ANSCHLIESSEND SCHLIESSEN SIE DAS FENSTER.", SentenceKind::kCommand},
