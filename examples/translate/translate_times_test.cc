@@ -625,5 +625,53 @@ TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {
           {"Nur noch ein paar Sekunden", "a few more seconds"}});
 }
 
+// The reproducers of units, hours and counts: "second" after one is the
+// unit, "ein Uhr" one o'clock, digits and a scale word count their noun,
+// counts in capitals keep number and plural, a hyphen between blanks joins
+// a ten to its unit; and the same rules in places the found lines do not
+// use.
+TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  EXPECT_EQ(TranslateLines("en", "de", read("translate_en_de_second_unit_read_as_ordinal.txt")),
+            (std::vector<std::string>{"Nur eine Sekunde, bitte.", "Warten eine Sekunde."}));
+  EXPECT_EQ(TranslateLines("en", "de", read("translate_en_de_spaced_hyphen_number_split.txt")),
+            (std::vector<std::string>{"Zweiundvierzig Dateien", "Warten eine Sekunde."}));
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_one_oclock_lost.txt")),
+            (std::vector<std::string>{"It is one o'clock.", "At one o'clock"}));
+  EXPECT_EQ(
+      TranslateLines("de", "en", read("translate_de_en_noun_after_digits_and_scale_word_singular.txt")),
+      (std::vector<std::string>{"5 billion folders", "2 million users",
+                                "1 billion mistakes downloading?"}));
+  const std::vector<std::string> capitals =
+      TranslateLines("de", "en", read("translate_de_en_count_in_capitals_plural_or_number_lost.txt"));
+  ASSERT_EQ(capitals.size(), 3u);
+  EXPECT_EQ(capitals[0], "TWENTY-EIGHT ROOMS");
+  EXPECT_TRUE(absl::EndsWith(capitals[1], " NINE HUNDRED SIXTY MISTAKES.")) << capitals[1];
+  EXPECT_EQ(capitals[2], "THIRTY FILES");
+
+  ExpectContains("en", "de",
+                 {{"Please wait one second and try again.", "eine Sekunde"},
+                  {"Print a second copy.", "zweite"},
+                  {"The meeting starts at one o'clock.", "ein Uhr"},
+                  {"We found 7 million pictures.", "7 Millionen Bilder"},
+                  {"one hundred and one million pictures", "einhunderteine Millionen"},
+                  {"THIRTY-THREE PICTURES", "DREIUNDDREISSIG BILDER"},
+                  {"Delete fifty - one pictures.", "einundf\u00fcnfzig Bilder"},
+                  {"Only two pictures left.", "noch zwei Bilder \u00fcbrig"},
+                  {"%s has %d pictures left.", "noch %d Bilder \u00fcbrig"}});
+  ExpectContains("de", "en",
+                 {{"Das Treffen beginnt um ein Uhr.", "one o'clock"},
+                  {"Wir haben 9 Millionen Bilder.", "9 million images"},
+                  {"DREIUNDDREISSIG BILDER", "THIRTY-THREE"},
+                  {"ES SIND NEUNUNDNEUNZIG ORDNER.", "NINETY-NINE FOLDERS"},
+                  {"Seite eins", "One"}});
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

@@ -14,6 +14,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
@@ -215,7 +216,12 @@ void MakeKeys(bool english, LanguageTable* table) {
   if (!english) AddGermanKeys(table);
   table->pieces.reserve(table->spellings.size());
   for (const auto& [spelling, piece] : table->spellings) {
-    AddKey(table, KeyOf(spelling, english), piece);
+    const std::string key = KeyOf(spelling, english);
+    AddKey(table, key, piece);
+    // German in capitals writes "ß" as "SS" ("DREISSIG").
+    if (!english && absl::StrContains(key, "\u00df")) {
+      AddKey(table, absl::StrReplaceAll(key, {{"\u00df", "ss"}}), piece);
+    }
   }
   table->spellings.clear();
   table->spellings.shrink_to_fit();
@@ -616,7 +622,8 @@ absl::optional<NumberWords> ReadEnglish(const LanguageTable& table,
   for (size_t k = i; k < tokens.size() && words.size() < 48; ++k) {
     const absl::string_view token = tokens[k];
     if (token.empty() || !absl::ascii_isalpha(static_cast<unsigned char>(token[0]))) {
-      if (token == "-" && last_is_ten()) continue;
+      // A hyphen between blanks comes as "--" from the preprocessor.
+      if ((token == "-" || token == "--") && last_is_ten()) continue;
       break;
     }
     const std::string lower = absl::AsciiStrToLower(token);
@@ -844,7 +851,9 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
       }
     } else {
       if (last && ordinal) return "";
-      words.push_back(absl::StrCat(CardinalOf(*table, count == 1 ? 1 : 0, count),
+      // A scale written apart is a feminine noun: its count takes the
+      // feminine "ein" ("eine Million", "einhunderteine Millionen").
+      words.push_back(absl::StrCat(CardinalOf(*table, static_cast<int>(GermanEnding::kE), count),
                                    " ", count == 1 ? scale.one : scale.many));
     }
   }
@@ -874,6 +883,24 @@ absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view
     return absl::nullopt;
   }
   return piece->value;
+}
+
+absl::optional<NumberWords> ReadDigitsAndScaleWord(const std::vector<std::string>& tokens,
+                                                   size_t i, absl::string_view language) {
+  if (i + 1 >= tokens.size() || tokens[i].empty() || tokens[i].size() > 12 ||
+      !std::all_of(tokens[i].begin(), tokens[i].end(), absl::ascii_isdigit)) {
+    return absl::nullopt;
+  }
+  const absl::optional<uint64_t> scale = ReadScaleWord(tokens[i + 1], language);
+  if (!scale.has_value()) return absl::nullopt;
+  uint64_t value = 0;
+  for (const char c : tokens[i]) value = value * 10 + static_cast<uint64_t>(c - '0');
+  // Beyond what a count keeps (2^60), the digits alone are the number.
+  if (value >= (uint64_t{1} << 60) / *scale) return absl::nullopt;
+  NumberWords number;
+  number.value = value * *scale;
+  number.tokens = 2;
+  return number;
 }
 
 std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language) {

@@ -75,6 +75,13 @@ bool IsNumberWordPart(absl::string_view word, absl::string_view language);
 // "tausend"), as after digits ("3 billion"); none for another word.
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);
 
+// Digits and the scale word after them, read as one number ("5
+// Milliarden", "3 billion"): its value, two tokens. None where tokens[i] is
+// not digits alone or tokens[i + 1] no scale word. The text's record and
+// the readers of counts both read such a number by it.
+absl::optional<NumberWords> ReadDigitsAndScaleWord(const std::vector<std::string>& tokens,
+                                                   size_t i, absl::string_view language);
+
 // The scale word of the language for `value` after a count of one or of
 // more ("Milliarde", "Milliarden"; "billion"); empty for no scale.
 std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language);

@@ -647,35 +647,32 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
   // Most texts hold no number: a token at a time tells, before the readers
   // of numbers in words see the tokens as words.
   const auto spells_number = [&](absl::string_view text) {
+    // A scale word after "ein" ("eine Million") is read from "ein" on.
     return ReadNumberWord(text, language).has_value() ||
+           ReadScaleWord(text, language).has_value() ||
            OrdinalOfScaleWord(text, language).has_value() ||
            (text.find('-') != absl::string_view::npos &&
             ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
   };
-  // German in capitals writes "ß" as "SS" ("DREISSIG").
-  const auto sharp_s_number = [&](const TextToken& token, absl::string_view text) {
-    return language == "de" && token.letter_case == LetterCase::kCapitals &&
-           absl::StrContains(text, "SS") && spells_number(WithSharpS(text));
-  };
-  bool any_sharp_s = false;
+  // A word in capitals that spells a number is the number, no acronym
+  // ("TWO FILES", "DREISSIG"): counts in capitals read as in small letters.
+  for (TextToken& token : *tokens) {
+    if (token.kept == KeptAs::kAcronym && token.letter_case == LetterCase::kCapitals &&
+        ReadNumberWord(reading.TokenText(token), language).has_value()) {
+      token.kept = KeptAs::kNotKept;
+    }
+  }
   const bool any = std::any_of(tokens->begin(), tokens->end(), [&](const TextToken& token) {
     if (token.kept != KeptAs::kNotKept) return false;
     const absl::string_view text = reading.TokenText(token);
     if (IsNumberInDigits(text)) return true;
     if (token.letter_case == LetterCase::kNoLetters) return false;
-    if (spells_number(text)) return true;
-    any_sharp_s = any_sharp_s || sharp_s_number(token, text);
-    return false;
+    return spells_number(text);
   });
-  if (!any && !any_sharp_s) return;
+  if (!any) return;
   std::vector<std::string> spelled;
   spelled.reserve(tokens->size());
-  for (const TextToken& token : *tokens) {
-    const absl::string_view text = reading.TokenText(token);
-    spelled.emplace_back(token.kept == KeptAs::kNotKept && sharp_s_number(token, text)
-                             ? WithSharpS(text)
-                             : std::string(text));
-  }
+  for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
   for (size_t i = 0; i < tokens->size(); ++i) {
     TextToken& token = (*tokens)[i];
     if (token.kept != KeptAs::kNotKept) continue;
@@ -695,10 +692,10 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
       number.value = whole ? value : 0;
       // A scale word after digits counts with them ("9 Milliarden").
       if (i + 1 < tokens->size() && (*tokens)[i + 1].kept == KeptAs::kNotKept) {
-        const absl::optional<uint64_t> scale = ReadScaleWord(spelled[i + 1], language);
-        if (scale.has_value() && whole && number.value < (uint64_t{1} << 40)) {
-          number.value *= *scale;
-          number.tokens = 2;
+        const absl::optional<NumberWords> scaled = ReadDigitsAndScaleWord(spelled, i, language);
+        if (scaled.has_value()) {
+          number.value = scaled->value;
+          number.tokens = scaled->tokens;
           token.number = number;
           ++i;
           continue;

@@ -435,8 +435,16 @@ class TimePhraseReader {
       AddParts(phrase, {kGermanAccusative, "", "", "lang"}, &readings);
       return Record(c - 1, std::move(readings));
     }
-    // A count and its unit alone: the unit by the count's number.
-    if (phrase.parts.size() == 1 && first.count == Count::kOne && first.word_count) return false;
+    // A count and its unit alone: the unit by the count's number. One in
+    // words and its unit are left to the dictionaries, but for a unit
+    // spelt as an ordinal too before no noun ("Wait a second."), which they
+    // would read as the ordinal.
+    if (phrase.parts.size() == 1 && first.count == Count::kOne && first.word_count &&
+        !(IsNumberWordPart(tokens_[u], language_) &&
+          (u + 1 >= tokens_.size() || !HasLetters(u + 1) ||
+           !MayBeAdjectiveAfterCount(tokens_[u + 1], language_) || phrase.next == "please"))) {
+      return false;
+    }
     AddParts(phrase, {kGermanNominative}, &readings);
     if (readings.empty()) return false;
     return Record(c, std::move(readings));
@@ -603,7 +611,8 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
       return {Count::kMany, 2, true};
     }
   }
-  const absl::optional<NumberWords> number = ReadNumberWords(tokens, i, language);
+  absl::optional<NumberWords> number = ReadDigitsAndScaleWord(tokens, i, language);
+  if (!number.has_value()) number = ReadNumberWords(tokens, i, language);
   if (number.has_value()) {
     if (number->kind != NumberKind::kCardinal) return {};
     return {number->value == 1 ? Count::kOne : Count::kMany, number->tokens, false,
@@ -682,6 +691,11 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
     // stands ("Seite zwei", "drei Viertel"), read by the sentence path;
     // one and the ordinals a label composes as well.
     if (count.count == Count::kMany && !IsPlainNumber(tokens[i])) return true;
+    // One o'clock: "ein Uhr", "one o'clock".
+    if (count.count == Count::kOne && i + 1 < tokens.size() &&
+        (SameWord(tokens[i + 1], "uhr") || SameWord(tokens[i + 1], "o'clock"))) {
+      return true;
+    }
     const absl::optional<NumberWords> fraction = ReadNumberWords(tokens, i, language);
     if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }

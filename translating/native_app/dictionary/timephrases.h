@@ -38,8 +38,10 @@ bool IsTimeUnitWord(absl::string_view word, absl::string_view language);
 enum class Count { kNone, kOne, kMany };
 Count CountOf(absl::string_view token, absl::string_view language);
 
-// The count that opens at tokens[i] and how many tokens it takes: a
-// cardinal in words (ReadNumberWords: "forty - two", "drei Millionen"),
+// The count that opens at tokens[i] and how many tokens it takes: digits
+// and a scale word ("5 Milliarden", ReadDigitsAndScaleWord, as the text's
+// record reads them), a cardinal in words (ReadNumberWords: "forty - two",
+// "drei Millionen"),
 // one token as CountOf reads it, or two that count more than one ("a
 // few", "ein paar", in any letter case). The one reader of counts for
 // times, counted nouns and placeholders both ways.

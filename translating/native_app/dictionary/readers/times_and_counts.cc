@@ -291,6 +291,12 @@ int GermanNumberBefore(absl::string_view token) {
   return 0;
 }
 
+// Whether a word is written in capitals: "MILLIARDEN", not "Milliarden".
+bool IsInCapitals(absl::string_view word) {
+  return word.size() > 1 && std::none_of(word.begin(), word.end(), absl::ascii_islower) &&
+         std::any_of(word.begin(), word.end(), absl::ascii_isupper);
+}
+
 // Whether token k is digits alone ("3", "12").
 bool IsDigitsToken(absl::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
@@ -366,14 +372,15 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
     }
     taken = 3;
   } else if (source == "de" && second == "uhr" && !IsDigitsToken(sentence[i])) {
-    const uint64_t hour = HourAt(sentence, i, source);
+    // "ein Uhr" is one o'clock.
+    const uint64_t hour = first == "ein" ? 1 : HourAt(sentence, i, source);
     if (hour == 0) return 0;
     *text = absl::StrCat(HourText(sentence, i, hour, target), " o'clock");
     taken = 2;
   } else if (source == "en" && second == "o'clock" && !IsDigitsToken(sentence[i])) {
     const uint64_t hour = HourAt(sentence, i, source);
     if (hour == 0) return 0;
-    *text = absl::StrCat(HourText(sentence, i, hour, target), " Uhr");
+    *text = absl::StrCat(hour == 1 ? "ein" : HourText(sentence, i, hour, target), " Uhr");
     taken = 2;
   } else {
     return 0;
@@ -433,6 +440,39 @@ bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, siz
          IsOneOfWords({"of", "by", "or", "and", "to", "is", "was"}, sentence[end]);
 }
 
+// "left" after an English noun counted at `noun` is what remains, not a
+// side: "3 copies left" is "noch 3 Kopien übrig". A count in words or
+// digits takes "noch" before it; a word read already keeps its reading.
+template <typename ReadAlready>
+void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
+                   size_t noun, const ReadAlready& read_already) {
+  if (s.state.src_lang != "en" || s.state.trg_lang != "de" || noun + 1 >= sentence.size() ||
+      !IsOneOfWords({"left"}, sentence[noun + 1]) || read_already(noun + 1)) {
+    return;
+  }
+  Respell(noun + 1, {DecoderTargetAndCost{"übrig", 0.0f}}, s.input, s.table, s.respelt);
+  // The count before the noun, past at most two adjectives.
+  for (size_t width = 1; width <= 3 && width <= noun; ++width) {
+    const size_t at = noun - width;
+    const CountSpan count = CountAt(sentence, at, "en");
+    if (count.count != Count::kMany || at + count.tokens > noun) continue;
+    if (count.few || read_already(at)) return;
+    std::string number = sentence[at];
+    if (!IsDigitsToken(number)) {
+      if (count.value < 2) return;
+      number = WriteNumberWords(count.value, NumberKind::kCardinal, "de");
+      if (number.empty()) return;
+    }
+    const bool capital = OpensSentence(sentence, at, true) && OpensWithCapital(sentence[at]);
+    Respell(at, {DecoderTargetAndCost{absl::StrCat(capital ? "Noch " : "noch ", number), 0.0f}},
+            s.input, s.table, s.respelt);
+    for (size_t k = at + 1; k < at + count.tokens; ++k) {
+      Respell(k, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 // The tokens of the sentence that the numbers in words take (ReadNumberWords),
@@ -441,8 +481,7 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
                                absl::string_view language) {
   std::vector<bool> taken(sentence.size(), false);
   for (size_t i = 0; i < sentence.size(); ++i) {
-    if (IsDigitsToken(sentence[i]) && i + 1 < sentence.size() &&
-        ReadScaleWord(sentence[i + 1], language).has_value()) {
+    if (ReadDigitsAndScaleWord(sentence, i, language).has_value()) {
       taken[i + 1] = true;
       ++i;
       continue;
@@ -497,10 +536,12 @@ void ReadNumbersInWords(const SentenceReading& s) {
       i += clock_tokens - 1;
       continue;
     }
-    if (IsDigitsToken(sentence[i]) && i + 1 < n && !read_already(i + 1, i + 2)) {
+    if (i + 1 < n && !read_already(i + 1, i + 2) &&
+        ReadDigitsAndScaleWord(sentence, i, state.src_lang).has_value()) {
       const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], state.src_lang);
       if (scale.has_value()) {
         std::string word = WriteScaleWord(*scale, sentence[i] == "1", state.trg_lang);
+        if (IsInCapitals(sentence[i + 1])) word = absl::AsciiStrToUpper(word);
         if (!word.empty()) write(i + 1, i + 2, std::move(word));
         ++i;
         continue;
@@ -516,8 +557,10 @@ void ReadNumbersInWords(const SentenceReading& s) {
     }
     const bool ordinal = number->kind == NumberKind::kOrdinal;
     // An English ordinal stands before its noun: alone it is an adverb
-    // ("First, ...") or a unit of time ("per second", "a second").
-    if (english && ordinal &&
+    // ("First, ...") or a unit of time ("per second", "a second"), but
+    // after "the" ("Take the second.").
+    const bool after_the = i > 0 && IsOneOfWords({"the"}, sentence[i - 1]);
+    if (english && ordinal && !after_the &&
         (end >= n || !HasLetter(sentence[end]) || IsEnglishPrepositionWord(sentence[end]) ||
          OpensEnglishClause(sentence[end]) || IsEnglishAuxiliaryWord(sentence[end]))) {
       continue;
@@ -620,8 +663,10 @@ void ReadTimesAndCounts(const SentenceReading& s) {
   }
   const auto is_noun = [&](size_t k) {
     // German writes its nouns with a capital, and so any word that opens a
-    // sentence ("Mindestens").
-    if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
+    // sentence ("Mindestens") and every word of a text in capitals.
+    const TextToken* record = s.RecordToken(k);
+    const bool in_capitals = record != nullptr && record->letter_case == LetterCase::kCapitals;
+    if (state.src_lang != "de" || in_capitals || OpensSentence(sentence, k, true)) {
       return HasNounSense(state, numbers[k]);
     }
     // The polite "Sie" is no noun ("Löschen Sie 2 Benutzer").
@@ -650,6 +695,7 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       }
       break;
     }
+    ReadCountLeft(s, sentence, k, read_already);
     const auto found = table->find(tokens[k]);
     if (found == table->end()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> plural =
