@@ -4,7 +4,7 @@
 // o'clock, digits and a scale word count their noun as more than one,
 // counts in capitals (with "SS" for "ß") keep number and plural, a
 // hyphen between blanks joins a ten to its unit while a range stays a
-// range, and "left" after a count is what remains. Each output is judged
+// range, and "left" after a count is what remains ("noch … übrig"). Each output is judged
 // by this file's own lists: words it must hold and words it must not.
 
 #include <sys/wait.h>
@@ -196,6 +196,13 @@ std::vector<Case> GermanCases() {
       cases.push_back({counted, {wanted}, {}, true});
       cases.push_back({absl::StrCat("ES GIBT ", counted, "."), {wanted}, {}, true});
     }
+  }
+  // What remains: "noch … übrig".
+  for (const Noun& noun : kNouns) {
+    cases.push_back({absl::StrCat("noch 3 ", noun.de_plural, " \u00fcbrig"),
+                     {absl::StrCat("3 ", noun.en_plural, " left")}, {"more"}});
+    cases.push_back({absl::StrCat("Sie haben noch drei ", noun.de_plural, " \u00fcbrig."),
+                     {absl::StrCat("three ", noun.en_plural, " left")}, {"more"}});
   }
   // A range stays a range.
   cases.push_back({"zwei - drei Tage", {"two", "three"}, {"five"}});

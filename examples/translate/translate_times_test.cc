@@ -670,7 +670,8 @@ TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
                   {"Wir haben 9 Millionen Bilder.", "9 million images"},
                   {"DREIUNDDREISSIG BILDER", "THIRTY-THREE"},
                   {"ES SIND NEUNUNDNEUNZIG ORDNER.", "NINETY-NINE FOLDERS"},
-                  {"Seite eins", "One"}});
+                  {"Seite eins", "One"},
+                  {"Du hast noch 4 Bilder \u00fcbrig.", "have 4 images left."}});
 }
 
 }  // namespace

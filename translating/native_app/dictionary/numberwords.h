@@ -46,10 +46,12 @@ struct NumberWords {
 void LoadNumberWords(absl::string_view source_language, absl::string_view target_language);
 
 // The number in words that opens at tokens[i] ("en" or "de"), in any
-// letter case: the longest run of whole tokens the table reads, German
-// compounds by the longest part first ("zweitausenddreihundert"), English
-// words joined by blanks, hyphens ("forty-two" or "forty", "-", "two") and
-// "and" ("one hundred and one"). A fraction's name reads as a fraction
+// letter case, German "ß" written "SS" too ("DREISSIG"): the longest run
+// of whole tokens the table reads, German compounds by the longest part
+// first ("zweitausenddreihundert"), English words joined by blanks,
+// hyphens ("forty-two" or "forty", "-", "two"; a hyphen between blanks
+// comes from the preprocessor as "--") and "and" ("one hundred and one"):
+// a hyphen joins a ten to its unit only, so that "five - six" is a range. A fraction's name reads as a fraction
 // after a cardinal only ("two thirds", "drei Viertel"). The articles "a",
 // "an", "ein", "eine", ... alone are no number here (CountOf reads them).
 absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
@@ -62,7 +64,8 @@ absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_
 // ("twenty-one", "einundzwanzig", "zwei Millionen dreihunderttausend"),
 // an ordinal ("second", "zweiten") or a fraction's name ("thirds",
 // "Drittel", "Hälften"). German takes `ending` on "ein" and on an
-// ordinal. Empty for a number the table cannot write (a trillion and more,
+// ordinal; a count before a scale word written apart takes the scale
+// word's feminine ("eine Million", "einhunderteine Millionen"). Empty for a number the table cannot write (a trillion and more,
 // an ordinal or a fraction from a million on).
 std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
                              GermanEnding ending = GermanEnding::kBare, bool plural = false);

@@ -49,7 +49,7 @@ struct CountSpan {
   Count count = Count::kNone;
   size_t tokens = 0;
   bool few = false;    // "a few", "ein paar"
-  uint64_t value = 0;  // a cardinal in words', else 0
+  uint64_t value = 0;  // a cardinal in words' or digits' with a scale word, else 0
 };
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
 

@@ -440,12 +440,36 @@ bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, siz
          IsOneOfWords({"of", "by", "or", "and", "to", "is", "was"}, sentence[end]);
 }
 
+// And back: "noch 3 Dateien übrig" is "3 files left", "noch" no "more".
+template <typename ReadAlready>
+void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
+                         size_t noun, const ReadAlready& read_already) {
+  if (noun + 1 >= sentence.size() || !IsOneOfWords({"übrig"}, sentence[noun + 1]) ||
+      read_already(noun + 1)) {
+    return;
+  }
+  Respell(noun + 1, {DecoderTargetAndCost{"left", 0.0f}}, s.input, s.table, s.respelt);
+  for (size_t width = 1; width <= 3 && width < noun; ++width) {
+    const size_t at = noun - width;
+    const CountSpan count = CountAt(sentence, at, "de");
+    if (count.count != Count::kMany || at + count.tokens > noun) continue;
+    if (IsOneOfWords({"noch"}, sentence[at - 1]) && !read_already(at - 1)) {
+      Respell(at - 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+    }
+    return;
+  }
+}
+
 // "left" after an English noun counted at `noun` is what remains, not a
 // side: "3 copies left" is "noch 3 Kopien übrig". A count in words or
 // digits takes "noch" before it; a word read already keeps its reading.
 template <typename ReadAlready>
 void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
                    size_t noun, const ReadAlready& read_already) {
+  if (s.state.src_lang == "de" && s.state.trg_lang == "en") {
+    ReadGermanCountLeft(s, sentence, noun, read_already);
+    return;
+  }
   if (s.state.src_lang != "en" || s.state.trg_lang != "de" || noun + 1 >= sentence.size() ||
       !IsOneOfWords({"left"}, sentence[noun + 1]) || read_already(noun + 1)) {
     return;
