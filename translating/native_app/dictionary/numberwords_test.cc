@@ -28,6 +28,9 @@ TEST(NumberWordsTest, ReadsWholeTokensOnly) {
   const ReadCase kCases[] = {
       {"en", "twenty-one files", 0, 21, NumberKind::kCardinal, 1},
       {"en", "Forty - two files", 0, 42, NumberKind::kCardinal, 3},
+      // A hyphen between blanks as the preprocessor passes it on.
+      {"en", "Forty -- two files", 0, 42, NumberKind::kCardinal, 3},
+      {"en", "five -- six files", 0, 5, NumberKind::kCardinal, 1},
       {"en", "one hundred and one", 0, 101, NumberKind::kCardinal, 4},
       {"en", "earned three billion euros", 1, 3000000000, NumberKind::kCardinal, 2},
       {"en", "two thousand three hundred forty-five", 0, 2345, NumberKind::kCardinal, 5},
@@ -48,6 +51,10 @@ TEST(NumberWordsTest, ReadsWholeTokensOnly) {
       {"de", "eine Milliarde", 0, 1000000000, NumberKind::kCardinal, 2},
       {"de", "Sieben Bilder", 0, 7, NumberKind::kCardinal, 1},
       {"de", "F\u00dcNF", 0, 5, NumberKind::kCardinal, 1},
+      // Capitals write "ß" as "SS".
+      {"de", "DREISSIG DATEIEN", 0, 30, NumberKind::kCardinal, 1},
+      {"de", "DREIUNDDREISSIGTAUSEND", 0, 33000, NumberKind::kCardinal, 1},
+      {"de", "einhunderteine Millionen", 0, 101000000, NumberKind::kCardinal, 2},
       {"de", "zw\u00f6lf", 0, 12, NumberKind::kCardinal, 1},
       {"de", "eins", 0, 1, NumberKind::kCardinal, 1},
       {"de", "neunhunderteins", 0, 901, NumberKind::kCardinal, 1},
@@ -114,6 +121,11 @@ TEST(NumberWordsTest, WritesEachLanguagesWords) {
   EXPECT_EQ(WriteNumberWords(2300, NumberKind::kCardinal, "de"), "zweitausenddreihundert");
   EXPECT_EQ(WriteNumberWords(1000000, NumberKind::kCardinal, "de"), "eine Million");
   EXPECT_EQ(WriteNumberWords(3000000000, NumberKind::kCardinal, "de"), "drei Milliarden");
+  // A count before a scale word takes its feminine, as ICU spells it.
+  EXPECT_EQ(WriteNumberWords(101000000, NumberKind::kCardinal, "de"),
+            "einhunderteine Millionen");
+  EXPECT_EQ(WriteNumberWords(21000000000, NumberKind::kCardinal, "de"),
+            "einundzwanzig Milliarden");
   EXPECT_EQ(WriteNumberWords(3000000000, NumberKind::kCardinal, "en"), "three billion");
   EXPECT_EQ(WriteNumberWords(1000000000000, NumberKind::kCardinal, "de"), "eine Billion");
   EXPECT_EQ(WriteNumberWords(1000000000000, NumberKind::kCardinal, "en"), "one trillion");

@@ -110,6 +110,28 @@ TEST_F(TextReadingTest, NumbersInWordsAndDigitsCountTheirNouns) {
   const std::vector<std::pair<uint64_t, std::string>> expected = {{42, "pictures"},
                                                                   {3, "files"}};
   EXPECT_EQ(counts, expected);
+  // Digits and a scale word, "eine" before one, and a count in capitals
+  // read with the other direction's package (an answer's reading): one
+  // number each, no acronym.
+  const struct {
+    MergedDictState* state;
+    const char* language;
+    const char* text;
+    uint64_t value;
+    const char* noun;  // null: not asked
+  } kCounts[] = {
+      {german_, "de", "5 Milliarden Ordner", 5000000000, "Ordner"},
+      {english_, "de", "eine Million Dateien", 1000000, "Dateien"},
+      {german_, "en", "TWO FILES", 2, nullptr},
+  };
+  for (const auto& c : kCounts) {
+    const TextReading read = ReadText(c.state, c.text, c.language, {});
+    ASSERT_TRUE(read.tokens()[0].number.has_value()) << c.text;
+    EXPECT_EQ(read.tokens()[0].number->value, c.value) << c.text;
+    if (c.noun == nullptr) continue;
+    ASSERT_GE(read.tokens()[0].number->noun, 0) << c.text;
+    EXPECT_EQ(read.TokenText(read.tokens()[0].number->noun), c.noun) << c.text;
+  }
   // A pronoun's "one" is no number.
   for (const char* text : {"Take the red one.", "One of the files is open."}) {
     const TextReading pronoun = ReadText(english_, text, "en", {});

@@ -186,7 +186,8 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
            {"a few files", "en"},
            {"Ein paar Dateien", "de"},
            {"Saved 3 HOURS AGO", "en"},
-           {"seit 2 TAGEN", "de"}}) {
+           {"seit 2 TAGEN", "de"},
+           {"Um ein Uhr", "de"}}) {
     EXPECT_TRUE(HoldsTimeOrCountWord(text, language)) << text;
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
@@ -230,6 +231,9 @@ TEST(TimePhrasesTest, CountsAndCountedNouns) {
   // stand between it and its noun.
   EXPECT_THAT(counted("Ein paar Fenster und alle Ordner"), ElementsAreArray({2u, 5u}));
   EXPECT_THAT(counted("3 schnelle Wagen"), ElementsAreArray({2u}));
+  // Digits and a scale word are one count.
+  EXPECT_THAT(counted("5 Milliarden Ordner"), ElementsAreArray({2u}));
+  EXPECT_THAT(counted("1 Million Benutzer"), ElementsAreArray({2u}));
   EXPECT_THAT(counted("alle neuen schnellen Wagen"), ElementsAreArray({3u}));
   for (const char* none : {"1 Fenster", "ein Fenster", "um 8 Uhr", "Abschnitt 2 Absatz 3",
                            "Seite 2 Zeichen", "3 Tage", "3 schnelle", "ein Paar Fenster"}) {
