@@ -1191,6 +1191,90 @@ TEST_F(PolarityProgramTest, FoundPairsOfStatesKeepBothSides) {
   EXPECT_TRUE(absl::EndsWith(radio, " an oder aus.")) << radio;
 }
 
+// The found pairs whose sides were copied or took a sense no interface
+// uses, each side translated in the interfaces' sense: a German side cut
+// short by a hyphen of omission read whole ("ein-/ausblenden": "show/hide"),
+// a side with no opposite entry, sides in capitals; a side the package
+// knows no word of ("Unmute", "Deny") stays and is reported. Each also in
+// positions of our own, and states alone after a name.
+TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
+  const struct {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+    // The lines reported, and a word each report names.
+    std::map<int, std::string> reported = {};
+  } kFiles[] = {
+      {"translate_de_en_state_split_compound_side_copied.txt", "de",
+       {"Sidebar show/hide", "Log in/Log out", "Groups flip open/close *",
+        "Automatic * turn on or turn off", "Input/Output"}},
+      {"translate_en_de_state_pair_side_copied_or_other_sense.txt", "en",
+       {"Musik Sichtbar|Versteckt", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
+        "Aktiviert / deaktiviert"},
+       {{2, "\"Deny\""}}},
+      {"translate_en_de_state_pair_side_copied_unknown_opposite.txt", "en",
+       {"Stumm/Unmute *", "Anhalten/Fortsetzen *", "Erlauben oder deny *"},
+       {{1, "\"Unmute\""}, {3, "\"deny\""}}},
+      {"translate_de_en_state_pair_side_copied.txt", "de",
+       {"Active|Inactive", "File connect|disconnect", "Music visible / hidden"}},
+  };
+  const auto matches = [](const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
+  };
+  for (const auto& f : kFiles) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        absl::StripTrailingAsciiWhitespace(
+            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+        '\n');
+    ProgramRun run;
+    const std::vector<std::string> out =
+        RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
+    ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
+    }
+    for (const auto& [line, word] : f.reported) {
+      const std::string report = absl::StrCat("line ", line, ": ");
+      const size_t at = run.err.find(report);
+      ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
+      const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
+      EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
+    }
+  }
+  // Other positions: before a bracket, after a colon, "oder" after a noun,
+  // in capitals, in a sentence; states alone after an acronym.
+  const struct {
+    const char* from;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"de", "Statusleiste ein-/ausblenden", "Status line show/hide"},
+      {"de", "Ein-/Ausgabe (%d)", "Input/Output (%d)"},
+      {"de", "Protokoll: An-/Abmelden", "Record: Log in/Log out"},
+      {"de", "Ger\u00e4te ein- oder ausschalten", "Devices turn on or turn off"},
+      {"de", "Gro\u00df-/Kleinschreibung", "Capitalization/Use of small letters"},
+      {"de", "Status: Aktiv|Inaktiv", "Status: Active|Inactive"},
+      {"de", "Lampe sichtbar / verborgen (%d)", "Lamp visible / hidden (%d)"},
+      {"de", "QZX aus", "QZX off"},
+      {"de", "(PZK ein)", "(PZK on)"},
+      {"de", "Kanal QZX: deaktiviert", "Channel QZX: disabled"},
+      {"en", "Lamp Visible|Hidden", "Lampe Sichtbar|Versteckt"},
+      {"en", "Reminders: Enabled / Disabled", "*: aktiviert / deaktiviert"},
+      {"en", "Pause/Resume the download", "Anhalten/Fortsetzen *"},
+      {"en", "The pump is enabled/disabled.", "Die Pumpe ist aktiviert/deaktiviert."},
+      {"en", "STATUS: ACTIVE/INACTIVE", "*: AKTIV/INAKTIV"},
+      {"en", "(XQ on)", "(XQ an)"},
+      {"en", "BRL off, then restart.", "BRL aus, *"},
+      {"en", "QRT disabled", "QRT deaktiviert"},
+  };
+  for (const auto& c : kCases) {
+    const std::string out = TranslateLines(c.from, {c.line})[0];
+    EXPECT_TRUE(matches(out, c.expected)) << c.line << " -> " << out;
+  }
+}
+
 // Every pair of states or opposites keeps both sides both ways, whatever
 // joins them ("/", " / ", "|", " | ", "or", "oder") and whatever stands
 // around them: alone, after a noun, after a colon, before a bracket, after

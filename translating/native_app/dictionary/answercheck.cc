@@ -999,7 +999,17 @@ AnswerExpectations AnswerExpectations::Of(
       }
       return false;
     });
-    if (!senses.empty() && !kept_alike) expected.translated_states_.push_back(i);
+    // A side of states or opposites the package knows no word of is
+    // reported where it comes out as written ("Mute/Unmute"); two other
+    // words written together may be names ("Firefox/Chrome").
+    const absl::string_view other = reading.TokenText(tokens[i].state_pair);
+    const bool unknown_side =
+        senses.empty() && tokens[i].is_word() &&
+        (IsStatePair(word, other, source) || absl::EndsWith(word, "-") ||
+         absl::EndsWith(other, "-"));
+    if ((!senses.empty() && !kept_alike) || unknown_side) {
+      expected.translated_states_.push_back(i);
+    }
   }
   // A word alone with no mark has no kind to check; the kinds are decided
   // only where a sentence may have one.

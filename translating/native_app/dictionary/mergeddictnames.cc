@@ -163,7 +163,7 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
 }
 
 bool AreOppositeWords(absl::string_view a, absl::string_view b) {
-  static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent"};
+  static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent", "in"};
   static constexpr std::pair<absl::string_view, absl::string_view> kPrefixes[] = {
       {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"in", "out"}, {"up", "down"},
       {"max", "min"}, {"an", "ab"}, {"ein", "aus"}, {"auf", "zu"},
@@ -173,7 +173,10 @@ bool AreOppositeWords(absl::string_view a, absl::string_view b) {
       {"expand", "collapse"}, {"open", "close"},       {"yes", "no"},
       {"ja", "nein"},         {"anzeigen", "ausblenden"},
       {"zeigen", "verbergen"}, {"\xC3\xB6" "ffnen", "schlie\xC3\x9F" "en"},
-      {"erlauben", "verweigern"}, {"starten", "stoppen"}};
+      {"erlauben", "verweigern"}, {"starten", "stoppen"},
+      {"visible", "hidden"},  {"sichtbar", "verborgen"},
+      {"pause", "resume"},    {"anhalten", "fortsetzen"},
+      {"verbinden", "trennen"}};
   for (const auto& [first, second] : {std::pair<absl::string_view, absl::string_view>{a, b},
                                       std::pair<absl::string_view, absl::string_view>{b, a}}) {
     for (absl::string_view prefix : kReversing) {
@@ -212,6 +215,37 @@ bool IsStatePair(absl::string_view a, absl::string_view b,
   return false;
 }
 
+bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
+                             absl::string_view language) {
+  if (IsStatePair(a, b, language)) return true;
+  // 0 for a word in small letters, 1 for a capitalised one, -1 for
+  // another shape (capitals, digits, a letter or two: "TCP", "x86", "km").
+  const auto shape = [](absl::string_view word) {
+    if (word.size() < 3) return -1;
+    int kind = 0;
+    for (size_t k = 0; k < word.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(word[k]);
+      if (c >= 0x80) continue;
+      if (!absl::ascii_isalpha(c)) return -1;
+      if (absl::ascii_isupper(c)) {
+        if (k != 0) return -1;
+        kind = 1;
+      }
+    }
+    return kind;
+  };
+  // Words that join or point, no choices of an interface ("and/or").
+  static const auto* const kNoSides = new absl::flat_hash_set<absl::string_view>{
+      "and", "but", "nor", "not", "with", "without", "from", "the", "for", "via",
+      "per", "his", "her", "him", "she", "they", "them", "you", "your", "all",
+      "any", "und", "aber", "mit", "ohne", "der", "die", "das", "den", "dem",
+      "des", "von", "für", "sie", "ihr", "ihre", "sein", "seine", "nicht",
+      "weder", "noch", "pro", "über", "alle", "oder"};
+  const int left = shape(a);
+  return left >= 0 && left == shape(b) &&
+         !HoldsInAnyCase(*kNoSides, a) && !HoldsInAnyCase(*kNoSides, b);
+}
+
 std::string WithStatePipesAsSlashes(absl::string_view line,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes) {
@@ -233,7 +267,7 @@ std::string WithStatePipesAsSlashes(absl::string_view line,
     size_t right_end = right_begin;
     while (right_end < read.size() && is_word_byte(read[right_end])) ++right_end;
     if (left_begin == left_end || right_begin == right_end ||
-        !IsStatePair(read.substr(left_begin, left_end - left_begin),
+        !AreSidesWrittenTogether(read.substr(left_begin, left_end - left_begin),
                      read.substr(right_begin, right_end - right_begin),
                      language)) {
       continue;

@@ -57,7 +57,8 @@ bool IsGermanSeparableParticle(absl::string_view token);
 // out"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
 // Whether two words in small letters are opposites: one the other with a
-// reversing prefix ("lock": "unlock", "sperren": "entsperren"), one stem
+// reversing prefix ("lock": "unlock", "sperren": "entsperren", "aktiv":
+// "inaktiv"), one stem
 // after two opposite prefixes ("enable": "disable", "anmelden":
 // "abmelden", "einblenden": "ausblenden"), or two the interfaces set
 // against each other ("show": "hide", "ja": "nein").
@@ -67,8 +68,16 @@ bool AreOppositeWords(absl::string_view a, absl::string_view b);
 // (AreOppositeWords); "TCP" and "IP" are none.
 bool IsStatePair(absl::string_view a, absl::string_view b,
                  absl::string_view language);
+// Whether two words written together ("Pause/Resume", "Visible|Hidden",
+// "sichtbar / verborgen") are the two choices of an interface: a pair of
+// states (IsStatePair) or two words of one shape, both in small letters or
+// both capitalised, of three letters or more and no word that joins
+// ("and/or"). Acronyms, codes and units ("TCP/IP", "x86/ARM", "km/h") are
+// none.
+bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
+                             absl::string_view language);
 // The text with each "|" that joins a pair of states ("An|Aus", "On |
-// Off", IsStatePair) written "/", which keeps the pair one sentence and its
+// Off", AreSidesWrittenTogether) written "/", which keeps the pair one sentence and its
 // joiner a word of its own; `pipes` gets the ordinals of those among the
 // read text's "/" signs. The text as it is where it holds none.
 std::string WithStatePipesAsSlashes(absl::string_view text,

@@ -508,7 +508,13 @@ class SourceWordReader {
     const bool title =
         !internal.empty() && TitleCase(enc_, bytes, static_cast<int>(internal.size()));
     if (!title) return Lookup(internal);
-    const bool opening = OpensSentence(tokens_, i, text_opens_sentence_);
+    // The second side of a pair written together ("Visible/Hidden") is
+    // capitalised as its partner is, no name.
+    const bool opening =
+        OpensSentence(tokens_, i, text_opens_sentence_) ||
+        (i >= 2 && (tokens_[i - 1] == "/" || tokens_[i - 1] == "|") &&
+         AreSidesWrittenTogether(tokens_[i - 2], token, state_.src_lang) &&
+         OpensSentence(tokens_, i - 2, text_opens_sentence_));
     if (state_.src_lang == "de") return ReadGermanTitle(i, internal, opening, name);
     const bool listed = IsListedNameOfAnyLanguage(token);
     // "Grant said that ...", "Sue works here": a listed name that opens a

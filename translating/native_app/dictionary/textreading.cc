@@ -592,6 +592,12 @@ KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
       }
       at = slash + 1;
     }
+    // Two states in capitals are words ("ACTIVE/INACTIVE").
+    const size_t slash = token.find('/');
+    if (code && acronym && state != nullptr && token.find('/', slash + 1) == absl::string_view::npos &&
+        IsStatePair(token.substr(0, slash), token.substr(slash + 1), state->src_lang)) {
+      return KeptAs::kNotKept;
+    }
     if (code && acronym) return KeptAs::kSlashCode;
   }
   return KeptAs::kNotKept;
@@ -751,7 +757,15 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     else if (joiner == "|") joined = '|';
     else if (IsWord(joiner, {"or", "oder"})) joined = 'o';
     if (joined == 0) continue;
-    if (!IsStatePair(reading.TokenText(a), reading.TokenText(b), language)) continue;
+    const absl::string_view left = reading.TokenText(a);
+    const absl::string_view right = reading.TokenText(b);
+    // A German side cut short by a hyphen of omission ("ein-/ausblenden")
+    // is its partner's other half.
+    const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
+    if (!cut_short && !(joined == 'o' ? IsStatePair(left, right, language)
+                                      : AreSidesWrittenTogether(left, right, language))) {
+      continue;
+    }
     a.state_pair = static_cast<int>(i + 2);
     b.state_pair = static_cast<int>(i);
     a.state_joiner = b.state_joiner = joined;

@@ -25,6 +25,9 @@ constexpr Reader kReaders[] = {
     {ReadGermanPoliteImperatives, false},
     {ReadGermanFamiliarImperatives, false},
     {ReadSplitPhrasalVerbs, false},
+    // After the verbs whose particles a state word may be ("Turn the TV
+    // off now").
+    {ReadStatesAfterNames, false},
     {ReadCorrelativeNegations, false},
     {ReadTimesAndCounts, false},
     {ReadParticiples, false},

@@ -111,6 +111,7 @@ void SpellKeptTokensApart(const SentenceReading& s);
 
 // states_and_particles.cc
 void ReadStatesTogether(const SentenceReading& s);
+void ReadStatesAfterNames(const SentenceReading& s);
 void ReadStatesAfterBe(const SentenceReading& s);
 void ReadSplitPhrasalVerbs(const SentenceReading& s);
 void ReadSeparableVerbs(const SentenceReading& s);

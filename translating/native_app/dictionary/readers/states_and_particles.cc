@@ -16,6 +16,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
@@ -213,6 +214,12 @@ bool JoinsStates(absl::string_view token) {
 // The word as the text's case writes its first letter: a capital where
 // the source word opens with one ("Sperren" for "Lock").
 std::string InCaseOf(absl::string_view source, const std::string& word) {
+  // A word in capitals ("INACTIVE") is written in capitals ("INAKTIV").
+  if (source.size() >= 2 && IsAcronymShaped(source, /*digits=*/false)) {
+    return absl::StrReplaceAll(absl::AsciiStrToUpper(word),
+                               {{"\u00e4", "\u00c4"}, {"\u00f6", "\u00d6"}, {"\u00fc", "\u00dc"},
+                                {"\u00df", "SS"}});
+  }
   return WithFirstLetter(word, OpensWithCapital(source));
 }
 
@@ -227,39 +234,116 @@ absl::string_view YesOrNoOf(absl::string_view left, absl::string_view right,
   return "";
 }
 
-// The readings of a side of a pair of opposites alone: the labels' verb
-// ("lock": "sperren"), else the package's candidates of the word in small
-// letters, none of them empty.
-std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
-    const MergedDictState& state, absl::string_view token) {
+// The target language's word for a state word of the source that
+// interfaces write on switches and status fields ("disabled":
+// "deaktiviert", "aus": "off"), where the package may give another sense
+// first ("arbeitsunfähig", "from"); empty for another word.
+absl::string_view InterfaceStateOf(const MergedDictState& state, absl::string_view token) {
   const std::string lower = absl::AsciiStrToLower(token);
-  std::set<DecoderTargetAndCost, CompareTandC> readings;
-  std::vector<std::string> label = FindLabelEntry(state, "_verb_", lower);
+  if (state.src_lang == "de") {
+    if (lower == "an" || lower == "ein") return "on";
+    if (lower == "aus") return "off";
+    if (lower == "aktiviert") return "enabled";
+    if (lower == "deaktiviert") return "disabled";
+    return "";
+  }
+  if (state.src_lang != "en") return "";
+  if (lower == "on") return "an";
+  if (lower == "off") return "aus";
+  if (lower == "enabled") return "aktiviert";
+  if (lower == "disabled") return "deaktiviert";
+  return "";
+}
+
+// A side's reading written as the side is: in capitals where the side is
+// ("INACTIVE": "INAKTIV"); into German with a capital where the side has
+// one, or the reading has one and the side may be a noun ("Selection":
+// "Auswahl", but "leading": "führende"); into English with a capital
+// only where the side has one and the pair opens its sentence (a German
+// noun's capital says nothing: "Name von Befehl/Zielgruppe": "command").
+std::string CasedSide(const MergedDictState& state, absl::string_view side, bool pair_opens,
+                      bool noun, const std::string& reading) {
+  if (side.size() >= 2 && IsAcronymShaped(side, /*digits=*/false)) return InCaseOf(side, reading);
+  if (state.src_lang == "de") {
+    return WithFirstLetter(reading, pair_opens && OpensWithCapital(side));
+  }
+  return WithFirstLetter(reading, OpensWithCapital(side) || (noun && OpensWithCapital(reading)));
+}
+
+// The readings of a side of a pair alone, none of them empty, none where
+// the package knows no such word: a state word the interfaces' ("disabled":
+// "deaktiviert"); for a side of opposites the labels' verb ("lock":
+// "sperren"); the package's answer for the word alone ("verbinden":
+// "connect", "find": "suchen"), the label composer's reading of it, else
+// the package's candidates of the word in small letters. A side of two
+// other words written together takes no labels' verb ("Name/Title").
+std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
+    const MergedDictState& state, absl::string_view token, bool opposites, bool pair_opens) {
+  const std::string lower = absl::AsciiStrToLower(token);
+  const uint32_t number = LookupSrcTextWord(state, lower);
+  const bool noun = number != 0 && PartsOfSpeechOf(state, number).find('n') != std::string::npos;
+  const auto one = [&](const std::string& reading) {
+    return std::set<DecoderTargetAndCost, CompareTandC>{
+        {CasedSide(state, token, pair_opens, noun, reading), 0.0f}};
+  };
+  const absl::string_view interface_state = InterfaceStateOf(state, token);
+  if (!interface_state.empty()) return one(std::string(interface_state));
+  std::vector<std::string> label =
+      opposites ? FindLabelEntry(state, "_verb_", lower) : std::vector<std::string>();
   label.erase(std::find_if(label.begin(), label.end(),
                            [](const std::string& word) {
                              return absl::StartsWith(word, "_");
                            }),
               label.end());
-  if (!label.empty() && !label[0].empty()) {
-    readings.insert({InCaseOf(token, absl::StrJoin(label, " ")), 0.0f});
-    return readings;
+  if (!label.empty() && !label[0].empty()) return one(absl::StrJoin(label, " "));
+  std::string alone;
+  if (GetSTT(state, lower, &alone) && !alone.empty() && alone != lower) return one(alone);
+  std::string before;
+  std::vector<std::string> kept;
+  if (TranslateOneLabel(state, token, &before, &alone, &kept) && kept.empty() &&
+      !alone.empty() && alone != token) {
+    return one(alone);
   }
-  const uint32_t number = LookupSrcTextWord(state, lower);
-  if (number == 0) return readings;
-  const std::vector<uint32_t> word = {number};
-  std::vector<uint32_t> options;
-  AppendAllTrans(state, word, 0, &options);
-  PhraseTable phrases;
-  AppendTargetVecToPhrases(state, word, options, &phrases);
-  for (const auto& [key, candidates] : phrases) {
-    if (absl::AsciiStrToLower(key) != lower) continue;
-    for (const DecoderTargetAndCost& candidate : candidates) {
-      if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
-        readings.insert({InCaseOf(token, candidate.target), candidate.cost});
+  std::set<DecoderTargetAndCost, CompareTandC> candidates;
+  if (number != 0) {
+    const std::vector<uint32_t> word = {number};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state, word, 0, &options);
+    PhraseTable phrases;
+    AppendTargetVecToPhrases(state, word, options, &phrases);
+    for (const auto& [key, found] : phrases) {
+      if (absl::AsciiStrToLower(key) != lower) continue;
+      for (const DecoderTargetAndCost& candidate : found) {
+        if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
+          candidates.insert(
+              {CasedSide(state, token, pair_opens, noun, candidate.target), candidate.cost});
+        }
       }
     }
   }
-  return readings;
+  return candidates;
+}
+
+// A German side cut short by a hyphen of omission ("ein-" of
+// "ein-/ausblenden", "Groß-" of "Groß-/Kleinschreibung") written whole:
+// its part joined to the end of its partner after one of the partner's
+// heads ("einblenden"), where the dictionaries hold both the partner and
+// the whole, the longest end first; empty where they hold none.
+std::string WholeOfCutShortSide(const MergedDictState& state, absl::string_view side,
+                                absl::string_view partner) {
+  if (side.size() < 2 || side.back() != '-') return "";
+  const absl::string_view part = side.substr(0, side.size() - 1);
+  const std::string lower_partner = absl::AsciiStrToLower(partner);
+  if (LookupSrcTextWord(state, lower_partner) == 0) return "";
+  constexpr size_t kShortestHead = 2;
+  constexpr size_t kShortestEnd = 3;
+  for (size_t head = kShortestHead; head + kShortestEnd <= partner.size(); ++head) {
+    // Cut between letters only, never inside one written in several bytes.
+    if ((static_cast<unsigned char>(partner[head]) & 0xC0) == 0x80) continue;
+    const std::string whole = absl::StrCat(part, lower_partner.substr(head));
+    if (LookupSrcTextWord(state, absl::AsciiStrToLower(whole)) != 0) return whole;
+  }
+  return "";
 }
 
 // English adverbs of time and manner that may end a clause after a split
@@ -278,7 +362,11 @@ bool IsEnglishAdverbEndingClause(absl::string_view token) {
 // keep both sides wherever they stand: no verb's particle and no
 // preposition reads a state word, none is dropped or copied. A state word
 // takes the target language's, "yes" and "no" theirs, a side of
-// opposites its reading alone; "in/out" after a verb whose keys hold
+// opposites or of two words written together ("Pause/Resume",
+// AreSidesWrittenTogether) its reading alone, a side the package knows no
+// word of staying as written for the answer check to report; a German
+// side cut short by a hyphen of omission ("ein-/ausblenden") is read
+// whole ("einblenden"); "in/out" after a verb whose keys hold
 // each ("Clock in/out") takes each key's readings, the verb none of its
 // own. Other pairs (TCP/IP, km/h, and/or) are no states.
 void ReadStatesTogether(const SentenceReading& s) {
@@ -300,6 +388,7 @@ void ReadStatesTogether(const SentenceReading& s) {
       continue;
     }
     const bool word_joiner = HasLetter(tokens[first + 1]);
+    const bool pair_opens = first == 0 || EndsClauseMark(tokens[first - 1]);
     const std::string left = absl::AsciiStrToLower(tokens[first]);
     const std::string right = absl::AsciiStrToLower(tokens[first + 2]);
     std::vector<std::pair<size_t, std::set<DecoderTargetAndCost, CompareTandC>>> sides;
@@ -321,6 +410,17 @@ void ReadStatesTogether(const SentenceReading& s) {
                                                           : "ja";
       read_as(first, InCaseOf(written[first], std::string(yes_or_no)));
       read_as(first + 2, InCaseOf(written[first + 2], std::string(other)));
+    } else if (german && absl::EndsWith(tokens[first], "-")) {
+      // "ein-/ausblenden" reads "einblenden/ausblenden".
+      const std::string whole = WholeOfCutShortSide(state, written[first], written[first + 2]);
+      if (whole.empty()) continue;
+      std::set<DecoderTargetAndCost, CompareTandC> one =
+          SideReadings(state, whole, /*opposites=*/true, pair_opens);
+      std::set<DecoderTargetAndCost, CompareTandC> other =
+          SideReadings(state, written[first + 2], /*opposites=*/true, pair_opens);
+      if (one.empty() || other.empty()) continue;
+      sides.push_back({first, std::move(one)});
+      sides.push_back({first + 2, std::move(other)});
     } else if (IsSourceStateWord(state, tokens[first], &left_on) &&
                IsSourceStateWord(state, tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
@@ -343,18 +443,24 @@ void ReadStatesTogether(const SentenceReading& s) {
       Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
-    } else if (AreOppositeWords(left, right) &&
+    } else if ((AreOppositeWords(left, right) ||
+                (!word_joiner && AreSidesWrittenTogether(tokens[first], tokens[first + 2],
+                                                         state.src_lang))) &&
                // A key of the word before and the first side reads the
-               // two ("to show or hide").
-               (first == 0 || table->count(absl::StrCat(tokens[first - 1], " ",
-                                                        tokens[first])) == 0)) {
+               // two ("to show or hide"), never a noun of a label's
+               // capitalised words before it ("Sound Pause").
+               (first == 0 ||
+                (OpensWithCapital(written[first - 1]) && OpensWithCapital(written[first])) ||
+                table->count(absl::StrCat(tokens[first - 1], " ", tokens[first])) == 0)) {
+      // A side the package knows no word of stays as written, and the
+      // answer check reports it.
+      const bool opposites = AreOppositeWords(left, right);
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
-            SideReadings(state, written[k]);
-        if (readings.empty()) break;
-        sides.push_back({k, std::move(readings)});
+            SideReadings(state, written[k], opposites, pair_opens);
+        if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
-      if (sides.size() != 2) continue;
+      if (sides.empty()) continue;
     } else {
       continue;
     }
@@ -368,6 +474,25 @@ void ReadStatesTogether(const SentenceReading& s) {
               table, respelt);
     }
     ++first;
+  }
+}
+
+// A state alone after what it is the state of, a name kept as written
+// ("XQ on", "QZX aus", "QRT disabled"; the record's state with no pair),
+// takes the interfaces' word for it, never a preposition's or another
+// sense ("auf", "from", "arbeitsunfähig").
+void ReadStatesAfterNames(const SentenceReading& s) {
+  const size_t n = std::min({s.tokens.size(), s.written.size(), s.input->size()});
+  for (size_t i = 0; i < n; ++i) {
+    const TextToken* token = s.RecordToken(i);
+    if (token == nullptr || !token->state || token->state_pair >= 0 ||
+        (*s.input)[i].second != s.tokens[i]) {
+      continue;
+    }
+    const absl::string_view interface_state = InterfaceStateOf(s.state, s.tokens[i]);
+    if (interface_state.empty()) continue;
+    Respell(i, {DecoderTargetAndCost{InCaseOf(s.written[i], std::string(interface_state)), 0.0f}},
+            s.input, s.table, s.respelt);
   }
 }
 
