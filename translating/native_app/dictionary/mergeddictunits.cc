@@ -108,6 +108,11 @@ const absl::flat_hash_set<std::string>& UnitSymbols() {
         set->insert(absl::StrCat(prefix, family.base));
       }
     }
+    // Bits by a prefix's symbol and "b" ("Mb", "Gib"): never bytes, and
+    // "b" alone is no symbol.
+    for (absl::string_view prefix : {"k", "K", "M", "G", "T", "P", "Ki", "Mi", "Gi", "Ti"}) {
+      set->insert(absl::StrCat(prefix, "b"));
+    }
     return set;
   }();
   return *symbols;
