@@ -203,19 +203,19 @@ bool PartOfKey(const MergedDictState& state, absl::string_view acronym,
   return false;
 }
 
-// Whether a word of the text is a single letter between blanks or in
-// brackets, a comma, colon or semicolon after it ("x", "(y)", "z,"): a
-// letter before a full stop is an initial or an abbreviation's ("z. B.").
+// Whether a word of the text (`core` within it) is a single letter between
+// blanks, in brackets or quotes, a comma, colon or semicolon after it
+// ("x", "(y)", "'z'", "x,"): a letter before a full stop is an initial or
+// an abbreviation's ("z. B.").
 bool IsLoneLetter(absl::string_view word, absl::string_view core) {
   if (core.size() != 1 || !absl::ascii_isalpha(core[0])) return false;
-  const size_t at = word.find(core);
-  absl::string_view before = word.substr(0, at);
-  absl::string_view after = word.substr(at + 1);
-  if (!before.empty() && before != "(" && before != "[") return false;
-  if (!after.empty() && absl::string_view(",;:").find(after.back()) != absl::string_view::npos) {
-    after.remove_suffix(1);
+  const size_t at = static_cast<size_t>(core.data() - word.data());
+  size_t end = word.size();
+  if (end > at + 1 && absl::string_view(",;:").find(word[end - 1]) != absl::string_view::npos) {
+    --end;
   }
-  return after.empty() || after == ")" || after == "]";
+  return (at == 0 || PairOpenerAt(word, 0) == at) &&
+         (end == at + 1 || PairCloserAt(word, at + 1) == end - at - 1);
 }
 
 struct TextWord {
@@ -379,7 +379,7 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     if (!name && acronyms_of_word.empty() && core.find('/') != absl::string_view::npos) {
       name = IsSlashCode(&state, core, state.src_lang);
     }
-    if (!name && core == words[i].core && IsLoneLetter(words[i].written, core)) {
+    if (!name && core == words[i].core && IsLoneLetter(words[i].written, words[i].core)) {
       name = !IsOneLetterWord(core, state.src_lang);
     }
     if (name) names.emplace_back(core);
