@@ -74,24 +74,6 @@ bool IsStatePair(absl::string_view a, absl::string_view b,
 std::string WithStatePipesAsSlashes(absl::string_view text,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes);
-// A piece of a text that is translated part by part: a part, translated
-// alone, or what joins the parts (and a part kept as written), copied.
-struct TextPiece {
-  absl::string_view text;
-  bool translated = false;
-};
-
-// The pieces of a text whose parts are translated each alone, or none:
-// labels joined by "|" that are no states ("File | Edit"; states are read
-// as a pair, WithStatePipesAsSlashes), and the words of a list joined by
-// commas with no blank, each a word of letters ("minute,minutes,min"),
-// where a program parses every word and one sentence would read them as
-// one. A word of such a list is kept as written where it is a unit's
-// symbol ("min", "Mb") or a short form of a word before it in the list
-// ("fur" after "furlong", "ac" after "acre"); labels glued to a "|" are
-// one token ("File|Edit").
-std::vector<TextPiece> PartsTranslatedAlone(absl::string_view text,
-                                            absl::string_view language);
 // Writes "|" back for the "/" signs of `pipes` in the translation of
 // `read`, where it holds as many "/" as `read`; false, the translation
 // unchanged, where it does not.
