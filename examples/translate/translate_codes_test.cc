@@ -93,6 +93,7 @@ TEST_F(CodesProgramTest, CodesOptionsLettersAndSymbolsInOtherPositions) {
       {"en", "Print with --verbose and -q.", "--verbose"},
       {"en", "Print with --verbose and -q.", "-q"},
       {"en", "Use \"--no-color\" for plain output.", "--no-color"},
+      {"en", "Run 'git -C %s status' first.", "'git -C %s status'"},
       {"en", "Move z to the left.", "z"},
       {"en", "The point (u, w) is outside.", "u"},
       {"en", "The point (u, w) is outside.", "w"},
@@ -101,6 +102,7 @@ TEST_F(CodesProgramTest, CodesOptionsLettersAndSymbolsInOtherPositions) {
       {"de", "R/W ist nicht verf\u00fcgbar.", "R/W"},
       {"de", "Ist B/C bereit?", "B/C"},
       {"de", "Mit --verbose drucken.", "--verbose"},
+      {"de", "Geben Sie \"zip -r %s\" ein.", "\"zip -r %s\""},
       {"de", "Den Punkt (u, w) verschieben.", "w"},
       {"de", "Rate: %d Gb", "Gb"},
   };

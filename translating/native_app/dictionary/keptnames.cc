@@ -218,6 +218,9 @@ bool IsLoneLetter(absl::string_view word, absl::string_view core) {
          (end == at + 1 || PairCloserAt(word, at + 1) == end - at - 1);
 }
 
+// The most words of a quoted command line read after its program's name.
+constexpr size_t kMaxCommandWords = 8;
+
 struct TextWord {
   absl::string_view core;
   // The word as written, with its quotes and marks.
@@ -378,6 +381,25 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     }
     if (!name && acronyms_of_word.empty() && core.find('/') != absl::string_view::npos) {
       name = IsSlashCode(&state, core, state.src_lang);
+    }
+    // A program's name that opens a quoted command line before an option
+    // ("\"tar -tzf %s\""): the line is kept whole.
+    if (!name && i + 1 < words.size() && core == words[i].core &&
+        PairOpenerAt(words[i].written, 0) > 0 && IsOptionShaped(words[i + 1].core) &&
+        std::all_of(core.begin(), core.end(), [](char c) {
+          return absl::ascii_islower(c) || absl::ascii_isdigit(c) || c == '-' || c == '_';
+        })) {
+      names.emplace_back(core);
+      // Its arguments up to the closing quote, placeholders aside.
+      for (size_t j = i + 1; j < words.size() && j <= i + kMaxCommandWords; ++j) {
+        const absl::string_view argument = words[j].core;
+        if (!argument.empty() && argument.find_first_of("%{$") == absl::string_view::npos &&
+            std::find(names.begin(), names.end(), argument) == names.end()) {
+          names.emplace_back(argument);
+        }
+        if (PairCloserBefore(words[j].written, words[j].written.size()) > 0) break;
+      }
+      continue;
     }
     if (!name && core == words[i].core && IsLoneLetter(words[i].written, words[i].core)) {
       name = !IsOneLetterWord(core, state.src_lang);

@@ -40,8 +40,10 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 //   sentence of more words, and but one the dictionaries know in small
 //   letters in no noun's sense ("Nautilus"; not "Again");
 // - a slash code (IsSlashCode: "I/O", "n/a", "x86/ARM");
-// - a single letter between blanks or in brackets that is no word of the
-//   language ("x", "(y)"; not English "a" or "I").
+// - a single letter between blanks, in brackets or in quotes that is no
+//   word of the language ("x", "(y)"; not English "a" or "I");
+// - a program's name in small letters that opens a quoted command line
+//   before an option ("\"tar -tzf %s\"").
 // Each once, in the order of the text.
 std::vector<std::string> PackageNamesIn(const MergedDictState& state,
                                         absl::string_view text);

@@ -646,5 +646,38 @@ TEST(StateLabelTest, StatesByTheirPlace) {
   }
 }
 
+// The pieces of a text written back one after another give the text; the
+// parts are what is translated alone.
+TEST(PartsTranslatedAloneTest, LabelsJoinedByAPipeAndListsAProgramParses) {
+  const struct {
+    const char* text;
+    std::vector<std::string> translated;  // empty: no parts
+  } kCases[] = {
+      {"File | Edit", {"File", "Edit"}},
+      {"Open File | Save As | Help", {"Open File", "Save As", "Help"}},
+      {"hour,hours,h", {"hour", "hours"}},
+      {"furlong,furlongs,fur", {"furlong", "furlongs"}},
+      {"Radiant,Radiant,rad", {"Radiant", "Radiant"}},
+      {"red,green,blue", {"red", "green", "blue"}},
+      {"File|Edit", {}},                    // one token
+      {"The file is open. | Edit", {}},     // a sentence is no label
+      {"%s | %s", {}},
+      {"red, green, blue", {}},             // blanks: running text
+      {"1,5", {}},
+      {"Save", {}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<TextPiece> pieces = PartsTranslatedAlone(c.text, "en");
+    std::vector<std::string> translated;
+    std::string written;
+    for (const TextPiece& piece : pieces) {
+      absl::StrAppend(&written, piece.text);
+      if (piece.translated) translated.emplace_back(piece.text);
+    }
+    EXPECT_EQ(translated, c.translated) << c.text;
+    if (!pieces.empty()) EXPECT_EQ(written, c.text);
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict
