@@ -654,7 +654,7 @@ TEST(PartsTranslatedAloneTest, LabelsJoinedByAPipeAndListsAProgramParses) {
     std::vector<std::string> translated;  // empty: no parts
   } kCases[] = {
       {"File | Edit", {"File", "Edit"}},
-      {"Open File | Save As | Help", {"Open File", "Save As", "Help"}},
+      {"Print Page | Keep Copy | Help", {"Print Page", "Keep Copy", "Help"}},
       {"hour,hours,h", {"hour", "hours"}},
       {"furlong,furlongs,fur", {"furlong", "furlongs"}},
       {"Radiant,Radiant,rad", {"Radiant", "Radiant"}},
