@@ -1143,6 +1143,7 @@ absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
   absl::optional<TranslateResponse> joined;
   std::string translation;
   std::vector<std::string> untranslated;
+  bool first_part = true;
   for (const TextPiece& piece : pieces) {
     if (!piece.translated) {
       translation.append(piece.text.data(), piece.text.size());
@@ -1156,7 +1157,10 @@ absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
     TranslateResponse response =
         TranslateEntered(part, create_decoders, keep_user_transliteration);
     if (response.result() != RESULT_SUCCESS) return absl::nullopt;
-    absl::StrAppend(&translation, response.translation());
+    absl::StrAppend(&translation,
+                    ListWordInCase(piece, response.translation(), first_part,
+                                   slots_[0]->spec().source_language()));
+    first_part = false;
     for (const std::string& word : response.execution_info().untranslated()) {
       untranslated.push_back(word);
     }

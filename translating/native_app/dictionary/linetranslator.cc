@@ -579,13 +579,15 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
   const std::vector<TextPiece> pieces = PartsTranslatedAlone(line, from_);
   if (pieces.empty()) return TranslateAsWritten(line);
   Result joined;
+  bool first_part = true;
   for (const TextPiece& piece : pieces) {
     if (!piece.translated) {
       joined.text.append(piece.text.data(), piece.text.size());
       continue;
     }
     Result part = TranslateAsWritten(piece.text);
-    joined.text += part.text;
+    joined.text += ListWordInCase(piece, std::move(part.text), first_part, from_);
+    first_part = false;
     for (const std::string& word : part.untranslated) AddOnce(word, &joined.untranslated);
     for (const std::string& word : part.not_utf8) AddOnce(word, &joined.not_utf8);
     for (const std::string& note : part.unchecked) AddOnce(note, &joined.unchecked);

@@ -2652,13 +2652,25 @@ std::vector<TextPiece> PartsTranslatedAlone(absl::string_view text,
       return {};
     }
     if (begin > copied) pieces.push_back({text.substr(copied, begin - copied)});
-    pieces.push_back({part, joiner == '|' || !IsKeptListWord(part, pieces)});
+    pieces.push_back({part, joiner == '|' || !IsKeptListWord(part, pieces), joiner == ','});
     copied = begin + part.size();
     if (end == text.size()) break;
     at = end + 1;
   }
   if (copied < text.size()) pieces.push_back({text.substr(copied)});
   return pieces;
+}
+
+std::string ListWordInCase(const TextPiece& source, std::string translation,
+                           bool first_of_list, absl::string_view source_language) {
+  if (!source.list_word || first_of_list || source_language != "de" ||
+      translation == source.text ||
+      translation.size() < 2 || !absl::ascii_isupper(translation[0]) ||
+      !absl::ascii_islower(translation[1])) {
+    return translation;
+  }
+  translation[0] = absl::ascii_tolower(translation[0]);
+  return translation;
 }
 
 }  // namespace translating::native_app::mergeddict

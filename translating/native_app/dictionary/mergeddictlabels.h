@@ -65,6 +65,8 @@ bool IsLabelText(absl::string_view text, absl::string_view language);
 struct TextPiece {
   absl::string_view text;
   bool translated = false;
+  // A word of a list a program parses, not a label.
+  bool list_word = false;
 };
 
 // The pieces of a text whose parts are translated each alone, or none:
@@ -78,6 +80,14 @@ struct TextPiece {
 // are one token ("File|Edit").
 std::vector<TextPiece> PartsTranslatedAlone(absl::string_view text,
                                             absl::string_view language);
+// A word of a list a program parses (PartsTranslatedAlone) after its
+// first, translated alone from German: English writes it inside the list
+// with a small first letter ("Stunde,Stunden": "Hour,hours"), as the
+// German capital is the noun's; a word the translation copied
+// ("Celsius") and one in capitals keep their letters.
+std::string ListWordInCase(const TextPiece& source, std::string translation,
+                           bool first_of_list, absl::string_view source_language);
+
 // Whether the text is a German label of a command: a label text
 // (IsLabelText) of two words or more whose last is an infinitive in small
 // letters ("Änderungen speichern"). False for another language.

@@ -679,5 +679,20 @@ TEST(PartsTranslatedAloneTest, LabelsJoinedByAPipeAndListsAProgramParses) {
   }
 }
 
+// A German list's later words come out with English's small letter; its
+// first word, a copied name, a label and English sources keep theirs.
+TEST(PartsTranslatedAloneTest, ListWordsAfterTheFirstInEnglishCase) {
+  const std::vector<TextPiece> list = PartsTranslatedAlone("Stunde,Stunden,Celsius", "de");
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(ListWordInCase(list[0], "Hour", true, "de"), "Hour");
+  EXPECT_EQ(ListWordInCase(list[2], "Hours", false, "de"), "hours");
+  EXPECT_EQ(ListWordInCase(list[4], "Celsius", false, "de"), "Celsius");
+  EXPECT_EQ(ListWordInCase(list[2], "USB", false, "de"), "USB");
+  EXPECT_EQ(ListWordInCase(list[2], "Stunden", false, "en"), "Stunden");
+  const std::vector<TextPiece> labels = PartsTranslatedAlone("Datei | Bearbeiten", "de");
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(ListWordInCase(labels[2], "Edit", false, "de"), "Edit");
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict
