@@ -350,8 +350,8 @@ TEST(TranslateMeaningTest, QuantitiesKeepTheirUnitsAsWritten) {
   }
 }
 
-// Unit letters are words of the package where no number stands before
-// them, and "in" before a word stays a preposition after a number too.
+// Unit letters where no number stands before them are letters, kept as
+// written, and "in" before a word stays a preposition after a number too.
 TEST(TranslateMeaningTest, UnitLettersWithoutANumberStayWords) {
   const std::vector<std::string> english = {
       "I have 2 in the car.", "We keep 2 in the garden.",
@@ -361,13 +361,17 @@ TEST(TranslateMeaningTest, UnitLettersWithoutANumberStayWords) {
   // "in the" read as one preposition phrase.
   EXPECT_TRUE(HoldsPhrase(out[0], "2 im auto")) << out[0];
   EXPECT_TRUE(HoldsPhrase(out[1], "2 im garten")) << out[1];
-  // Looked up in the package, not copied as a unit.
-  EXPECT_FALSE(HoldsAnyWord(out[2], {"m"})) << out[2];
-  EXPECT_FALSE(HoldsAnyWord(out[3], {"t"})) << out[3];
+  // A letter alone is a letter, kept as written: no unit's word
+  // ("Meter", "Tonne") and no word the package spells so.
+  EXPECT_TRUE(HoldsAnyWord(out[2], {"m"})) << out[2];
+  EXPECT_TRUE(HoldsAnyWord(out[3], {"t"})) << out[3];
+  EXPECT_FALSE(HoldsAnyWord(out[2], {"Meter", "Million"})) << out[2];
+  EXPECT_FALSE(HoldsAnyWord(out[3], {"Tonne"})) << out[3];
   const std::vector<std::string> german = {"Der Buchstabe m ist klein.",
                                            "Der Buchstabe t ist klein."};
   for (const std::string& line : TranslateLines("de", "en", german)) {
-    EXPECT_FALSE(HoldsAnyWord(line, {"m", "t"})) << line;
+    EXPECT_TRUE(HoldsAnyWord(line, {"m", "t"})) << line;
+    EXPECT_FALSE(HoldsAnyWord(line, {"mark", "tea", "Tee"})) << line;
   }
 }
 

@@ -738,9 +738,9 @@ TEST_F(ProgramTest, FormatCharactersBesideBlanksChangeNoWord) {
   ExpectTranslatedApart(dir_, "en", {{"how are", "\uFEFF", " you"}});
 }
 
-// A unit after a number is copied as written wherever its letters also
-// stand as a word in the line, and that word reads as the word it is; a
-// unit per a unit ("km/h") is copied as written anywhere.
+// A unit after a number is copied as written wherever its letter also
+// stands alone in the line, and that letter is kept as a letter; a unit
+// per a unit ("km/h") is copied as written anywhere.
 TEST_F(ProgramTest, UnitsBesideTheSameLettersAsAWord) {
   const struct {
     const char* from;
@@ -769,11 +769,14 @@ TEST_F(ProgramTest, UnitsBesideTheSameLettersAsAWord) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr(c.quantity)) << line;
     if (*c.symbol == '\0') continue;
-    // The symbol stands as a word only in the quantity.
-    const std::vector<absl::string_view> words = absl::StrSplit(
-        absl::StrReplaceAll(run.out, {{c.quantity, ""}}),
-        absl::ByAnyChar(" .,/\n"), absl::SkipEmpty());
-    EXPECT_THAT(words, Not(::testing::Contains(c.symbol))) << run.out;
+    // Elsewhere the symbol's letter stands alone, a letter kept as
+    // written: as often as in the line, never read as a unit's word.
+    const auto count = [&c](absl::string_view text) {
+      const std::vector<absl::string_view> words =
+          absl::StrSplit(text, absl::ByAnyChar(" .,/\n"), absl::SkipEmpty());
+      return std::count(words.begin(), words.end(), absl::string_view(c.symbol));
+    };
+    EXPECT_EQ(count(run.out), count(line)) << run.out;
   }
 }
 
@@ -1174,7 +1177,8 @@ TEST_F(ProgramTest, SentencesGoToTheNeuralModel) {
   AddNeuralModel(root + "/dict.de_en_25");
   ProgramRun run = RunProgram(
       {"--packages", root, "--from", "en", "--to", "de", "--show-path"},
-      "house\na b c a\n");
+      // Words of the model's pieces; letters alone ("b") would be kept.
+      "house\na ab ca a\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
   ASSERT_EQ(lines.size(), 3u) << run.out;

@@ -897,8 +897,13 @@ KeptAs KeptAsOfSpan(const TextSpan& span, absl::string_view text,
       if (absl::StartsWith(token, "`")) return KeptAs::kCodeSpan;
       if (std::find(options.kept_names.begin(), options.kept_names.end(), token) !=
           options.kept_names.end()) {
+        if (token.find('/') != absl::string_view::npos) return KeptAs::kSlashCode;
+        // A letter alone is a symbol ("x").
+        if (token.size() == 1) return KeptAs::kOtherToken;
         return IsAcronymShaped(token) ? KeptAs::kAcronym : KeptAs::kProjectName;
       }
+      // An option of a command line ("--help", "-v").
+      if (IsOptionShaped(token)) return KeptAs::kOtherToken;
       if (token.find_first_of("/@\\") != absl::string_view::npos ||
           (token.find('.') != absl::string_view::npos && token.back() != '.')) {
         return KeptAs::kPathOrAddress;
@@ -1063,6 +1068,12 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
     }
   }
   if (loaded_) {
+    if (absl::optional<TranslateResponse> parts =
+            TranslatePartsAlone(request, create_decoders, keep_user_transliteration)) {
+      return *std::move(parts);
+    }
+  }
+  if (loaded_) {
     // The text within holds numbers where its counting placeholders
     // stood: it finds fewer each time.
     absl::optional<TranslateResponse> counted = TranslateCountingPlaceholders(
@@ -1122,6 +1133,47 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
         hidden.RestoreFound(response.target_transliteration()));
   }
   return response;
+}
+
+absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
+    const TranslateRequest& request, bool create_decoders, bool keep_user_transliteration) {
+  const std::vector<TextPiece> pieces =
+      PartsTranslatedAlone(request.text(), slots_[0]->spec().source_language());
+  if (pieces.empty()) return absl::nullopt;
+  absl::optional<TranslateResponse> joined;
+  std::string translation;
+  std::vector<std::string> untranslated;
+  bool first_part = true;
+  for (const TextPiece& piece : pieces) {
+    if (!piece.translated) {
+      translation.append(piece.text.data(), piece.text.size());
+      continue;
+    }
+    TranslateRequest part = request;
+    part.set_text(std::string(piece.text));
+    // Each part is a text of its own, read as it stands: no path reads it
+    // as a word of the whole.
+    const ScopedTextReading own_reading(nullptr);
+    TranslateResponse response =
+        TranslateEntered(part, create_decoders, keep_user_transliteration);
+    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+    absl::StrAppend(&translation,
+                    ListWordInCase(piece, response.translation(), first_part,
+                                   slots_[0]->spec().source_language()));
+    first_part = false;
+    for (const std::string& word : response.execution_info().untranslated()) {
+      untranslated.push_back(word);
+    }
+    if (!joined.has_value()) joined = std::move(response);
+  }
+  if (!joined.has_value()) return absl::nullopt;
+  joined->set_translation(std::move(translation));
+  joined->clear_source_transliteration();
+  joined->clear_target_transliteration();
+  auto* info = joined->mutable_execution_info();
+  info->clear_untranslated();
+  for (std::string& word : untranslated) info->add_untranslated(std::move(word));
+  return joined;
 }
 
 TranslateResponse DictionaryManager::TranslateBoth(

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
 #include "service_messages/dict_spec.pb.h"
 #include "service_messages/translate.pb.h"
 
@@ -82,6 +83,13 @@ class DictionaryManager {
       const translating::offline::service::TranslateRequest& request,
       bool create_decoders, bool keep_user_transliteration,
       const InterfaceTextOptions* named);
+  // The text's parts each through TranslateEntered, joined as the text
+  // joins them (PartsTranslatedAlone: labels joined by "|", a list a
+  // program parses); none where the text has no such parts or a part
+  // fails.
+  absl::optional<translating::offline::service::TranslateResponse> TranslatePartsAlone(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration);
   // TranslateWhole, done again with the source's negations said in plainer
   // words where its translation lost them.
   translating::offline::service::TranslateResponse TranslateBoth(

@@ -203,8 +203,28 @@ bool PartOfKey(const MergedDictState& state, absl::string_view acronym,
   return false;
 }
 
+// Whether a word of the text (`core` within it) is a single letter between
+// blanks, in brackets or quotes, a comma, colon or semicolon after it
+// ("x", "(y)", "'z'", "x,"): a letter before a full stop is an initial or
+// an abbreviation's ("z. B.").
+bool IsLoneLetter(absl::string_view word, absl::string_view core) {
+  if (core.size() != 1 || !absl::ascii_isalpha(core[0])) return false;
+  const size_t at = static_cast<size_t>(core.data() - word.data());
+  size_t end = word.size();
+  if (end > at + 1 && absl::string_view(",;:").find(word[end - 1]) != absl::string_view::npos) {
+    --end;
+  }
+  return (at == 0 || PairOpenerAt(word, 0) == at) &&
+         (end == at + 1 || PairCloserAt(word, at + 1) == end - at - 1);
+}
+
+// The most words of a quoted command line read after its program's name.
+constexpr size_t kMaxCommandWords = 8;
+
 struct TextWord {
   absl::string_view core;
+  // The word as written, with its quotes and marks.
+  absl::string_view written;
   // The word (with its quotes and marks) ends a sentence.
   bool ends_sentence = false;
 };
@@ -291,16 +311,23 @@ std::vector<std::string> CallerNamesIn(absl::string_view text,
 std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::string_view text) {
   std::vector<std::string> names;
   if (state.src_encoding == nullptr) return names;
-  // Each kind of name holds an ASCII capital or a hyphen: a text of
-  // neither, as most are, is read no further.
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return absl::ascii_isupper(c) || c == '-'; })) {
+  // Each kind of name holds an ASCII capital, a hyphen or a slash, or is a
+  // letter alone: a text of none, as most are, is read no further.
+  bool lone_letter = false;
+  for (size_t at = 0; at < text.size() && !lone_letter; ++at) {
+    lone_letter = absl::ascii_isalpha(text[at]) &&
+                  (at == 0 || !absl::ascii_isalnum(text[at - 1])) &&
+                  (at + 1 == text.size() || !absl::ascii_isalnum(text[at + 1]));
+  }
+  if (!lone_letter && std::none_of(text.begin(), text.end(), [](char c) {
+        return absl::ascii_isupper(c) || c == '-' || c == '/';
+      })) {
     return names;
   }
   std::vector<TextWord> words;
   for (absl::string_view word : absl::StrSplit(text, absl::ByAnyChar(" \t\n\r"), absl::SkipEmpty())) {
     const auto [begin, end] = WordCore(word);
-    TextWord read{word.substr(begin, end - begin)};
+    TextWord read{word.substr(begin, end - begin), word};
     const absl::string_view after = word.substr(end);
     read.ends_sentence = after.find_first_of(".!?") != absl::string_view::npos;
     words.push_back(read);
@@ -352,9 +379,76 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         name = lower == 0 || !IsKey(state, {lower}) || HasNounSense(state, lower);
       }
     }
+    if (!name && acronyms_of_word.empty() && core.find('/') != absl::string_view::npos) {
+      name = IsSlashCode(&state, core, state.src_lang);
+    }
+    // A program's name that opens a quoted command line before an option
+    // ("\"tar -tzf %s\""): the line is kept whole.
+    if (!name && i + 1 < words.size() && core == words[i].core &&
+        PairOpenerAt(words[i].written, 0) > 0 && IsOptionShaped(words[i + 1].core) &&
+        std::all_of(core.begin(), core.end(), [](char c) {
+          return absl::ascii_islower(c) || absl::ascii_isdigit(c) || c == '-' || c == '_';
+        })) {
+      names.emplace_back(core);
+      // Its arguments up to the closing quote, placeholders aside.
+      for (size_t j = i + 1; j < words.size() && j <= i + kMaxCommandWords; ++j) {
+        const absl::string_view argument = words[j].core;
+        if (!argument.empty() && argument.find_first_of("%{$") == absl::string_view::npos &&
+            std::find(names.begin(), names.end(), argument) == names.end()) {
+          names.emplace_back(argument);
+        }
+        if (PairCloserBefore(words[j].written, words[j].written.size()) > 0) break;
+      }
+      continue;
+    }
+    if (!name && core == words[i].core && IsLoneLetter(words[i].written, words[i].core)) {
+      name = !IsOneLetterWord(core, state.src_lang);
+    }
     if (name) names.emplace_back(core);
   }
   return names;
+}
+
+bool IsSlashCode(const MergedDictState* state, absl::string_view word,
+                 absl::string_view language) {
+  if (word.size() < 3 || word.front() == '/' || word.back() == '/' || IsNumberToken(word)) {
+    return false;
+  }
+  const std::vector<absl::string_view> parts = absl::StrSplit(word, '/');
+  bool letter_or_digit = false;
+  bool acronyms = true;
+  bool short_small = parts.size() == 2;
+  for (const absl::string_view part : parts) {
+    if (part.empty() || !std::all_of(part.begin(), part.end(), absl::ascii_isalnum)) return false;
+    letter_or_digit = letter_or_digit || part.size() == 1 ||
+                      std::any_of(part.begin(), part.end(), absl::ascii_isdigit);
+    acronyms = acronyms && IsAcronymShaped(part, /*digits=*/true);
+    short_small = short_small && part.size() <= 4 &&
+                  std::all_of(part.begin(), part.end(), absl::ascii_islower);
+  }
+  if (parts.size() == 2 && IsStatePair(parts[0], parts[1], language)) return false;
+  if (state == nullptr) return letter_or_digit || acronyms;
+  // The dictionaries hold it joined so ("w/o"), with or without the
+  // slash as a word of its own.
+  std::string answer;
+  if (IsDictionaryWord(*state, word) || GetSTT(*state, word, &answer)) return false;
+  const uint32_t slash = ExactWord(*state, "/");
+  std::vector<uint32_t> joined;
+  for (const absl::string_view part : parts) {
+    if (!joined.empty()) joined.push_back(slash);
+    joined.push_back(ExactWord(*state, part));
+  }
+  if (IsKey(*state, joined)) return false;
+  if (letter_or_digit || acronyms) return true;
+  return short_small && std::none_of(parts.begin(), parts.end(), [&](absl::string_view part) {
+           return IsDictionaryWord(*state, part);
+         });
+}
+
+bool IsOneLetterWord(absl::string_view letter, absl::string_view language) {
+  if (letter.size() != 1) return false;
+  // German writes no word of one letter.
+  return language == "en" && (letter == "a" || letter == "A" || letter == "I");
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -38,10 +38,30 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 //   "e-mail", "built-in", "twenty-one");
 // - a word the catalogues keep as written, but as the first word of a
 //   sentence of more words, and but one the dictionaries know in small
-//   letters in no noun's sense ("Nautilus"; not "Again").
+//   letters in no noun's sense ("Nautilus"; not "Again");
+// - a slash code (IsSlashCode: "I/O", "n/a", "x86/ARM");
+// - a single letter between blanks, in brackets or in quotes that is no
+//   word of the language ("x", "(y)"; not English "a" or "I");
+// - a program's name in small letters that opens a quoted command line
+//   before an option ("\"tar -tzf %s\"").
 // Each once, in the order of the text.
 std::vector<std::string> PackageNamesIn(const MergedDictState& state,
                                         absl::string_view text);
+
+// Whether a blank-free word joined by "/" is a code kept as written: its
+// parts letters and digits, and a part a single letter ("I/O", "n/a",
+// "A/B") or holding a digit ("x86/ARM"), or every part an acronym
+// ("TCP/IP"), or two parts of at most four small letters of which
+// neither is a word of the dictionaries ("rx/tx"). No number ("24/7"), no
+// pair of states ("on/off", "Ein/Aus") and no word the dictionaries hold
+// joined so is a code. `state` null reads by shape alone: no small-letter
+// runs, no key.
+bool IsSlashCode(const MergedDictState* state, absl::string_view word,
+                 absl::string_view language);
+
+// Whether a single letter is a word of `language` ("a", "I" in English):
+// another letter standing alone is a symbol or a name ("x", "Y").
+bool IsOneLetterWord(absl::string_view letter, absl::string_view language);
 
 // Whether the parts of a word joined by hyphens are number words
 // ("twenty-one"): one word, never a name, and read as a number.

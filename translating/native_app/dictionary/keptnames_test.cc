@@ -33,5 +33,25 @@ TEST(KeptNamesTest, NumberWordsOfParts) {
   }
 }
 
+// By shape alone (no package): a part that is one letter, holds a digit,
+// or every part an acronym makes a code; words, numbers and states do not.
+TEST(KeptNamesTest, SlashCodesByShape) {
+  for (const char* code : {"I/O", "n/a", "x86/ARM", "A/B", "QTP/ZIP", "i386/amd64", "E/A"}) {
+    EXPECT_TRUE(IsSlashCode(nullptr, code, "en")) << code;
+  }
+  for (const char* word : {"and/or", "on/off", "Ein/Aus", "24/7", "1/2", "read/write", "/usr",
+                           "a/", "x//y", "km/h-x"}) {
+    EXPECT_FALSE(IsSlashCode(nullptr, word, word[0] == 'E' ? "de" : "en")) << word;
+  }
+}
+
+TEST(KeptNamesTest, OneLetterWords) {
+  EXPECT_TRUE(IsOneLetterWord("a", "en"));
+  EXPECT_TRUE(IsOneLetterWord("I", "en"));
+  EXPECT_FALSE(IsOneLetterWord("x", "en"));
+  EXPECT_FALSE(IsOneLetterWord("a", "de"));
+  EXPECT_FALSE(IsOneLetterWord("ab", "en"));
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -804,6 +804,7 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
       (core.find('.') != absl::string_view::npos && IsDottedName(core))) {
     return KeptWordKind::kCodeName;
   }
+  if (core[0] == '-' && IsOptionShaped(core)) return KeptWordKind::kOption;
   if (core.find('-') != absl::string_view::npos) {
     if (IsCharsetName(core)) return KeptWordKind::kCharsetName;
     bool version;
@@ -977,6 +978,18 @@ size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end) {
     if (after == end || !u_isalnum(StrictCodePointAt(text, after, &length))) return ending.size();
   }
   return 0;
+}
+
+bool IsOptionShaped(absl::string_view word) {
+  size_t at = 0;
+  while (at < word.size() && at < 2 && word[at] == '-') ++at;
+  if (at == 0 || at >= word.size() || !absl::ascii_isalpha(word[at])) return false;
+  const size_t value = std::min(word.find('='), word.size());
+  const absl::string_view name = word.substr(at, value - at);
+  if (name.back() == '-') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return absl::ascii_isalnum(c) || c == '-' || c == '_';
+  });
 }
 
 bool IsKeptWord(absl::string_view token) {

@@ -9,7 +9,7 @@
 // identifiers (with "_", in camel case, joined by "::" or dots), calls,
 // the package's marker words, key combinations, names joined by "&" or
 // "&&", versions and numbers joined to a word by a hyphen, names of
-// character sets and units per a unit.
+// character sets, units per a unit and options of command lines.
 // Numbers and other words holding digits are the sentence path's own
 // (mergeddictunits.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTWORDS_H_
@@ -42,6 +42,7 @@ enum class KeptWordKind {
   kNumberedWord,    // "64-bit", "5-star", "COVID-19"; not "MP3-Player"
   kCharsetName,     // "UTF-8", "ISO-8859-1", "Windows-1252", "US-ASCII"
   kUnit,            // "km/h", "m/s", "miles/h"; not "in/out"
+  kOption,          // "--help", "-v", "--dry-run", "--size=4"
   kName,            // "CSD", "gnome-weather": a name a package or caller keeps
 };
 
@@ -104,6 +105,11 @@ size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end);
 // ("“CSD”,", "Nautilus's"): [begin, end) of the word, empty where nothing
 // is left. The names a package or caller keeps are read so.
 std::pair<size_t, size_t> WordCore(absl::string_view word);
+
+// Whether a word is an option of a command line: one or two hyphens, a
+// letter, then letters, digits, hyphens and underscores, and a value after
+// "=" ("--help", "-v", "--dry-run", "--size=4"; not "-5", "--", "-").
+bool IsOptionShaped(absl::string_view word);
 
 // Whether the whole token is a kept token (the sentence path's test of
 // its tokens).

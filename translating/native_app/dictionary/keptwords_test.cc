@@ -217,8 +217,9 @@ TEST(KeptWordInTest, WordsStayWords) {
            "Settings", "NutzerInnen", "BenutzerIn", "USB", "PDFs", "CANCEL",
            // A word's optional ending, mnemonic marks, a number range.
            "file(s)", "Datei(en)", "f(x)", "_Open", "10-20", "2024-01-15",
-           // A hyphen or sign at an edge, a lone sign.
-           "-x", "Ctrl-", "Ctrl+", "+", "@", "_", "__", "()",
+           // A hyphen or sign at a word's end, a lone sign ("-x" opens
+           // an option: OptionsOfCommandLines).
+           "Ctrl-", "Ctrl+", "+", "@", "_", "__", "()",
            // Letters in parentheses (a unit's symbol there is the
            // sentence path's), a word's ending.
            "(x)", "(Datei)", "(ms)", "Zeit(s)",
@@ -228,6 +229,21 @@ TEST(KeptWordInTest, WordsStayWords) {
            "...and", ".5", "..x", ".x.", "report*", "*", "#1", "#", "#-"}) {
     EXPECT_EQ(KeptOf(word), "") << word;
   }
+}
+
+TEST(KeptWordsTest, OptionsOfCommandLines) {
+  for (const char* option : {"--help", "-v", "--dry-run", "--size=4", "-C", "--no_cache"}) {
+    EXPECT_TRUE(IsOptionShaped(option)) << option;
+    EXPECT_TRUE(IsKeptWord(option)) << option;
+  }
+  for (const char* word : {"-5", "--", "-", "---x", "--x-", "help", "-\xC3\xA4"}) {
+    EXPECT_FALSE(IsOptionShaped(word)) << word;
+  }
+  // Quotes around an option are no part of it.
+  const absl::optional<KeptWord> quoted = KeptWordIn("'--help'");
+  ASSERT_TRUE(quoted.has_value());
+  EXPECT_EQ(quoted->begin, 1u);
+  EXPECT_EQ(quoted->end, 7u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "unicode/bytestream.h"
 #include "unicode/normalizer2.h"
@@ -574,7 +575,33 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
     Result slashed = TranslateAsWritten(read);
     if (RestoreStatePipes(read, pipes, &slashed.text)) return slashed;
   }
-  return TranslateAsWritten(line);
+  // Labels joined by "|" are each a label of their own ("File | Edit").
+  const std::vector<TextPiece> pieces = PartsTranslatedAlone(line, from_);
+  if (pieces.empty()) return TranslateAsWritten(line);
+  Result joined;
+  bool first_part = true;
+  for (const TextPiece& piece : pieces) {
+    if (!piece.translated) {
+      joined.text.append(piece.text.data(), piece.text.size());
+      continue;
+    }
+    Result part = TranslateAsWritten(piece.text);
+    joined.text += ListWordInCase(piece, std::move(part.text), first_part, from_);
+    first_part = false;
+    for (const std::string& word : part.untranslated) AddOnce(word, &joined.untranslated);
+    for (const std::string& word : part.not_utf8) AddOnce(word, &joined.not_utf8);
+    for (const std::string& note : part.unchecked) AddOnce(note, &joined.unchecked);
+    for (std::string& item : part.lexicon) joined.lexicon.push_back(std::move(item));
+    if (joined.failure == translating::offline::service::RESULT_SUCCESS) {
+      joined.failure = part.failure;
+    }
+    if (joined.path.empty() || joined.path == "copied") joined.path = part.path;
+  }
+  if (!joined.untranslated.empty() || !joined.not_utf8.empty()) {
+    joined.copied = joined.text == line ? Copied::kAll : Copied::kPart;
+  }
+  if (joined.copied == Copied::kAll) joined.path = "copied";
+  return joined;
 }
 
 LineTranslator::Result LineTranslator::TranslateAsWritten(absl::string_view line) {

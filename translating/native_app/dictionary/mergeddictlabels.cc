@@ -9,6 +9,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/strip.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -21,6 +22,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -2606,6 +2608,69 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                  });
   }
   return true;
+}
+
+namespace {
+
+// Whether a word of a list a program parses is written as it is: a letter,
+// a unit's symbol ("min", "Mb"), or a short form of a word before it in
+// the list ("fur" after "furlong", "rad" after "Radiant").
+bool IsKeptListWord(absl::string_view word, const std::vector<TextPiece>& before) {
+  // A letter alone is a symbol there ("f", "K").
+  if (word.size() == 1 || IsUnitSymbol(word)) return true;
+  return word.size() <= 3 && std::any_of(before.begin(), before.end(), [&](const TextPiece& piece) {
+           return piece.translated && piece.text.size() > word.size() &&
+                  absl::StartsWithIgnoreCase(piece.text, word);
+         });
+}
+
+}  // namespace
+
+std::vector<TextPiece> PartsTranslatedAlone(absl::string_view text,
+                                            absl::string_view language) {
+  std::vector<TextPiece> pieces;
+  const char joiner = text.find('|') != absl::string_view::npos ? '|' : ',';
+  if (joiner == ',' && (text.find(',') == absl::string_view::npos ||
+                        std::any_of(text.begin(), text.end(), absl::ascii_isspace))) {
+    return pieces;
+  }
+  size_t copied = 0;
+  for (size_t at = 0;;) {
+    const size_t end = std::min(text.find(joiner, at), text.size());
+    const absl::string_view part = absl::StripAsciiWhitespace(text.substr(at, end - at));
+    const bool is_part =
+        joiner == '|'
+            ? IsLabelText(part, language)
+            : !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+                return absl::ascii_isalpha(c) || static_cast<unsigned char>(c) >= 0x80;
+              });
+    if (!is_part) return {};
+    const size_t begin = static_cast<size_t>(part.data() - text.data());
+    // Labels glued to a "|" are one token ("File|Edit"), kept whole.
+    if (joiner == '|' && end < text.size() && begin + part.size() == end &&
+        end + 1 < text.size() && !absl::ascii_isspace(text[end + 1])) {
+      return {};
+    }
+    if (begin > copied) pieces.push_back({text.substr(copied, begin - copied)});
+    pieces.push_back({part, joiner == '|' || !IsKeptListWord(part, pieces), joiner == ','});
+    copied = begin + part.size();
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  if (copied < text.size()) pieces.push_back({text.substr(copied)});
+  return pieces;
+}
+
+std::string ListWordInCase(const TextPiece& source, std::string translation,
+                           bool first_of_list, absl::string_view source_language) {
+  if (!source.list_word || first_of_list || source_language != "de" ||
+      translation == source.text ||
+      translation.size() < 2 || !absl::ascii_isupper(translation[0]) ||
+      !absl::ascii_islower(translation[1])) {
+    return translation;
+  }
+  translation[0] = absl::ascii_tolower(translation[0]);
+  return translation;
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -646,5 +646,53 @@ TEST(StateLabelTest, StatesByTheirPlace) {
   }
 }
 
+// The pieces of a text written back one after another give the text; the
+// parts are what is translated alone.
+TEST(PartsTranslatedAloneTest, LabelsJoinedByAPipeAndListsAProgramParses) {
+  const struct {
+    const char* text;
+    std::vector<std::string> translated;  // empty: no parts
+  } kCases[] = {
+      {"File | Edit", {"File", "Edit"}},
+      {"Print Page | Keep Copy | Help", {"Print Page", "Keep Copy", "Help"}},
+      {"hour,hours,h", {"hour", "hours"}},
+      {"furlong,furlongs,fur", {"furlong", "furlongs"}},
+      {"Radiant,Radiant,rad", {"Radiant", "Radiant"}},
+      {"red,green,blue", {"red", "green", "blue"}},
+      {"File|Edit", {}},                    // one token
+      {"The file is open. | Edit", {}},     // a sentence is no label
+      {"%s | %s", {}},
+      {"red, green, blue", {}},             // blanks: running text
+      {"1,5", {}},
+      {"Save", {}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<TextPiece> pieces = PartsTranslatedAlone(c.text, "en");
+    std::vector<std::string> translated;
+    std::string written;
+    for (const TextPiece& piece : pieces) {
+      absl::StrAppend(&written, piece.text);
+      if (piece.translated) translated.emplace_back(piece.text);
+    }
+    EXPECT_EQ(translated, c.translated) << c.text;
+    if (!pieces.empty()) EXPECT_EQ(written, c.text);
+  }
+}
+
+// A German list's later words come out with English's small letter; its
+// first word, a copied name, a label and English sources keep theirs.
+TEST(PartsTranslatedAloneTest, ListWordsAfterTheFirstInEnglishCase) {
+  const std::vector<TextPiece> list = PartsTranslatedAlone("Stunde,Stunden,Celsius", "de");
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(ListWordInCase(list[0], "Hour", true, "de"), "Hour");
+  EXPECT_EQ(ListWordInCase(list[2], "Hours", false, "de"), "hours");
+  EXPECT_EQ(ListWordInCase(list[4], "Celsius", false, "de"), "Celsius");
+  EXPECT_EQ(ListWordInCase(list[2], "USB", false, "de"), "USB");
+  EXPECT_EQ(ListWordInCase(list[2], "Stunden", false, "en"), "Stunden");
+  const std::vector<TextPiece> labels = PartsTranslatedAlone("Datei | Bearbeiten", "de");
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(ListWordInCase(labels[2], "Edit", false, "de"), "Edit");
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

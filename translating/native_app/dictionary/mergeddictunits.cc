@@ -77,7 +77,7 @@ const absl::flat_hash_set<std::string>& UnitSymbols() {
         {"ha", {}},
         {"qm", {}},
         // Data and rates.
-        {"B", {"k", "K", "M", "G", "T", "P", "Ki", "Mi", "Gi", "Ti"}},
+        {"B", {"k", "K", "M", "G", "T", "P", "E", "Z", "Y", "Ki", "Mi", "Gi", "Ti", "Pi", "Ei"}},
         {"bit", {"k", "K", "M", "G", "T", "Ki", "Mi", "Gi"}},
         {"bps", {"k", "M", "G"}},
         {"dpi", {}},
@@ -107,6 +107,12 @@ const absl::flat_hash_set<std::string>& UnitSymbols() {
       for (absl::string_view prefix : family.prefixes) {
         set->insert(absl::StrCat(prefix, family.base));
       }
+    }
+    // Bits by a prefix's symbol and "b" ("Mb", "Gib"): never bytes, and
+    // "b" alone is no symbol.
+    for (absl::string_view prefix :
+         {"k", "K", "M", "G", "T", "P", "E", "Z", "Y", "Ki", "Mi", "Gi", "Ti", "Pi", "Ei"}) {
+      set->insert(absl::StrCat(prefix, "b"));
     }
     return set;
   }();

@@ -10,6 +10,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
+#include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -102,10 +103,6 @@ class WordSet {
   absl::flat_hash_set<std::string> words_;
   size_t longest_ = 0;
 };
-
-bool IsDigits(absl::string_view token) {
-  return !token.empty() && std::all_of(token.begin(), token.end(), absl::ascii_isdigit);
-}
 
 // A number in digits, with thousands separators or a decimal part
 // ("1,000", "2.5"); its value is read where it is a whole number.
@@ -564,8 +561,9 @@ void Tokenize(absl::string_view text, const std::vector<KeptSpan>& kept,
 }
 
 // What a token of letters is kept as, by its shape: an acronym, a slash
-// code, a name joined by hyphens of which a part is no word.
-KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
+// code (IsSlashCode).
+KeptAs KeptByShape(const MergedDictState* state, absl::string_view token,
+                   absl::string_view language) {
   // An accelerator mark before a name is no part of its shape ("&BMR/ENCL").
   if (token.size() > 2 && (token[0] == '&' || token[0] == '_') &&
       absl::ascii_isupper(static_cast<unsigned char>(token[1]))) {
@@ -575,30 +573,8 @@ KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
       (state == nullptr ? token.size() <= kMaxAcronymLength : IsAcronymOfNoWord(*state, token))) {
     return KeptAs::kAcronym;
   }
-  if (token.find('/') != absl::string_view::npos && token.front() != '/' &&
-      token.back() != '/') {
-    bool code = true;
-    bool acronym = false;
-    for (size_t at = 0; at <= token.size();) {
-      const size_t slash = std::min(token.find('/', at), token.size());
-      const absl::string_view part = token.substr(at, slash - at);
-      if (part.empty()) code = false;
-      // One capital is a part of a code too ("I/O", "R/W").
-      if (IsAcronymShaped(part, true) ||
-          (part.size() == 1 && absl::ascii_isupper(static_cast<unsigned char>(part[0])))) {
-        acronym = true;
-      } else if (!IsDigits(part)) {
-        code = false;
-      }
-      at = slash + 1;
-    }
-    // Two states in capitals are words ("ACTIVE/INACTIVE").
-    const size_t slash = token.find('/');
-    if (code && acronym && state != nullptr && token.find('/', slash + 1) == absl::string_view::npos &&
-        IsStatePair(token.substr(0, slash), token.substr(slash + 1), state->src_lang)) {
-      return KeptAs::kNotKept;
-    }
-    if (code && acronym) return KeptAs::kSlashCode;
+  if (token.find('/') != absl::string_view::npos && IsSlashCode(state, token, language)) {
+    return KeptAs::kSlashCode;
   }
   return KeptAs::kNotKept;
 }
@@ -973,7 +949,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     const absl::string_view spelled = reading.TokenText(token);
     token.letter_case = CaseOf(spelled);
     if (token.kept == KeptAs::kNotKept && token.letter_case != LetterCase::kNoLetters) {
-      token.kept = KeptByShape(state, spelled);
+      token.kept = KeptByShape(state, spelled, reading.language_);
     }
     const size_t joiner = spelled.find_first_of("/|");
     if (token.kept != KeptAs::kNotKept || joiner == absl::string_view::npos || spelled.size() < 3) {
