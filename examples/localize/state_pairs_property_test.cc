@@ -111,8 +111,6 @@ const std::vector<StatePair>& CutShortPairs() {
   static const auto* const kPairs = new std::vector<StatePair>{
       {{"ein", {"show", "fade in", "display"}}, {"ausblenden", {"hide", "fade out"}}},
       {{"Ein", {"input"}}, {"Ausgabe", {"output"}}},
-      {{"An", {"log in", "sign in", "login", "logon", "log on"}},
-       {"Abmelden", {"log out", "sign out", "logout", "log off", "logoff"}}},
       {{"ein", {"switch on", "turn on", "on"}}, {"ausschalten", {"switch off", "turn off", "off"}}},
   };
   return *kPairs;

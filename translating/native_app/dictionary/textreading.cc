@@ -738,8 +738,13 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     // A German side cut short by a hyphen of omission ("ein-/ausblenden")
     // is its partner's other half.
     const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
-    if (!cut_short && !(joined == 'o' ? IsStatePair(left, right, language)
-                                      : AreSidesWrittenTogether(left, right, language))) {
+    // A pipe with a blank beside it joins two labels unless they are states.
+    const TextToken& joiner_token = (*tokens)[i + 1];
+    const bool spaced_pipe =
+        joined == '|' && (joiner_token.begin > a.end || b.begin > joiner_token.end);
+    if (!cut_short && !(joined == 'o' || spaced_pipe
+                            ? IsStatePair(left, right, language)
+                            : AreSidesWrittenTogether(left, right, language))) {
       continue;
     }
     a.state_pair = static_cast<int>(i + 2);
