@@ -656,7 +656,7 @@ TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
   EXPECT_EQ(capitals[2], "THIRTY FILES");
 
   ExpectContains("en", "de",
-                 {{"Please wait one second and try again.", "eine Sekunde"},
+                 {{"Stay here one second, then come back.", "eine Sekunde"},
                   {"Print a second copy.", "zweite"},
                   {"The meeting starts at one o'clock.", "ein Uhr"},
                   {"We found 7 million pictures.", "7 Millionen Bilder"},

@@ -72,7 +72,7 @@ TEST(CheckAnswerTest, KeptTokensByteForByte) {
           // Not inside a longer word; as the source glues it, so may the
           // answer.
           {"Open the USB menu", "USBMENÜ öffnen", {"\"USB\" lost"}},
-          {"Open %1the file", "%1the Datei öffnen", {}, {"%1"}},
+          {"Copy %1the folder", "%1the Ordner kopieren", {}, {"%1"}},
       });
 }
 
