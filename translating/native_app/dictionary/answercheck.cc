@@ -28,15 +28,6 @@ bool IsWordIn(absl::string_view word, std::initializer_list<absl::string_view> w
   return false;
 }
 
-// The word in small letters ("Öffnen": "öffnen", "COPY": "copy").
-std::string InSmallLetters(absl::string_view word) {
-  std::string lower = absl::AsciiStrToLower(word);
-  if (!lower.empty() && static_cast<unsigned char>(lower[0]) >= 0x80) {
-    lower = WithFirstLetter(lower, /*upper=*/false);
-  }
-  return lower;
-}
-
 // One word whatever its letter case ("Datei", "DATEI"; "Öffnen", "öffnen").
 bool IsSameWord(absl::string_view a, absl::string_view b) {
   if (absl::EqualsIgnoreCase(a, b)) return true;

@@ -255,18 +255,6 @@ void MakeTrie(bool english, LanguageTable* table) {
   }
 }
 
-// Byte k of a text in small letters: ASCII's capitals and the Latin-1
-// ones of two bytes ("Ä", "Ü"), the only capitals the keys' letters have.
-unsigned char LowerByteAt(absl::string_view text, size_t k) {
-  const auto c = static_cast<unsigned char>(text[k]);
-  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
-  if (k > 0 && static_cast<unsigned char>(text[k - 1]) == 0xC3 && c >= 0x80 && c <= 0x9E &&
-      c != 0x97) {
-    return c + 0x20;
-  }
-  return c;
-}
-
 // The longest key that text[at, ...) opens with, in any letter case: its
 // length in bytes (0 for none) and piece.
 std::pair<size_t, const NumberPiece*> LongestKey(const KeyTrie& trie, absl::string_view text,
@@ -763,6 +751,16 @@ bool CountsFraction(const LanguageTable& table, const std::vector<std::string>& 
 }
 
 }  // namespace
+
+unsigned char LowerByteAt(absl::string_view text, size_t k) {
+  const auto c = static_cast<unsigned char>(text[k]);
+  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
+  if (k > 0 && static_cast<unsigned char>(text[k - 1]) == 0xC3 && c >= 0x80 && c <= 0x9E &&
+      c != 0x97) {
+    return c + 0x20;
+  }
+  return c;
+}
 
 void LoadNumberWords(absl::string_view source_language, absl::string_view target_language) {
   ReaderOf(source_language);

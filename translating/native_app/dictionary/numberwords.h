@@ -57,6 +57,10 @@ void LoadNumberWords(absl::string_view source_language, absl::string_view target
 absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
                                             absl::string_view language);
 
+// Byte k of a text in small letters: ASCII's capitals and the Latin-1
+// ones of two bytes ("Ä", "Ü") lowered, every other byte as it is.
+unsigned char LowerByteAt(absl::string_view text, size_t k);
+
 // ReadNumberWords of one token that it takes whole.
 absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language);
 

@@ -36,34 +36,11 @@ bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> wo
 bool SameIgnoringCase(absl::string_view a, absl::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (i > 0 && static_cast<unsigned char>(a[i - 1]) == 0xC3) {
-      if (x >= 0x80 && x <= 0x9E && x != 0x97) x += 0x20;
-      if (y >= 0x80 && y <= 0x9E && y != 0x97) y += 0x20;
-    } else {
-      x = static_cast<unsigned char>(absl::ascii_tolower(x));
-      y = static_cast<unsigned char>(absl::ascii_tolower(y));
-    }
-    if (x != y) return false;
+    if (LowerByteAt(a, i) != LowerByteAt(b, i)) return false;
   }
   return true;
 }
 
-// The word in small letters, ASCII and the Latin-1 capitals German writes
-// ("ÖFFNEN": "öffnen").
-std::string InSmallLetters(absl::string_view word) {
-  std::string lower(word);
-  for (size_t i = 0; i < lower.size(); ++i) {
-    auto c = static_cast<unsigned char>(lower[i]);
-    if (i > 0 && static_cast<unsigned char>(lower[i - 1]) == 0xC3) {
-      if (c >= 0x80 && c <= 0x9E && c != 0x97) lower[i] = static_cast<char>(c + 0x20);
-    } else {
-      lower[i] = absl::ascii_tolower(lower[i]);
-    }
-  }
-  return lower;
-}
 
 // A German word in capitals writes "ß" as "SS" ("ANSCHLIESSEND"): the
 // spelling with "ß" for each "SS", where there is one.
@@ -88,13 +65,7 @@ class WordSet {
   bool Holds(absl::string_view token) const {
     char lower[kLongest];
     if (token.empty() || token.size() > longest_ || token.size() > kLongest) return false;
-    for (size_t i = 0; i < token.size(); ++i) {
-      const auto c = static_cast<unsigned char>(token[i]);
-      lower[i] = i > 0 && static_cast<unsigned char>(token[i - 1]) == 0xC3 && c >= 0x80 &&
-                         c <= 0x9E && c != 0x97
-                     ? static_cast<char>(c + 0x20)
-                     : absl::ascii_tolower(token[i]);
-    }
+    for (size_t i = 0; i < token.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(token, i));
     return words_.contains(absl::string_view(lower, token.size()));
   }
 
@@ -1052,5 +1023,11 @@ ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(readin
 ScopedTextReading::~ScopedTextReading() { reading_in_force = outer_; }
 
 const TextReading* ReadingInForce() { return reading_in_force; }
+
+std::string InSmallLetters(absl::string_view word) {
+  std::string lower(word.size(), '\0');
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
+  return lower;
+}
 
 }  // namespace translating::native_app::mergeddict

@@ -214,6 +214,10 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
 // may join two states ("good morning", "thanks a lot").
 bool HoldsNothingToRead(absl::string_view text, absl::string_view language);
 
+// The word in small letters, ASCII and the Latin-1 capitals German writes
+// ("ÖFFNEN": "öffnen", "COPY": "copy").
+std::string InSmallLetters(absl::string_view word);
+
 // The English auxiliaries and modals in a finite form ("is", "does",
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);

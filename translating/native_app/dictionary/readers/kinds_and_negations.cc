@@ -22,6 +22,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -94,19 +95,6 @@ std::vector<size_t> ClosingWords(
   return closing;
 }
 
-// The German word in small letters, its umlauts too ("ÖFFNEN": "öffnen").
-std::string GermanInSmallLetters(absl::string_view word) {
-  std::string lower = absl::AsciiStrToLower(word);
-  for (size_t at = 0; at + 1 < lower.size(); ++at) {
-    const auto next = static_cast<unsigned char>(lower[at + 1]);
-    if (static_cast<unsigned char>(lower[at]) == 0xC3 &&
-        (next == 0x84 || next == 0x96 || next == 0x9C)) {
-      lower[at + 1] = static_cast<char>(next + 0x20);
-    }
-  }
-  return lower;
-}
-
 }  // namespace
 
 // A correlative negation reads apart: its opening word and each closing
@@ -155,7 +143,7 @@ absl::string_view SequencingAdverbSense(absl::string_view word) {
       {"danach", "then"},      {"anschließend", "then"}, {"zunächst", "first"},
       {"abschließend", "finally"}, {"schließlich", "finally"}, {"daraufhin", "then"},
       {"sodann", "then"}, {"zuletzt", "finally"}, {"nachher", "afterwards"}};
-  const std::string lower = GermanInSmallLetters(word);
+  const std::string lower = InSmallLetters(word);
   for (const auto& [german, english] : kSenses) {
     if (lower == german) return english;
   }
@@ -176,7 +164,7 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     }
     const TextSentence* sentence = s.RecordSentence(verb);
     if (sentence == nullptr || sentence->kind != SentenceKind::kStatement) continue;
-    const std::string form = GermanInSmallLetters(s.written[verb]);
+    const std::string form = InSmallLetters(s.written[verb]);
     if (!absl::EndsWith(form, "n") || IsGermanModal(form) || IsGermanAuxiliary(form)) continue;
     // "…, bitte wählen Sie" asks the reader to do it: "please choose".
     const bool please = IsOneOfWords({"bitte"}, s.written[verb - 1]);
@@ -277,7 +265,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
-    const std::string form = GermanInSmallLetters(written[verb]);
+    const std::string form = InSmallLetters(written[verb]);
     if (verb + 1 >= n || !IsOneOfWords({"sie"}, written[verb + 1]) ||
         numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
         IsGermanModal(form) || IsGermanAuxiliary(form) ||
@@ -299,7 +287,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     bool particle = false;
     if (!verb_read && last > verb + 1 && numbers[last] != 0 &&
         (*input)[last].second == tokens[last]) {
-      sense = label_verb(absl::StrCat(GermanInSmallLetters(written[last]), form));
+      sense = label_verb(absl::StrCat(InSmallLetters(written[last]), form));
       particle = !sense.empty();
     }
     // One ReadSeparableVerbs read with the verb: the labels' verb of the
@@ -427,7 +415,7 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
     const bool please = verb + 2 < n && IsOneOfWords({"bitte"}, written[verb]);
     if (please) ++verb;
     if (verb + 1 >= n || (*input)[verb].second != tokens[verb]) continue;
-    const std::string form = GermanInSmallLetters(written[verb]);
+    const std::string form = InSmallLetters(written[verb]);
     const absl::string_view next = written[verb + 1];
     if (form.size() < 4 || !absl::EndsWith(form, "e") ||
         !(IsOneOfWords({"die", "der", "das", "den", "dem", "ein", "eine",
