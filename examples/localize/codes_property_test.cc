@@ -77,19 +77,7 @@ std::vector<std::pair<std::string, std::string>> ParsedLists(bool english) {
           {"Kilogramm,Kilogramm,kg", "kg"}};
 }
 
-// How often `token` stands in `text` as a whole: no letter or digit right
-// before or after it.
-size_t WholeOccurrences(absl::string_view text, absl::string_view token) {
-  size_t count = 0;
-  for (size_t at = text.find(token); at != absl::string_view::npos;
-       at = text.find(token, at + 1)) {
-    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
-    const size_t end = at + token.size();
-    const bool close = end == text.size() || !absl::ascii_isalnum(text[end]);
-    if (open && close) ++count;
-  }
-  return count;
-}
+using ::lingoweave::examples::program_testing::WholeOccurrences;
 
 // A line and the judge of what comes out of it; the judge says what is
 // wrong, or "".

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
 #include "absl/strings/strip.h"
 #include "gtest/gtest.h"
 
@@ -27,6 +29,20 @@ struct ProgramRun {
   std::string out;
   std::string err;
 };
+
+// How often `token` stands in `text` as a whole: no letter or digit right
+// before or after it.
+inline size_t WholeOccurrences(absl::string_view text, absl::string_view token) {
+  size_t count = 0;
+  for (size_t at = text.find(token); at != absl::string_view::npos;
+       at = text.find(token, at + 1)) {
+    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
+    const size_t end = at + token.size();
+    const bool close = end == text.size() || !absl::ascii_isalnum(text[end]);
+    if (open && close) ++count;
+  }
+  return count;
+}
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

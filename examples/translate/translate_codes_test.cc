@@ -19,19 +19,7 @@ using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
 
-// How often `token` stands in `text` as a whole: no letter or digit right
-// before or after it.
-size_t WholeOccurrences(absl::string_view text, absl::string_view token) {
-  size_t count = 0;
-  for (size_t at = text.find(token); at != absl::string_view::npos;
-       at = text.find(token, at + 1)) {
-    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
-    const size_t end = at + token.size();
-    const bool close = end == text.size() || !absl::ascii_isalnum(text[end]);
-    if (open && close) ++count;
-  }
-  return count;
-}
+using program_testing::WholeOccurrences;
 
 class CodesProgramTest : public ::testing::Test {
  protected:
