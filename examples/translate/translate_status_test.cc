@@ -1066,7 +1066,8 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
                                          "%d files", "%s", "notes.txt", "it",
                                          "all pictures", "3 lists"}
               : std::vector<std::string>{"das Fenster", "die Datei", "Ihr Konto",
-                                         "die Liste", "das Bild", "den Ordner"};
+                                         "die Liste", "das Bild", "den Ordner",
+                                         "300 Seiten", "hundert Bilder"};
   // Adverbs of time that may open a German command before its verb.
   const std::vector<std::string> firsts = {"Dann", "Jetzt", "Nun", "Zuerst"};
   for (size_t i = 0; i < verbs.size() * 3; ++i) {
@@ -1106,6 +1107,14 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
       }
     }
   }
+  // A count after the verb opens a thing to find, never a clause to think
+  // ("finden": "find", "think").
+  if (!english) {
+    for (const char* command : {"Finden Sie 300 Seiten.", "Bitte finden Sie hundert Bilder!",
+                                "Zuerst finden Sie 412 Dateien im Ordner."}) {
+      add(command, SentenceKind::kCommand, {"find"});
+    }
+  }
   // German du forms, the particle at the end.
   if (!english) {
     const struct {
@@ -1119,9 +1128,13 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
                     {"L\u00f6sche", "", {"delete", "remove", "erase"}},
                     {"Schalte", "aus", {"switch", "turn"}},
                     {"Lade", "herunter", {"download"}}};
+    // A du form takes no object of the polite "Ihr".
+    std::vector<std::string> du_objects = objects;
+    du_objects.erase(std::remove(du_objects.begin(), du_objects.end(), "Ihr Konto"),
+                     du_objects.end());
     for (size_t i = 0; i < std::size(kDuForms); ++i) {
       const auto& du = kDuForms[i];
-      add(absl::StrCat(du.form, " ", objects[(i * 5) % objects.size()],
+      add(absl::StrCat(du.form, " ", du_objects[(i * 5) % du_objects.size()],
                        *du.particle == '\0' ? "" : " ", du.particle,
                        i % 2 == 0 ? "." : "!"),
           SentenceKind::kCommand, du.senses);

@@ -340,6 +340,26 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
           readings.insert({verb_sense, 0.0f});
         }
       }
+      // A count right after the verb opens its object, a number of things:
+      // the verb takes its first sense, the one a thing takes. The language
+      // model, scoring the count's words, may prefer a sense that takes a
+      // clause ("Finden Sie 100 Seiten": "think").
+      if (after < end && s.IsCount(after) && readings.size() > 1) {
+        Lexicon senses;
+        LexiconOfSourceWord(state, numbers[verb], &senses);
+        const auto first = senses.find("verb");
+        if (first != senses.end()) {
+          const auto taken = std::find_if(
+              readings.begin(), readings.end(),
+              [&](const DecoderTargetAndCost& reading) {
+                return reading.target == first->second;
+              });
+          if (taken != readings.end()) {
+            const DecoderTargetAndCost kept = *taken;
+            readings = {kept};
+          }
+        }
+      }
     }
     if (please || question || negation != end) {
       std::set<DecoderTargetAndCost, CompareTandC> asked;
@@ -424,7 +444,7 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
                         "diesen", "bitte"},
                        next) ||
           absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
-          (next.size() > 1 && next[0] == '%'))) {
+          s.IsCount(verb + 1) || (next.size() > 1 && next[0] == '%'))) {
       continue;
     }
     size_t end = verb + 1;
