@@ -25,6 +25,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -852,7 +853,7 @@ class EnglishLabel {
     }
     absl::optional<GermanNoun> unit = NounOf(lower[1]);
     if (!unit.has_value() || unit->modifier_only) return false;
-    const Count counted = CountOf(lower[0], "en");
+    const Count counted = CountOfToken(lower[0], "en");
     const bool one = counted == Count::kOne;
     if (counted == Count::kNone || one != (unit->gender != kPluralGender)) return false;
     std::string count;
