@@ -694,8 +694,18 @@ absl::optional<TranslateResponse> TranslateCountingPlaceholders(
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
+  // Where this is the text the record was read of, the noun after a
+  // placeholder is the record's token at its bytes; a text made on the way
+  // (a part, a rewritten one) is judged by the same reading of its word.
+  const TextReading* record = ReadingInForce();
+  if (record != nullptr && record->text() != request.text()) record = nullptr;
   const CountStandIns counts = CountStandIns::Of(
-      request.text(), source_language, options, [&](absl::string_view word) {
+      request.text(), source_language, options, [&](absl::string_view word, size_t at) {
+        const absl::optional<size_t> token =
+            record != nullptr ? record->TokenAtByte(at) : absl::nullopt;
+        if (token.has_value() && record->TokenText(*token) == word) {
+          return record->NounNumberAt(*token);
+        }
         return NounNumberOf(state, word);
       });
   if (counts.empty()) return absl::nullopt;

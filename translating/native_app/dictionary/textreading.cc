@@ -942,6 +942,19 @@ bool TextReading::HoldsKeptTokens() const {
                      [](const TextToken& token) { return token.kept != KeptAs::kNotKept; });
 }
 
+absl::optional<size_t> TextReading::TokenAtByte(size_t at) const {
+  const auto found = std::lower_bound(
+      tokens_.begin(), tokens_.end(), at,
+      [](const TextToken& token, size_t byte) { return token.begin < byte; });
+  if (found == tokens_.end() || found->begin != at) return absl::nullopt;
+  return static_cast<size_t>(found - tokens_.begin());
+}
+
+Count TextReading::NounNumberAt(size_t i) const {
+  if (state_ == nullptr || i >= tokens_.size()) return Count::kNone;
+  return NounNumberOf(*state_, TokenText(i));
+}
+
 bool TextReading::HoldsNumbers() const {
   return std::any_of(tokens_.begin(), tokens_.end(),
                      [](const TextToken& token) { return token.number.has_value(); });

@@ -182,6 +182,16 @@ class TextReading {
   // they are not, every entry is -1.
   std::vector<int> Align(absl::Span<const std::string> tokens) const;
 
+  // The token that opens at byte `at` of the text, or none: a re-entry
+  // that rewrites the text in place of a kept token (a counting
+  // placeholder) finds the words around it by their bytes.
+  absl::optional<size_t> TokenAtByte(size_t at) const;
+
+  // What a count before token i counts by how the noun there is written
+  // (NounNumberOf, by the package the record was read with); kNone
+  // without a package.
+  Count NounNumberAt(size_t i) const;
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;

@@ -797,7 +797,7 @@ bool ReadsTimesAndCounts(absl::string_view language) {
 }
 
 Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view language,
-                        const std::function<Count(absl::string_view)>& noun_count) {
+                        const NounNumberTest& noun_count) {
   if (!ReadsTimesAndCounts(language)) return Count::kNone;
   size_t end = 0;
   absl::string_view word = WordAfter(text, at, &end);
@@ -808,7 +808,7 @@ Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view lan
   if (unit.has_value()) return unit->plural ? Count::kMany : Count::kOne;
   const auto noun_of = [&](absl::string_view noun) {
     return IsLetterWord(noun) && (!IsGermanLanguage(language) || OpensWithAsciiCapital(noun))
-               ? noun_count(noun)
+               ? noun_count(noun, static_cast<size_t>(noun.data() - text.data()))
                : Count::kNone;
   };
   Count noun = noun_of(word);

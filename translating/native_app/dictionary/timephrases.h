@@ -118,15 +118,17 @@ bool ReadsTimesAndCounts(absl::string_view language);
 // What a number counts that stands right before the words at byte `at` of
 // the text (after the blanks there): a unit of time (or "more" and a
 // unit: "%d more minutes"), one where the unit is singular, more
-// otherwise; else a noun, a word of letters for which `noun_count` gives
-// no kNone (in German one with a capital, as German writes its nouns),
+// otherwise; else a noun, a word of letters for which `noun_count` (given
+// the word and the byte of the text it opens at) gives no kNone (in
+// German one with a capital, as German writes its nouns),
 // also after a word that may stand between (MayBeAdjectiveAfterCount:
 // "%d neue Dateien"), where the word is none or a singular before a
 // plural ("%d file names"). kNone where it counts neither, and in a
 // language the rules do not read. Placeholders that count read their
 // units and nouns so (CountStandIns, interfacetext.h).
+using NounNumberTest = std::function<Count(absl::string_view word, size_t at)>;
 Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view language,
-                        const std::function<Count(absl::string_view)>& noun_count);
+                        const NounNumberTest& noun_count);
 
 }  // namespace translating::native_app::mergeddict
 
