@@ -640,7 +640,7 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
         (SameWord(tokens[i + 1], "uhr") || SameWord(tokens[i + 1], "o'clock"))) {
       return true;
     }
-    const absl::optional<NumberWords> fraction = ReadNumberWords(tokens, i, language);
+    const absl::optional<NumberWords> fraction = ReadNumberAt(tokens, i, language);
     if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }
   return holds_unit &&
