@@ -10,6 +10,7 @@
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -543,7 +544,7 @@ bool SaysOneOrTwoInWords(const TextReading& read, uint64_t value, absl::string_v
     const absl::string_view text = read.TokenText(i);
     if (!HasLetter(text)) continue;
     const std::string lower = InSmallLetters(text);
-    if (value == 1 && CountOf(text, language) == Count::kOne) return true;
+    if (value == 1 && CountOfToken(text, language) == Count::kOne) return true;
     if (value == 2 && (language == "de" ? absl::StartsWith(lower, "beid") || lower == "paar"
                                         : lower == "both" || lower == "pair" || lower == "couple" ||
                                               lower == "twice")) {

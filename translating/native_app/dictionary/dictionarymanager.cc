@@ -684,59 +684,6 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   });
 }
 
-// What a placeholder before `word` counts (CountStandIns). English: a
-// noun, one where its spelling takes a plural ("file", not "files"). German
-// writes its nouns with a capital: any word the package knows, one where
-// none of its senses is an English plural ("Datei", not "Dateien" nor
-// "Fenster": "windows") and the package knows a plural of it. A plural
-// in "s" counts only after a vowel ("Fotos"): after a consonant it is
-// the genitive singular ("Zeichens").
-Count NounCount(const MergedDictState& state, absl::string_view word) {
-  const uint32_t number = LookupSrcTextWord(state, word);
-  if (state.src_lang == "en" && !HasNounSense(state, number)) {
-    // A plural the package gives no sense, of a noun it knows ("speakers").
-    const std::vector<std::string> singulars =
-        EnglishSingularsOf(absl::AsciiStrToLower(word));
-    return std::any_of(singulars.begin(), singulars.end(),
-                       [&](const std::string& singular) {
-                         return HasNounSense(
-                             state, LookupSrcTextWord(state, singular));
-                       })
-               ? Count::kMany
-               : Count::kNone;
-  }
-  if (number == 0) return Count::kNone;
-  if (state.src_lang == "en") {
-    if (!HasNounSense(state, number)) return Count::kNone;
-    return EnglishPluralOf(absl::AsciiStrToLower(word)).empty() ? Count::kMany
-                                                                : Count::kOne;
-  }
-  Lexicon senses;
-  LexiconOfSourceWord(state, number, &senses);
-  if (senses.count("noun") == 0 ||
-      std::any_of(senses.begin(), senses.end(), [](const auto& sense) {
-        return IsEnglishPluralNoun(sense.second);
-      })) {
-    return Count::kMany;
-  }
-  // A word in capitals ("DATEI") takes its endings as written in a text.
-  const bool capitals = std::none_of(word.begin(), word.end(), [](char c) {
-    return absl::ascii_islower(static_cast<unsigned char>(c));
-  });
-  const std::string singular =
-      capitals ? absl::StrCat(word.substr(0, 1), absl::AsciiStrToLower(word.substr(1)))
-               : std::string(word);
-  for (const std::string& plural : GermanPluralsOf(singular)) {
-    const bool genitive = absl::EndsWith(plural, "s") &&
-                          absl::string_view("aeiouy").find(
-                              plural[plural.size() - 2]) == absl::string_view::npos;
-    // The look-up finds a word however its accents go ("Läutsprecher").
-    const uint32_t found = LookupSrcTextWord(state, plural);
-    if (!genitive && found != 0 && found != number) return Count::kOne;
-  }
-  return Count::kMany;
-}
-
 // A text whose placeholders count units of time or nouns ("%d minutes
 // ago", "Mindestens %d Zeichen"), translated by `translate` with numbers in
 // their places, so that the phrase reads whole as a number's, and given
@@ -747,9 +694,19 @@ absl::optional<TranslateResponse> TranslateCountingPlaceholders(
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
+  // Where this is the text the record was read of, the noun after a
+  // placeholder is the record's token at its bytes; a text made on the way
+  // (a part, a rewritten one) is judged by the same reading of its word.
+  const TextReading* record = ReadingInForce();
+  if (record != nullptr && record->text() != request.text()) record = nullptr;
   const CountStandIns counts = CountStandIns::Of(
-      request.text(), source_language, options, [&](absl::string_view word) {
-        return NounCount(state, word);
+      request.text(), source_language, options, [&](absl::string_view word, size_t at) {
+        const absl::optional<size_t> token =
+            record != nullptr ? record->TokenAtByte(at) : absl::nullopt;
+        if (token.has_value() && record->TokenText(*token) == word) {
+          return record->NounNumberAt(*token);
+        }
+        return NounNumberOf(state, word);
       });
   if (counts.empty()) return absl::nullopt;
   TranslateRequest counted = request;

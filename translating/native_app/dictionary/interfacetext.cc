@@ -2769,7 +2769,7 @@ std::vector<size_t> NumberPositions(absl::string_view text, absl::string_view nu
 
 CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view language,
                                 const InterfaceTextOptions& options,
-                                const std::function<Count(absl::string_view)>& noun_count) {
+                                const NounNumberTest& noun_count) {
   CountStandIns stand_ins;
   stand_ins.text_ = std::string(text);
   // Every placeholder that counts opens with one of these.

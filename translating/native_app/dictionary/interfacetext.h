@@ -244,7 +244,7 @@ class CountStandIns {
  public:
   static CountStandIns Of(absl::string_view text, absl::string_view language,
                           const InterfaceTextOptions& options,
-                          const std::function<Count(absl::string_view)>& noun_count);
+                          const NounNumberTest& noun_count);
 
   // No placeholder was replaced; text() is the text as given.
   bool empty() const { return placeholders_.empty(); }

@@ -1093,7 +1093,7 @@ TEST(TranslateInterfaceTextTest, URLsAddressesAndIdentifiersComeOutAsWritten) {
 
 TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
   // The nouns and their number, as the package would give them.
-  const auto nouns = [](absl::string_view word) {
+  const auto nouns = [](absl::string_view word, size_t) {
     if (word == "Zeichen" || word == "messages" || word == "MESSAGES") return Count::kMany;
     if (word == "Datei" || word == "file") return Count::kOne;
     return Count::kNone;

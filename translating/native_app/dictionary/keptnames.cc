@@ -16,7 +16,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -104,7 +104,7 @@ bool IsWeightWord(absl::string_view lower, absl::string_view language) {
     return false;
   }
   return IsNegated(lower, language) || IsFrequencyAdverb(lower, language) ||
-         CountOf(lower, language) != Count::kNone;
+         CountOfToken(lower, language) != Count::kNone;
 }
 
 // Whether a word of the text counts for a text not written in capitals:
@@ -278,10 +278,10 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language) {
   // Each part counts: the number table reads its cardinals ("twenty",
-  // "one"; ReadNumberWord), and CountOf digits and articles too.
+  // "one"; ReadNumberWord), and CountOfToken digits and articles too.
   return !parts.empty() &&
          std::all_of(parts.begin(), parts.end(), [language](absl::string_view part) {
-           return CountOf(absl::AsciiStrToLower(part), language) != Count::kNone;
+           return CountOfToken(absl::AsciiStrToLower(part), language) != Count::kNone;
          });
 }
 

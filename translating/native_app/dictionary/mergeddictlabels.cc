@@ -25,6 +25,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -852,16 +853,19 @@ class EnglishLabel {
     }
     absl::optional<GermanNoun> unit = NounOf(lower[1]);
     if (!unit.has_value() || unit->modifier_only) return false;
-    const Count counted = CountOf(lower[0], "en");
-    const bool one = counted == Count::kOne;
-    if (counted == Count::kNone || one != (unit->gender != kPluralGender)) return false;
+    const CountSpan counted = CountAt(lower, 0, "en");
+    const bool one = counted.count == Count::kOne;
+    if (counted.count == Count::kNone || counted.tokens != 1 ||
+        one != (unit->gender != kPluralGender)) {
+      return false;
+    }
     std::string count;
     if (one) {
       count = kIndefinite[kDative][unit->gender];
     } else {
-      const absl::optional<NumberWords> number = ReadNumberWord(lower[0], "en");
-      if (!number.has_value()) return false;
-      count = WriteNumberWords(number->value, NumberKind::kCardinal, "de");
+      // Digits are the time phrases' (timephrases.h).
+      if (IsCountInDigits(lower[0])) return false;
+      count = WriteNumberWords(counted.value, NumberKind::kCardinal, "de");
       if (!absl::EndsWith(unit->form, "n") &&
           !absl::EndsWith(unit->form, "s")) {
         unit->form += "n";
@@ -1638,7 +1642,7 @@ class GermanLabel {
     std::string count;
     if (Among(count_word, {"einer", "einem"})) {
       count = "one";
-    } else if (const absl::optional<NumberWords> number = ReadNumberWord(count_word, "de");
+    } else if (const absl::optional<NumberWords> number = ReadNumberAt(words, 1, "de");
                number.has_value() && number->kind == NumberKind::kCardinal) {
       count = WriteNumberWords(number->value, NumberKind::kCardinal, "en");
     }

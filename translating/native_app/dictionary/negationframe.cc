@@ -11,6 +11,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -633,7 +634,7 @@ bool IsEnglishTimeAgo(absl::Span<const absl::string_view> words) {
   return absl::ascii_isdigit(words[0][0]) || absl::StartsWith(words[0], "%") ||
          absl::StartsWith(words[0], "{") ||
          Among(absl::AsciiStrToLower(words[0]), {"few", "several", "many"}) ||
-         CountOf(words[0], "en") != Count::kNone;
+         CountOfToken(words[0], "en") != Count::kNone;
 }
 
 // Whether the words may be a status's tail (see kEnglishTailPrepositions):

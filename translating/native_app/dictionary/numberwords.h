@@ -53,7 +53,8 @@ void LoadNumberWords(absl::string_view source_language, absl::string_view target
 // comes from the preprocessor as "--") and "and" ("one hundred and one"):
 // a hyphen joins a ten to its unit only, so that "five - six" is a range. A fraction's name reads as a fraction
 // after a cardinal only ("two thirds", "drei Viertel"). The articles "a",
-// "an", "ein", "eine", ... alone are no number here (CountOf reads them).
+// "an", "ein", "eine", ... alone are no number here (the count reader,
+// countreading.h, reads them).
 absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
                                             absl::string_view language);
 
@@ -85,7 +86,8 @@ absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view
 // Digits and the scale word after them, read as one number ("5
 // Milliarden", "3 billion"): its value, two tokens. None where tokens[i] is
 // not digits alone or tokens[i + 1] no scale word. The text's record and
-// the readers of counts both read such a number by it.
+// the count reader read such a number by it (ReadNumberAt,
+// countreading.h).
 absl::optional<NumberWords> ReadDigitsAndScaleWord(const std::vector<std::string>& tokens,
                                                    size_t i, absl::string_view language);
 

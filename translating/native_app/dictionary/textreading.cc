@@ -7,9 +7,11 @@
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -645,7 +647,7 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
       number.value = whole ? value : 0;
       // A scale word after digits counts with them ("9 Milliarden").
       if (i + 1 < tokens->size() && (*tokens)[i + 1].kept == KeptAs::kNotKept) {
-        const absl::optional<NumberWords> scaled = ReadDigitsAndScaleWord(spelled, i, language);
+        const absl::optional<NumberWords> scaled = ReadNumberAt(spelled, i, language);
         if (scaled.has_value()) {
           number.value = scaled->value;
           number.tokens = scaled->tokens;
@@ -659,7 +661,7 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     }
     if (!HasLetter(text)) continue;
     if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
-    absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
+    absl::optional<NumberWords> words = ReadNumberAt(spelled, i, language);
     if (!words.has_value()) words = OrdinalOfScaleWord(text, language);
     if (!words.has_value() || words->tokens == 0) continue;
     ReadNumber number;
@@ -798,6 +800,52 @@ bool HoldsNothingToRead(absl::string_view text, absl::string_view language) {
   return words > 0;
 }
 
+Count NounNumberOf(const MergedDictState& state, absl::string_view word) {
+  const uint32_t number = LookupSrcTextWord(state, word);
+  if (state.src_lang == "en" && !HasNounSense(state, number)) {
+    // A plural the package gives no sense, of a noun it knows ("speakers").
+    const std::vector<std::string> singulars =
+        EnglishSingularsOf(absl::AsciiStrToLower(word));
+    return std::any_of(singulars.begin(), singulars.end(),
+                       [&](const std::string& singular) {
+                         return HasNounSense(
+                             state, LookupSrcTextWord(state, singular));
+                       })
+               ? Count::kMany
+               : Count::kNone;
+  }
+  if (number == 0) return Count::kNone;
+  if (state.src_lang == "en") {
+    if (!HasNounSense(state, number)) return Count::kNone;
+    return EnglishPluralOf(absl::AsciiStrToLower(word)).empty() ? Count::kMany
+                                                                : Count::kOne;
+  }
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  if (senses.count("noun") == 0 ||
+      std::any_of(senses.begin(), senses.end(), [](const auto& sense) {
+        return IsEnglishPluralNoun(sense.second);
+      })) {
+    return Count::kMany;
+  }
+  // A word in capitals ("DATEI") takes its endings as written in a text.
+  const bool capitals = std::none_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_islower(static_cast<unsigned char>(c));
+  });
+  const std::string singular =
+      capitals ? absl::StrCat(word.substr(0, 1), absl::AsciiStrToLower(word.substr(1)))
+               : std::string(word);
+  for (const std::string& plural : GermanPluralsOf(singular)) {
+    const bool genitive = absl::EndsWith(plural, "s") &&
+                          absl::string_view("aeiouy").find(
+                              plural[plural.size() - 2]) == absl::string_view::npos;
+    // The look-up finds a word however its accents go ("Läutsprecher").
+    const uint32_t found = LookupSrcTextWord(state, plural);
+    if (!genitive && found != 0 && found != number) return Count::kOne;
+  }
+  return Count::kMany;
+}
+
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
   if (word.size() > kMaxAcronymLength) return false;
   const std::string lower = absl::AsciiStrToLower(word);
@@ -892,6 +940,19 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
 bool TextReading::HoldsKeptTokens() const {
   return std::any_of(tokens_.begin(), tokens_.end(),
                      [](const TextToken& token) { return token.kept != KeptAs::kNotKept; });
+}
+
+absl::optional<size_t> TextReading::TokenAtByte(size_t at) const {
+  const auto found = std::lower_bound(
+      tokens_.begin(), tokens_.end(), at,
+      [](const TextToken& token, size_t byte) { return token.begin < byte; });
+  if (found == tokens_.end() || found->begin != at) return absl::nullopt;
+  return static_cast<size_t>(found - tokens_.begin());
+}
+
+Count TextReading::NounNumberAt(size_t i) const {
+  if (state_ == nullptr || i >= tokens_.size()) return Count::kNone;
+  return NounNumberOf(*state_, TokenText(i));
 }
 
 bool TextReading::HoldsNumbers() const {

@@ -44,6 +44,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
 #include "absl/types/span.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/numberwords.h"
 
 namespace translating::native_app::mergeddict {
@@ -181,6 +182,16 @@ class TextReading {
   // they are not, every entry is -1.
   std::vector<int> Align(absl::Span<const std::string> tokens) const;
 
+  // The token that opens at byte `at` of the text, or none: a re-entry
+  // that rewrites the text in place of a kept token (a counting
+  // placeholder) finds the words around it by their bytes.
+  absl::optional<size_t> TokenAtByte(size_t at) const;
+
+  // What a count before token i counts by how the noun there is written
+  // (NounNumberOf, by the package the record was read with); kNone
+  // without a package.
+  Count NounNumberAt(size_t i) const;
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;
@@ -226,6 +237,17 @@ bool IsEnglishFiniteAuxiliary(absl::string_view word);
 // spells in small letters, or longer than a word written for weight may be
 // ("QA", "API"; not "NOT", "AND", "WARNING").
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
+
+// Whether a noun is written as one or as more than one, by the package's
+// senses and the plurals it knows: what a count or a counting placeholder
+// before `word` counts (CountStandIns, interfacetext.h). English: a noun,
+// one where its spelling takes a plural ("file", not "files"). German
+// writes its nouns with a capital: any word the package knows, one where
+// none of its senses is an English plural ("Datei", not "Dateien" nor
+// "Fenster": "windows") and the package knows a plural of it. A plural
+// in "s" counts only after a vowel ("Fotos"): after a consonant it is
+// the genitive singular ("Zeichens"). kNone for no noun.
+Count NounNumberOf(const MergedDictState& state, absl::string_view word);
 
 // A reading in force for the calls of one request on this thread: the
 // engine's entry puts the record it made here, and every path under it

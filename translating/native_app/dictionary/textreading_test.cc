@@ -7,6 +7,7 @@
 
 #include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 
@@ -213,6 +214,55 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   EXPECT_EQ(&reading.SentenceOf(aligned[0]), &reading.sentences()[1]);
   // Words the record does not hold align nowhere.
   for (int place : reading.Align({"Close", "the", "door"})) EXPECT_EQ(place, -1);
+}
+
+// A count in words, digits with a scale word, an article and "a few" are
+// read by one reader: the record's numbers span what it reads, and the
+// noun after each is written in the number it counts, as the record tells
+// a counting placeholder at the noun's bytes.
+TEST_F(TextReadingTest, CountsAndPlaceholdersReadTheirNounsAlike) {
+  const struct {
+    const char* language;
+    const char* count;
+    const char* noun;  // as the count takes it
+  } kCounts[] = {
+      {"en", "seventeen", "files"}, {"en", "4 billion", "files"}, {"en", "a few", "files"},
+      {"en", "a", "file"},          {"en", "One", "file"},        {"de", "siebzehn", "Dateien"},
+      {"de", "4 Milliarden", "Dateien"}, {"de", "ein paar", "Dateien"}, {"de", "eine", "Datei"},
+  };
+  for (const auto& c : kCounts) {
+    MergedDictState* state = std::string(c.language) == "en" ? english_ : german_;
+    const std::string text = absl::StrCat(c.count, " ", c.noun, ".");
+    const TextReading read = ReadText(state, text, c.language, {});
+    std::vector<std::string> spelled;
+    for (size_t i = 0; i < read.size(); ++i) spelled.emplace_back(read.TokenText(i));
+    const CountSpan count = CountAt(spelled, 0, c.language);
+    ASSERT_NE(count.count, Count::kNone) << text;
+    const size_t noun = count.tokens;
+    ASSERT_LT(noun, read.size()) << text;
+    EXPECT_EQ(read.TokenText(noun), c.noun) << text;
+    EXPECT_EQ(read.NounNumberAt(noun), count.count) << text;
+    const absl::optional<ReadNumber>& number = read.tokens()[0].number;
+    if (number.has_value()) {
+      EXPECT_EQ(number->tokens, count.tokens) << text;
+      EXPECT_EQ(number->noun, static_cast<int>(noun)) << text;
+      if (count.value != 0) EXPECT_EQ(number->value, count.value) << text;
+    }
+
+    // A placeholder in the count's place: the record finds the noun by
+    // its bytes and reads its number alike.
+    const std::string counting = absl::StrCat("{n} ", c.noun, ".");
+    const TextReading placeholder =
+        ReadText(state, counting, c.language, {{0, 3, KeptAs::kPlaceholder}});
+    const absl::optional<size_t> at = placeholder.TokenAtByte(4);
+    ASSERT_TRUE(at.has_value()) << counting;
+    EXPECT_EQ(placeholder.TokenText(*at), c.noun) << counting;
+    EXPECT_EQ(placeholder.NounNumberAt(*at), count.count) << counting;
+  }
+  // No token opens inside another.
+  const TextReading read = ReadText(english_, "{n} files.", "en", {{0, 3, KeptAs::kPlaceholder}});
+  EXPECT_EQ(read.TokenAtByte(5), absl::nullopt);
+  EXPECT_EQ(read.TokenAtByte(3), absl::nullopt);
 }
 
 TEST(TextReadingScopeTest, OnlyPhrasesOfPlainWordsHoldNothingToRead) {

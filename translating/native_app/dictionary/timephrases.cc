@@ -102,23 +102,6 @@ absl::optional<FoundUnit> FindTimeUnit(absl::string_view word, absl::string_view
   return absl::nullopt;
 }
 
-// Digits with at most one decimal mark between digits: "2", "10", "2,5".
-bool IsPlainNumber(absl::string_view token) {
-  if (token.empty() || !absl::ascii_isdigit(static_cast<unsigned char>(token.front())) ||
-      !absl::ascii_isdigit(static_cast<unsigned char>(token.back()))) {
-    return false;
-  }
-  int marks = 0;
-  for (char c : token) {
-    if (c == '.' || c == ',') {
-      ++marks;
-    } else if (!absl::ascii_isdigit(static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  return marks <= 1;
-}
-
 std::string WithCapital(absl::string_view text) {
   std::string capitalised(text);
   if (!capitalised.empty()) {
@@ -247,7 +230,7 @@ class TimePhraseReader {
     if (more) ++unit_at;
     if (unit_at >= tokens_.size()) return absl::nullopt;
     const absl::optional<FoundUnit> unit = FindTimeUnit(tokens_[unit_at], language_);
-    const bool word_count = !IsPlainNumber(tokens_[i]);
+    const bool word_count = !IsCountInDigits(tokens_[i]);
     // A count word ("a", "ein") counts a unit in the singular only.
     if (!unit.has_value() || (word_count && count.count == Count::kOne && unit->plural)) {
       return absl::nullopt;
@@ -323,7 +306,7 @@ class TimePhraseReader {
   // The count in German, in the case and by the gender of the unit.
   std::string GermanCount(const CountAndUnit& part, GermanCase grammatical_case) const {
     const std::string& token = tokens_[part.count_at];
-    if (IsPlainNumber(token)) return token;
+    if (IsCountInDigits(token)) return token;
     if (part.few) return "ein paar";
     if (part.count == Count::kOne) {
       const GermanGender gender =
@@ -343,7 +326,7 @@ class TimePhraseReader {
 
   std::string EnglishCount(const CountAndUnit& part, bool article) const {
     const std::string& token = tokens_[part.count_at];
-    if (IsPlainNumber(token)) return token;
+    if (IsCountInDigits(token)) return token;
     if (part.few) return "a few";
     if (part.count == Count::kOne) {
       if (!article) return "one";
@@ -577,49 +560,10 @@ bool IsTimeUnitWord(absl::string_view word, absl::string_view language) {
   return unit.has_value() && unit->forms != nullptr;
 }
 
-Count CountOf(absl::string_view token, absl::string_view language) {
-  if (IsPlainNumber(token)) return token == "1" ? Count::kOne : Count::kMany;
-  if (IsGermanLanguage(language)) {
-    for (absl::string_view one : {"ein", "eine", "einen", "einem", "einer", "eines"}) {
-      if (SameWord(token, one)) return Count::kOne;
-    }
-  } else if (IsEnglishLanguage(language)) {
-    if (SameWord(token, "a") || SameWord(token, "an")) return Count::kOne;
-  } else {
-    return Count::kNone;
-  }
-  const absl::optional<NumberWords> number = ReadNumberWord(token, language);
-  if (!number.has_value() || number->kind != NumberKind::kCardinal) return Count::kNone;
-  return number->value == 1 ? Count::kOne : Count::kMany;
-}
-
 std::vector<std::vector<TokenReading>> ReadTimePhrases(
     const std::vector<std::string>& tokens, absl::string_view language,
     const std::function<std::string(absl::string_view)>& participle_sense) {
   return TimePhraseReader(tokens, language, participle_sense).Read();
-}
-
-CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
-  if (i >= tokens.size()) return {};
-  if (i + 1 < tokens.size()) {
-    // "ein Paar" with a capital is a pair.
-    const bool german_few = SameWord(tokens[i], "ein") &&
-                            (tokens[i + 1] == "paar" || tokens[i + 1] == "PAAR");
-    if ((IsEnglishLanguage(language) && SameWord(tokens[i], "a") &&
-         SameWord(tokens[i + 1], "few")) ||
-        (IsGermanLanguage(language) && german_few)) {
-      return {Count::kMany, 2, true};
-    }
-  }
-  absl::optional<NumberWords> number = ReadDigitsAndScaleWord(tokens, i, language);
-  if (!number.has_value()) number = ReadNumberWords(tokens, i, language);
-  if (number.has_value()) {
-    if (number->kind != NumberKind::kCardinal) return {};
-    return {number->value == 1 ? Count::kOne : Count::kMany, number->tokens, false,
-            number->value};
-  }
-  const Count count = CountOf(tokens[i], language);
-  return {count, count == Count::kNone ? size_t{0} : size_t{1}};
 }
 
 bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language) {
@@ -672,7 +616,7 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
   // as most are, is read no further, and one of no unit for no time phrase.
   bool holds_count = false;
   for_each_word([&](absl::string_view word) {
-    holds_count = holds_count || CountOf(word, language) != Count::kNone ||
+    holds_count = holds_count || CountOfToken(word, language) != Count::kNone ||
                   ReadNumberWord(word, language).has_value();
   });
   if (!holds_count) return false;
@@ -684,19 +628,19 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
   });
   for (size_t i = 0; i < tokens.size(); ++i) {
     const CountSpan count = CountAt(tokens, i, language);
-    if (count.count == Count::kMany && !IsPlainNumber(tokens[i]) && i + count.tokens < tokens.size()) {
+    if (count.count == Count::kMany && !IsCountInDigits(tokens[i]) && i + count.tokens < tokens.size()) {
       return true;
     }
     // A number of more or less than one in words is a number wherever it
     // stands ("Seite zwei", "drei Viertel"), read by the sentence path;
     // one and the ordinals a label composes as well.
-    if (count.count == Count::kMany && !IsPlainNumber(tokens[i])) return true;
+    if (count.count == Count::kMany && !IsCountInDigits(tokens[i])) return true;
     // One o'clock: "ein Uhr", "one o'clock".
     if (count.count == Count::kOne && i + 1 < tokens.size() &&
         (SameWord(tokens[i + 1], "uhr") || SameWord(tokens[i + 1], "o'clock"))) {
       return true;
     }
-    const absl::optional<NumberWords> fraction = ReadNumberWords(tokens, i, language);
+    const absl::optional<NumberWords> fraction = ReadNumberAt(tokens, i, language);
     if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }
   return holds_unit &&
@@ -704,30 +648,12 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
               .empty();
 }
 
-namespace {
-
-// The count of more than one that opens at tokens[i] for a noun: CountAt's,
-// or "all".
-CountSpan NounCountAt(const std::vector<std::string>& tokens, size_t i,
-                      absl::string_view language) {
-  const CountSpan count = CountAt(tokens, i, language);
-  if (count.count != Count::kNone || i >= tokens.size()) return count;
-  const absl::string_view word = tokens[i];
-  const bool all = IsGermanLanguage(language)
-                       ? SameWord(word, "alle") || SameWord(word, "allen") ||
-                             SameWord(word, "aller")
-                       : IsEnglishLanguage(language) && SameWord(word, "all");
-  return all ? CountSpan{Count::kMany, 1} : CountSpan{};
-}
-
-}  // namespace
-
 std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
                                  const std::function<bool(size_t)>& is_noun,
                                  const std::function<bool(size_t)>& is_adjective) {
   std::vector<size_t> counted;
   for (size_t c = 0; c < tokens.size(); ++c) {
-    const CountSpan count = NounCountAt(tokens, c, language);
+    const CountSpan count = CountAt(tokens, c, language, CountWords::kForNouns);
     if (count.count != Count::kMany) continue;
     // "Seite 2 Zeichen" numbers a page: no count.
     if (c > 0 && HasLetter(tokens[c - 1]) && is_noun(c - 1)) continue;
@@ -741,7 +667,7 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
     }
     // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" numbers things.
     if (absl::AsciiStrToLower(tokens[i]) == "uhr" ||
-        (i + 1 < tokens.size() && CountOf(tokens[i + 1], language) != Count::kNone)) {
+        (i + 1 < tokens.size() && CountOfToken(tokens[i + 1], language) != Count::kNone)) {
       continue;
     }
     if (is_noun(i)) counted.push_back(i);
@@ -754,7 +680,7 @@ bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::strin
   // the last of them a number word.
   const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
   for (size_t width = 1; width <= widest && width <= i; ++width) {
-    const CountSpan count = NounCountAt(tokens, i - width, language);
+    const CountSpan count = CountAt(tokens, i - width, language, CountWords::kForNouns);
     if (count.count == Count::kMany && count.tokens == width) return true;
   }
   return false;
@@ -871,7 +797,7 @@ bool ReadsTimesAndCounts(absl::string_view language) {
 }
 
 Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view language,
-                        const std::function<Count(absl::string_view)>& noun_count) {
+                        const NounNumberTest& noun_count) {
   if (!ReadsTimesAndCounts(language)) return Count::kNone;
   size_t end = 0;
   absl::string_view word = WordAfter(text, at, &end);
@@ -882,7 +808,7 @@ Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view lan
   if (unit.has_value()) return unit->plural ? Count::kMany : Count::kOne;
   const auto noun_of = [&](absl::string_view noun) {
     return IsLetterWord(noun) && (!IsGermanLanguage(language) || OpensWithAsciiCapital(noun))
-               ? noun_count(noun)
+               ? noun_count(noun, static_cast<size_t>(noun.data() - text.data()))
                : Count::kNone;
   };
   Count noun = noun_of(word);

@@ -19,6 +19,7 @@
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/countreading.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -29,29 +30,6 @@ namespace translating::native_app::mergeddict {
 // symbols that both languages write alike ("s", "min", "h", "d"), which
 // stay as written.
 bool IsTimeUnitWord(absl::string_view word, absl::string_view language);
-
-// What a token counts: nothing, one ("1", "a", "an", "one"; "ein",
-// "eine", "einem", "eines", "eins", ...), or another number (digits, a
-// cardinal in words as numberwords.h reads it: "two", "einundzwanzig").
-// A number with a sign or another character than one decimal mark ("-1",
-// "10:30", "3.") counts nothing.
-enum class Count { kNone, kOne, kMany };
-Count CountOf(absl::string_view token, absl::string_view language);
-
-// The count that opens at tokens[i] and how many tokens it takes: digits
-// and a scale word ("5 Milliarden", ReadDigitsAndScaleWord, as the text's
-// record reads them), a cardinal in words (ReadNumberWords: "forty - two",
-// "drei Millionen"),
-// one token as CountOf reads it, or two that count more than one ("a
-// few", "ein paar", in any letter case). The one reader of counts for
-// times, counted nouns and placeholders both ways.
-struct CountSpan {
-  Count count = Count::kNone;
-  size_t tokens = 0;
-  bool few = false;    // "a few", "ein paar"
-  uint64_t value = 0;  // a cardinal in words' or digits' with a scale word, else 0
-};
-CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
 
 // One token's reading: the text it comes out as (empty: no word of its
 // own).
@@ -86,9 +64,9 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language);
 
 // The tokens that are nouns counted by more than one: those for which
-// `is_noun` holds after such a count (CountAt) or "all" ("alle", "allen",
-// "aller"), over at most two words for which `is_adjective` holds ("2 new
-// users", "alle neuen Dateien"); but a noun that gives a time of day ("8
+// `is_noun` holds after such a count or "all" ("alle", "allen", "aller";
+// CountAt with CountWords::kForNouns), over at most two words for which
+// `is_adjective` holds ("2 new users", "alle neuen Dateien"); but a noun that gives a time of day ("8
 // Uhr"), one that a number follows ("2 Abschnitt 3") or one after a count
 // that follows a noun ("Seite 2 Zeichen": a number of a page). Units of
 // time are read by ReadTimePhrases.
@@ -140,15 +118,17 @@ bool ReadsTimesAndCounts(absl::string_view language);
 // What a number counts that stands right before the words at byte `at` of
 // the text (after the blanks there): a unit of time (or "more" and a
 // unit: "%d more minutes"), one where the unit is singular, more
-// otherwise; else a noun, a word of letters for which `noun_count` gives
-// no kNone (in German one with a capital, as German writes its nouns),
+// otherwise; else a noun, a word of letters for which `noun_count` (given
+// the word and the byte of the text it opens at) gives no kNone (in
+// German one with a capital, as German writes its nouns),
 // also after a word that may stand between (MayBeAdjectiveAfterCount:
 // "%d neue Dateien"), where the word is none or a singular before a
 // plural ("%d file names"). kNone where it counts neither, and in a
 // language the rules do not read. Placeholders that count read their
 // units and nouns so (CountStandIns, interfacetext.h).
+using NounNumberTest = std::function<Count(absl::string_view word, size_t at)>;
 Count CountOfWordsAfter(absl::string_view text, size_t at, absl::string_view language,
-                        const std::function<Count(absl::string_view)>& noun_count);
+                        const NounNumberTest& noun_count);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -203,19 +203,7 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   }
 }
 
-TEST(TimePhrasesTest, CountsAndCountedNouns) {
-  EXPECT_EQ(CountOf("1", "en"), Count::kOne);
-  EXPECT_EQ(CountOf("An", "en"), Count::kOne);
-  EXPECT_EQ(CountOf("einem", "de"), Count::kOne);
-  EXPECT_EQ(CountOf("0", "en"), Count::kMany);
-  EXPECT_EQ(CountOf("1,5", "de"), Count::kMany);
-  EXPECT_EQ(CountOf("Zwölf", "de"), Count::kMany);
-  EXPECT_EQ(CountOf("twelve", "en"), Count::kMany);
-  for (const char* no_count : {"-1", "10:30", "3.", "1.2.3", "v2", "the", ""}) {
-    EXPECT_EQ(CountOf(no_count, "en"), Count::kNone) << no_count;
-  }
-  EXPECT_EQ(CountOf("zwei", "en"), Count::kNone);
-
+TEST(TimePhrasesTest, CountedNouns) {
   const auto counted = [](absl::string_view sentence) {
     static const std::set<std::string> kNouns = {"Fenster", "Ordner",    "Benutzer", "Zeichen",
                                                  "Seite",   "Abschnitt", "Absatz",   "Uhr",

@@ -23,7 +23,7 @@
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
-#include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -181,7 +181,7 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
          !absl::EndsWith(subject, "ss") &&
          (OpensEnglishObject(tokens[i - 2]) ||
           IsOneOfWords({"some", "other", "most", "few"}, tokens[i - 2]) ||
-          CountOf(tokens[i - 2], "en") == Count::kMany ||
+          CountOfToken(tokens[i - 2], "en") == Count::kMany ||
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
 

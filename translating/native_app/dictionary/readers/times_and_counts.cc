@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -276,16 +277,16 @@ int GermanNumberBefore(absl::string_view token) {
                    token)) {
     return 1;
   }
-  // A cardinal in words (digits are CountedNouns', which knows a unit
-  // symbol between: "200 g Mehl").
-  const absl::optional<NumberWords> number = ReadNumberWord(token, "de");
-  if (number.has_value() && number->kind == NumberKind::kCardinal) {
-    return number->value == 1 ? -1 : 1;
+  // A count in words: a cardinal, or "ein", "einen", "einem", "eines" for
+  // one ("eine" and "einer" give no cue here). Digits are CountedNouns',
+  // which knows a unit symbol between: "200 g Mehl".
+  if (!IsCountInDigits(token) && !IsOneOfWords({"eine", "einer"}, token)) {
+    const Count count = CountOfToken(token, "de");
+    if (count != Count::kNone) return count == Count::kOne ? -1 : 1;
   }
-  if (IsOneOfWords(
-          {"ein", "einen", "einem", "eines", "jeder", "jeden", "jedem", "jedes",
-           "das", "dem", "des", "dieses", "diesem", "keinem", "keines"},
-          token)) {
+  if (IsOneOfWords({"jeder", "jeden", "jedem", "jedes", "das", "dem", "des", "dieses", "diesem",
+                    "keinem", "keines"},
+                   token)) {
     return -1;
   }
   return 0;
@@ -505,14 +506,12 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
                                absl::string_view language) {
   std::vector<bool> taken(sentence.size(), false);
   for (size_t i = 0; i < sentence.size(); ++i) {
-    if (ReadDigitsAndScaleWord(sentence, i, language).has_value()) {
-      taken[i + 1] = true;
-      ++i;
-      continue;
-    }
-    const absl::optional<NumberWords> number = ReadNumberWords(sentence, i, language);
+    const absl::optional<NumberWords> number = ReadNumberAt(sentence, i, language);
     if (!number.has_value()) continue;
-    for (size_t k = i; k < i + number->tokens; ++k) taken[k] = true;
+    // Digits are no word of it: only the scale word after them is.
+    for (size_t k = IsDigitsToken(sentence[i]) ? i + 1 : i; k < i + number->tokens; ++k) {
+      taken[k] = true;
+    }
     i += number->tokens - 1;
   }
   return taken;
@@ -560,19 +559,18 @@ void ReadNumbersInWords(const SentenceReading& s) {
       i += clock_tokens - 1;
       continue;
     }
-    if (i + 1 < n && !read_already(i + 1, i + 2) &&
-        ReadDigitsAndScaleWord(sentence, i, state.src_lang).has_value()) {
-      const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], state.src_lang);
-      if (scale.has_value()) {
-        std::string word = WriteScaleWord(*scale, sentence[i] == "1", state.trg_lang);
-        if (IsInCapitals(sentence[i + 1])) word = absl::AsciiStrToUpper(word);
-        if (!word.empty()) write(i + 1, i + 2, std::move(word));
-        ++i;
-        continue;
-      }
-    }
-    const absl::optional<NumberWords> number = ReadNumberWords(sentence, i, state.src_lang);
+    const absl::optional<NumberWords> number = ReadNumberAt(sentence, i, state.src_lang);
     if (!number.has_value()) continue;
+    if (IsDigitsToken(sentence[i])) {
+      // Digits and a scale word: the scale word is written in the target.
+      const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], state.src_lang);
+      if (read_already(i + 1, i + 2) || !scale.has_value()) continue;
+      std::string word = WriteScaleWord(*scale, sentence[i] == "1", state.trg_lang);
+      if (IsInCapitals(sentence[i + 1])) word = absl::AsciiStrToUpper(word);
+      if (!word.empty()) write(i + 1, i + 2, std::move(word));
+      ++i;
+      continue;
+    }
     const size_t end = i + number->tokens;
     const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
     if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end))) {
