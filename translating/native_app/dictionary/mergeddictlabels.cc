@@ -25,6 +25,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -544,6 +545,39 @@ class Entries {
   const size_t longest_word_;
 };
 
+// The ordinal each word of a label is as the text's record reads it (the
+// request's record in force where it holds the words, else a reading of
+// the label alone), 0 for a word that is none or only a part of one: the
+// label and the sentence path read ordinals alike.
+std::vector<uint64_t> OrdinalsOfWords(const std::vector<std::string>& words,
+                                      absl::string_view language,
+                                      absl::string_view text) {
+  std::vector<uint64_t> ordinals(words.size(), 0);
+  const TextReading* reading = ReadingInForce();
+  std::vector<int> at;
+  if (reading != nullptr && reading->language() == language.substr(0, 2)) {
+    at = reading->Align(words);
+  }
+  TextReading own;
+  if (std::none_of(at.begin(), at.end(), [](int token) { return token >= 0; })) {
+    own = ReadText(nullptr, text, language, {});
+    reading = &own;
+    at = own.Align(words);
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (at[k] < 0) continue;
+    const absl::optional<ReadNumber>& number = reading->tokens()[at[k]].number;
+    if (!number.has_value() || number->kind != NumberKind::kOrdinal) continue;
+    // The number ends inside this word.
+    if (k + 1 < words.size() && at[k + 1] >= 0 &&
+        static_cast<size_t>(at[k + 1]) < at[k] + number->tokens) {
+      continue;
+    }
+    ordinals[k] = number->value;
+  }
+  return ordinals;
+}
+
 // Inseparable prefixes: their participles take no "ge-" ("verschoben").
 constexpr const char* kPrefixesWithoutGe[] = {"be",  "ge",  "er",     "ver",
                                               "zer", "ent", "emp",    "miss",
@@ -556,7 +590,17 @@ class EnglishLabel {
     keep_acronyms_ = entries_.Single(kStyle, "acronyms") == kKeepAcronyms;
   }
 
-  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+  // The gender of the German noun a label gives the English one, the
+  // gender's letter ('m', 'f', 'n', 'p' for a plural), or 0 for none.
+  char GenderOfNoun(const std::string& lower) const {
+    const absl::optional<GermanNoun> noun = NounOf(lower);
+    if (!noun.has_value() || noun->modifier_only) return 0;
+    return "mfnp"[noun->gender];
+  }
+
+  // `ordinals` holds each given word's ordinal (OrdinalsOfWords).
+  bool Compose(const std::vector<std::string>& given,
+               const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     // A phrasal verb is one word with its particle ("Turn On":
     // "einschalten"): the verb alone has another sense, and the particle
     // alone is a preposition.
@@ -574,12 +618,14 @@ class EnglishLabel {
               GerundOf(unit).has_value()))) {
           words.push_back(absl::StrCat(given[i], " ", given[i + 1]));
           lower.push_back(unit);
+          ordinals_.push_back(0);
           ++i;
           continue;
         }
       }
       words.push_back(given[i]);
       lower.push_back(Lower(given[i]));
+      ordinals_.push_back(ordinals[i]);
     }
     all_capitals_ =
         std::all_of(words.begin(), words.end(),
@@ -821,6 +867,23 @@ class EnglishLabel {
     return absl::nullopt;
   }
 
+  // An ordinal before its noun is an adjective of the number table's
+  // forms ("zehnte", "zwölfter", "dreißigsten"), never a fraction's noun.
+  static absl::optional<GermanAdjective> OrdinalAdjective(uint64_t value) {
+    constexpr GermanEnding kEndingsOfEntry[5] = {
+        GermanEnding::kE, GermanEnding::kEn, GermanEnding::kEr,
+        GermanEnding::kEs, GermanEnding::kEm};
+    GermanAdjective adjective;
+    adjective.attributive = true;
+    for (int k = 0; k < 5; ++k) {
+      adjective.forms[k] =
+          WriteNumberWords(value, NumberKind::kOrdinal, "de", kEndingsOfEntry[k]);
+      if (adjective.forms[k].empty()) return absl::nullopt;
+    }
+    adjective.bare = adjective.forms[0];
+    return adjective;
+  }
+
   std::string Inflected(const GermanAdjective& adjective,
                         const char* ending) const {
     for (int k = 0; k < 5; ++k) {
@@ -896,12 +959,19 @@ class EnglishLabel {
       std::string rest;
       if (adverb.has_value() && adverb->uninflected &&
           IsFrequencyAdverb(Lower(adverb->bare), "de") &&
-          command.has_value() && command->opens_commands &&
-          Phrases(std::vector<std::string>(words.begin() + 1, words.end()),
-                  std::vector<std::string>(lower.begin() + 1, lower.end()),
-                  &rest)) {
-        *text = absl::StrCat(adverb->bare, " ", rest);
-        return true;
+          command.has_value() && command->opens_commands) {
+        // The words after the adverb are the command's, counted from 0.
+        const std::vector<uint64_t> ordinals = ordinals_;
+        ordinals_.erase(ordinals_.begin());
+        const bool composed =
+            Phrases(std::vector<std::string>(words.begin() + 1, words.end()),
+                    std::vector<std::string>(lower.begin() + 1, lower.end()),
+                    &rest);
+        ordinals_ = ordinals;
+        if (composed) {
+          *text = absl::StrCat(adverb->bare, " ", rest);
+          return true;
+        }
       }
     }
     // The first word is a command's verb where the catalogues open
@@ -1101,6 +1171,13 @@ class EnglishLabel {
     std::vector<GermanAdjective> adjectives;
     for (size_t k = phrase.size() - 1; k-- > 0;) {
       const std::string& word = lower[phrase[k]];
+      if (ordinals_[phrase[k]] != 0) {
+        const absl::optional<GermanAdjective> ordinal =
+            OrdinalAdjective(ordinals_[phrase[k]]);
+        if (!ordinal.has_value()) return false;
+        adjectives.insert(adjectives.begin(), *ordinal);
+        continue;
+      }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
@@ -1269,6 +1346,8 @@ class EnglishLabel {
   bool in_command_ = false;
   bool all_capitals_ = false;
   std::vector<std::string> kept_;
+  // Each word's ordinal, 0 for none (OrdinalsOfWords).
+  std::vector<uint64_t> ordinals_;
 };
 
 // English labels are written in title case ("Show Hidden Gates") or in
@@ -1310,7 +1389,9 @@ class GermanLabel {
         inner.has_value() ? *inner == kKeepArticles : keep_articles_;
   }
 
-  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+  // `ordinals` holds each given word's ordinal (OrdinalsOfWords).
+  bool Compose(const std::vector<std::string>& given,
+               const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     if (TimeAgo(given, out) || TwoCommands(given, out)) return true;
     const std::vector<std::string> words = WithPartsCompleted(given);
     std::vector<std::string> english;
@@ -1405,6 +1486,19 @@ class GermanLabel {
         CloseGenitive(&english);
         english.push_back("no");
         previous_adjective = lower;
+        continue;
+      }
+      // An ordinal before a word, in small letters or opening the label
+      // ("die achte Datei", "Achter Fehler"); a capital inside makes a
+      // noun of it ("von Dritten").
+      if (ordinals[i] != 0 && i + 1 < end && (i == 0 || !StartsWithCapital(word))) {
+        const std::string ordinal =
+            WriteNumberWords(ordinals[i], NumberKind::kOrdinal, "en");
+        if (ordinal.empty()) return false;
+        CloseGenitive(&english);
+        english.push_back(ordinal);
+        previous_adjective = lower;
+        after_noun = false;
         continue;
       }
       // An adverb of frequency goes before the English command as before
@@ -2524,10 +2618,12 @@ bool ComposeLabel(const LabelEntries& package_entries,
       return false;
     }
   }
+  const std::vector<uint64_t> ordinals =
+      internal::OrdinalsOfWords(words, source_language, text);
   if (german) {
-    return internal::GermanLabel(entries).Compose(words, out);
+    return internal::GermanLabel(entries).Compose(words, ordinals, out);
   }
-  return internal::EnglishLabel(entries).Compose(words, out);
+  return internal::EnglishLabel(entries).Compose(words, ordinals, out);
 }
 
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
@@ -2577,6 +2673,14 @@ std::string LabelGermanPlural(const MergedDictState& state, absl::string_view en
       FindLabelEntry(state, internal::kNoun, absl::AsciiStrToLower(english)));
   return noun.has_value() && noun->gender == internal::kPluralGender ? noun->form
                                                                        : std::string();
+}
+
+char LabelGermanGender(const MergedDictState& state, absl::string_view english) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries package_entries(state);
+  if (!package_entries.Present()) return 0;
+  const internal::Entries entries(package_entries);
+  return internal::EnglishLabel(entries).GenderOfNoun(internal::Lower(english));
 }
 
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,

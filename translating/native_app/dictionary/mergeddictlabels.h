@@ -155,6 +155,11 @@ void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
 // entry is no plural's or there is none.
 std::string LabelGermanPlural(const MergedDictState& state, absl::string_view english);
 
+// The gender of the German noun the package's labels give an English
+// noun ("visitor": "Besucher", 'm'): 'm', 'f', 'n', or 'p' for a plural;
+// 0 where they give none.
+char LabelGermanGender(const MergedDictState& state, absl::string_view english);
+
 // The answer words of the package's label entry "<marker> <word>" (the
 // frames of negated messages read theirs so), empty where there is none.
 std::vector<std::string> FindLabelEntry(const MergedDictState& state,

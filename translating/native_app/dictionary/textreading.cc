@@ -565,36 +565,6 @@ bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
          (i + 1 == words.size() || !HasLetter(words[i + 1]));
 }
 
-// An ordinal of a scale word that the number table may not spell bare
-// ("thousandth", "millionth", "tausendste"): the ordinal of the scale's
-// value, never its fraction.
-absl::optional<NumberWords> OrdinalOfScaleWord(absl::string_view word,
-                                               absl::string_view language) {
-  // Most words end otherwise: told before any copy.
-  const bool english = language == "en";
-  const absl::string_view ending = english ? "th" : "st";
-  const size_t at = english ? 2 : (word.size() >= 4 && (word.back() == 'e' || word.back() == 'E')
-                                       ? 3 : 4);
-  if (word.size() < at + 4 || !absl::StartsWithIgnoreCase(word.substr(word.size() - at), ending)) {
-    return absl::nullopt;
-  }
-  const std::string lower = absl::AsciiStrToLower(word);
-  absl::string_view stem = lower;
-  if (!(english ? absl::ConsumeSuffix(&stem, "th")
-                : (absl::ConsumeSuffix(&stem, "ste") || absl::ConsumeSuffix(&stem, "sten") ||
-                   absl::ConsumeSuffix(&stem, "ster") || absl::ConsumeSuffix(&stem, "stes") ||
-                   absl::ConsumeSuffix(&stem, "stem")))) {
-    return absl::nullopt;
-  }
-  const absl::optional<uint64_t> scale = ReadScaleWord(stem, language);
-  if (!scale.has_value()) return absl::nullopt;
-  NumberWords ordinal;
-  ordinal.value = *scale;
-  ordinal.kind = NumberKind::kOrdinal;
-  ordinal.tokens = 1;
-  return ordinal;
-}
-
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens) {
   // Most texts hold no number: a token at a time tells, before the readers
@@ -603,7 +573,6 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     // A scale word after "ein" ("eine Million") is read from "ein" on.
     return ReadNumberWord(text, language).has_value() ||
            ReadScaleWord(text, language).has_value() ||
-           OrdinalOfScaleWord(text, language).has_value() ||
            (text.find('-') != absl::string_view::npos &&
             ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
   };
@@ -659,8 +628,7 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     }
     if (!HasLetter(text)) continue;
     if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
-    absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
-    if (!words.has_value()) words = OrdinalOfScaleWord(text, language);
+    const absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
     if (!words.has_value() || words->tokens == 0) continue;
     ReadNumber number;
     number.value = words->value;
