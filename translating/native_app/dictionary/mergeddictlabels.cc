@@ -25,7 +25,6 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -545,39 +544,6 @@ class Entries {
   const size_t longest_word_;
 };
 
-// The ordinal each word of a label is as the text's record reads it (the
-// request's record in force where it holds the words, else a reading of
-// the label alone), 0 for a word that is none or only a part of one: the
-// label and the sentence path read ordinals alike.
-std::vector<uint64_t> OrdinalsOfWords(const std::vector<std::string>& words,
-                                      absl::string_view language,
-                                      absl::string_view text) {
-  std::vector<uint64_t> ordinals(words.size(), 0);
-  const TextReading* reading = ReadingInForce();
-  std::vector<int> at;
-  if (reading != nullptr && reading->language() == language.substr(0, 2)) {
-    at = reading->Align(words);
-  }
-  TextReading own;
-  if (std::none_of(at.begin(), at.end(), [](int token) { return token >= 0; })) {
-    own = ReadText(nullptr, text, language, {});
-    reading = &own;
-    at = own.Align(words);
-  }
-  for (size_t k = 0; k < words.size(); ++k) {
-    if (at[k] < 0) continue;
-    const absl::optional<ReadNumber>& number = reading->tokens()[at[k]].number;
-    if (!number.has_value() || number->kind != NumberKind::kOrdinal) continue;
-    // The number ends inside this word.
-    if (k + 1 < words.size() && at[k + 1] >= 0 &&
-        static_cast<size_t>(at[k + 1]) < at[k] + number->tokens) {
-      continue;
-    }
-    ordinals[k] = number->value;
-  }
-  return ordinals;
-}
-
 // Inseparable prefixes: their participles take no "ge-" ("verschoben").
 constexpr const char* kPrefixesWithoutGe[] = {"be",  "ge",  "er",     "ver",
                                               "zer", "ent", "emp",    "miss",
@@ -598,7 +564,7 @@ class EnglishLabel {
     return "mfnp"[noun->gender];
   }
 
-  // `ordinals` holds each given word's ordinal (OrdinalsOfWords).
+  // `ordinals` holds each given word's ordinal (ComposeLabel).
   bool Compose(const std::vector<std::string>& given,
                const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     // A phrasal verb is one word with its particle ("Turn On":
@@ -1346,7 +1312,7 @@ class EnglishLabel {
   bool in_command_ = false;
   bool all_capitals_ = false;
   std::vector<std::string> kept_;
-  // Each word's ordinal, 0 for none (OrdinalsOfWords).
+  // Each word's ordinal, 0 for none (ComposeLabel).
   std::vector<uint64_t> ordinals_;
 };
 
@@ -1389,7 +1355,7 @@ class GermanLabel {
         inner.has_value() ? *inner == kKeepArticles : keep_articles_;
   }
 
-  // `ordinals` holds each given word's ordinal (OrdinalsOfWords).
+  // `ordinals` holds each given word's ordinal (ComposeLabel).
   bool Compose(const std::vector<std::string>& given,
                const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     if (TimeAgo(given, out) || TwoCommands(given, out)) return true;
@@ -2582,6 +2548,12 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
 bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out) {
+  return ComposeLabel(package_entries, source_language, text, {}, out);
+}
+
+bool ComposeLabel(const LabelEntries& package_entries,
+                  absl::string_view source_language, absl::string_view text,
+                  const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
   const internal::Entries entries(package_entries);
@@ -2618,12 +2590,14 @@ bool ComposeLabel(const LabelEntries& package_entries,
       return false;
     }
   }
-  const std::vector<uint64_t> ordinals =
-      internal::OrdinalsOfWords(words, source_language, text);
+  // Ordinals read of other words than these are none.
+  const std::vector<uint64_t> read_ordinals =
+      ordinals.size() == words.size() ? ordinals
+                                      : std::vector<uint64_t>(words.size(), 0);
   if (german) {
-    return internal::GermanLabel(entries).Compose(words, ordinals, out);
+    return internal::GermanLabel(entries).Compose(words, read_ordinals, out);
   }
-  return internal::EnglishLabel(entries).Compose(words, ordinals, out);
+  return internal::EnglishLabel(entries).Compose(words, read_ordinals, out);
 }
 
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
@@ -2684,6 +2658,7 @@ char LabelGermanGender(const MergedDictState& state, absl::string_view english) 
 }
 
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
+                       const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
                        std::vector<std::string>* untranslated) {
@@ -2692,7 +2667,7 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
   internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;
-  if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
+  if (!ComposeLabel(entries, state.src_lang, sentence, ordinals, &label)) return false;
   std::string after_postprocess =
       OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
   // A kept token ("Ctrl-S", "LaTeX") comes out as written, or the label

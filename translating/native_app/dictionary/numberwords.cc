@@ -372,7 +372,8 @@ void BuildEnglish(LanguageTable* table) {
 // The endings of a German ordinal without its stem, by GermanEnding.
 constexpr absl::string_view kGermanOrdinalEndings[kEndings] = {"e", "e", "en", "er", "es", "em"};
 
-// A German scale's ordinal in each form ("tausendste", "Millionsten").
+// A German scale's ordinal in each form ("tausendste", "Millionsten"), and
+// its fraction ("Tausendstel").
 void AddScaleOrdinals(LanguageTable* table, const std::string& stem, NumberPiece piece) {
   if (stem.empty()) return;
   piece.kind = NumberKind::kOrdinal;
@@ -380,6 +381,7 @@ void AddScaleOrdinals(LanguageTable* table, const std::string& stem, NumberPiece
     piece.ending = static_cast<GermanEnding>(ending);
     AddPiece(table, absl::StrCat(stem, kGermanOrdinalEndings[ending]), piece);
   }
+  AddPiece(table, absl::StrCat(stem, "el"), {piece.value, NumberKind::kFraction});
 }
 
 void BuildGerman(LanguageTable* table) {
@@ -841,8 +843,8 @@ absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& toke
     if (!english && number->value != 2) number->plural = numerator != 1;
   } else if (english && number->kind == NumberKind::kOrdinal && number->tokens == 1 &&
              number->value >= 3 && CountsFraction(*table, tokens, i, english, &numerator) &&
-             numerator == 1) {
-    // "a third", "one fifth".
+             numerator == 1 && !(i > 1 && absl::EqualsIgnoreCase(tokens[i - 2], "the"))) {
+    // "a third", "one fifth"; "the one thousandth" is the ordinal.
     number->kind = NumberKind::kFraction;
   }
   return number;
@@ -864,8 +866,8 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
   const bool english = table == &TheTables().english;
   const int form = english ? 0 : static_cast<int>(ending);
   if (kind == NumberKind::kFraction) {
-    if (value < 2 || value >= 1000) return "";
     const std::string bare = BareOrdinal(*table, english, value, 0);
+    if (value < 2 || (value >= 1000 && bare.empty())) return "";
     const std::string& nth = bare.empty() ? table->ordinal[0][value] : bare;
     if (english) {
       if (value == 2) return plural ? "halves" : "half";

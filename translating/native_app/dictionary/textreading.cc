@@ -584,13 +584,19 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
       token.kept = KeptAs::kNotKept;
     }
   }
-  const bool any = std::any_of(tokens->begin(), tokens->end(), [&](const TextToken& token) {
-    if (token.kept != KeptAs::kNotKept) return false;
+  bool any = false;
+  for (size_t i = 0; i < tokens->size() && !any; ++i) {
+    const TextToken& token = (*tokens)[i];
+    if (token.kept != KeptAs::kNotKept) continue;
     const absl::string_view text = reading.TokenText(token);
-    if (IsNumberInDigits(text)) return true;
-    if (token.letter_case == LetterCase::kNoLetters) return false;
-    return spells_number(text);
-  });
+    if (IsNumberInDigits(text)) any = true;
+    if (token.letter_case == LetterCase::kNoLetters) continue;
+    // A fraction's name counts only after its article ("ein Zehntel").
+    any = any || spells_number(text) ||
+          (i > 0 && ReadNumberWords({std::string(reading.TokenText(i - 1)), std::string(text)}, 1,
+                                    language)
+                        .has_value());
+  }
   if (!any) return;
   std::vector<std::string> spelled;
   spelled.reserve(tokens->size());
@@ -991,6 +997,42 @@ ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(readin
 ScopedTextReading::~ScopedTextReading() { reading_in_force = outer_; }
 
 const TextReading* ReadingInForce() { return reading_in_force; }
+
+std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view language) {
+  const std::vector<std::string> words = absl::StrSplit(text, ' ');
+  std::vector<uint64_t> ordinals(words.size(), 0);
+  const auto holds_ordinal = [](const TextReading& reading) {
+    return std::any_of(reading.tokens().begin(), reading.tokens().end(), [](const TextToken& token) {
+      return token.number.has_value() && token.number->kind == NumberKind::kOrdinal;
+    });
+  };
+  const TextReading* reading = ReadingInForce();
+  std::vector<int> at;
+  if (reading != nullptr && reading->language() == language.substr(0, 2)) {
+    // Most texts hold no ordinal: told before the words are aligned.
+    if (!holds_ordinal(*reading)) return ordinals;
+    at = reading->Align(words);
+  }
+  TextReading own;
+  if (std::none_of(at.begin(), at.end(), [](int token) { return token >= 0; })) {
+    own = ReadText(nullptr, text, language, {});
+    if (!holds_ordinal(own)) return ordinals;
+    reading = &own;
+    at = own.Align(words);
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (at[k] < 0) continue;
+    const absl::optional<ReadNumber>& number = reading->tokens()[at[k]].number;
+    if (!number.has_value() || number->kind != NumberKind::kOrdinal) continue;
+    // The number ends inside this word.
+    if (k + 1 < words.size() && at[k + 1] >= 0 &&
+        static_cast<size_t>(at[k + 1]) < at[k] + number->tokens) {
+      continue;
+    }
+    ordinals[k] = number->value;
+  }
+  return ordinals;
+}
 
 std::string InSmallLetters(absl::string_view word) {
   std::string lower(word.size(), '\0');
