@@ -411,7 +411,7 @@ bool IsEnglishSubjectPlace(const std::vector<std::string>& sentence, size_t at) 
 }
 
 // The ending a German number word takes before the English noun at
-// `noun`: "ein" declined by the noun's gender (the label entries'), in the
+// `noun`: "ein" declined by the noun's gender (the package's labels'), in the
 // dative after a preposition, masculine objects in the accusative; an
 // ordinal after an article in "-en" after a preposition, in the plural and
 // on a masculine object, else in "-e".
