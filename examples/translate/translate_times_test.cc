@@ -568,7 +568,7 @@ TEST_F(TimesProgramTest, FoundNumberWordsAreNumbersInWords) {
       TranslateLines("en", "de", read("translate_en_de_compound_number_ordinal.txt"));
   ASSERT_EQ(compound.size(), 4u);
   EXPECT_EQ(compound[0], "Zweiundvierzig Dateien wurden kopiert.");
-  EXPECT_TRUE(absl::StrContains(compound[1], " zweite ")) << compound[1];
+  EXPECT_TRUE(absl::StrContains(compound[1], " zweite")) << compound[1];
   EXPECT_TRUE(absl::StartsWith(compound[2], "Elf Ordner ")) << compound[2];
   EXPECT_TRUE(absl::StrContains(compound[3], " 3 Milliarden ")) << compound[3];
 }

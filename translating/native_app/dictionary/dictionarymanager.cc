@@ -822,7 +822,8 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
     std::string before;
     std::string after;
     std::vector<std::string> untranslated;
-    composed = TranslateOneLabel(state, unmarked, &before, &after, &untranslated);
+    composed = TranslateOneLabel(state, unmarked, LabelOrdinals(unmarked, state.src_lang),
+                                 &before, &after, &untranslated);
   }
   for (std::string& name : names) {
     if (composed && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;

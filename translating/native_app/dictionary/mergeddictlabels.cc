@@ -557,7 +557,17 @@ class EnglishLabel {
     keep_acronyms_ = entries_.Single(kStyle, "acronyms") == kKeepAcronyms;
   }
 
-  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+  // The gender of the German noun a label gives the English one, the
+  // gender's letter ('m', 'f', 'n', 'p' for a plural), or 0 for none.
+  char GenderOfNoun(const std::string& lower) const {
+    const absl::optional<GermanNoun> noun = NounOf(lower);
+    if (!noun.has_value() || noun->modifier_only) return 0;
+    return "mfnp"[noun->gender];
+  }
+
+  // `ordinals` holds each given word's ordinal (ComposeLabel).
+  bool Compose(const std::vector<std::string>& given,
+               const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     // A phrasal verb is one word with its particle ("Turn On":
     // "einschalten"): the verb alone has another sense, and the particle
     // alone is a preposition.
@@ -575,12 +585,14 @@ class EnglishLabel {
               GerundOf(unit).has_value()))) {
           words.push_back(absl::StrCat(given[i], " ", given[i + 1]));
           lower.push_back(unit);
+          ordinals_.push_back(0);
           ++i;
           continue;
         }
       }
       words.push_back(given[i]);
       lower.push_back(Lower(given[i]));
+      ordinals_.push_back(ordinals[i]);
     }
     all_capitals_ =
         std::all_of(words.begin(), words.end(),
@@ -822,6 +834,23 @@ class EnglishLabel {
     return absl::nullopt;
   }
 
+  // An ordinal before its noun is an adjective of the number table's
+  // forms ("zehnte", "zwölfter", "dreißigsten"), never a fraction's noun.
+  static absl::optional<GermanAdjective> OrdinalAdjective(uint64_t value) {
+    constexpr GermanEnding kEndingsOfEntry[5] = {
+        GermanEnding::kE, GermanEnding::kEn, GermanEnding::kEr,
+        GermanEnding::kEs, GermanEnding::kEm};
+    GermanAdjective adjective;
+    adjective.attributive = true;
+    for (int k = 0; k < 5; ++k) {
+      adjective.forms[k] =
+          WriteNumberWords(value, NumberKind::kOrdinal, "de", kEndingsOfEntry[k]);
+      if (adjective.forms[k].empty()) return absl::nullopt;
+    }
+    adjective.bare = adjective.forms[0];
+    return adjective;
+  }
+
   std::string Inflected(const GermanAdjective& adjective,
                         const char* ending) const {
     for (int k = 0; k < 5; ++k) {
@@ -900,12 +929,19 @@ class EnglishLabel {
       std::string rest;
       if (adverb.has_value() && adverb->uninflected &&
           IsFrequencyAdverb(Lower(adverb->bare), "de") &&
-          command.has_value() && command->opens_commands &&
-          Phrases(std::vector<std::string>(words.begin() + 1, words.end()),
-                  std::vector<std::string>(lower.begin() + 1, lower.end()),
-                  &rest)) {
-        *text = absl::StrCat(adverb->bare, " ", rest);
-        return true;
+          command.has_value() && command->opens_commands) {
+        // The words after the adverb are the command's, counted from 0.
+        const std::vector<uint64_t> ordinals = ordinals_;
+        ordinals_.erase(ordinals_.begin());
+        const bool composed =
+            Phrases(std::vector<std::string>(words.begin() + 1, words.end()),
+                    std::vector<std::string>(lower.begin() + 1, lower.end()),
+                    &rest);
+        ordinals_ = ordinals;
+        if (composed) {
+          *text = absl::StrCat(adverb->bare, " ", rest);
+          return true;
+        }
       }
     }
     // The first word is a command's verb where the catalogues open
@@ -1105,6 +1141,13 @@ class EnglishLabel {
     std::vector<GermanAdjective> adjectives;
     for (size_t k = phrase.size() - 1; k-- > 0;) {
       const std::string& word = lower[phrase[k]];
+      if (ordinals_[phrase[k]] != 0) {
+        const absl::optional<GermanAdjective> ordinal =
+            OrdinalAdjective(ordinals_[phrase[k]]);
+        if (!ordinal.has_value()) return false;
+        adjectives.insert(adjectives.begin(), *ordinal);
+        continue;
+      }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
@@ -1273,6 +1316,8 @@ class EnglishLabel {
   bool in_command_ = false;
   bool all_capitals_ = false;
   std::vector<std::string> kept_;
+  // Each word's ordinal, 0 for none (ComposeLabel).
+  std::vector<uint64_t> ordinals_;
 };
 
 // English labels are written in title case ("Show Hidden Gates") or in
@@ -1314,7 +1359,9 @@ class GermanLabel {
         inner.has_value() ? *inner == kKeepArticles : keep_articles_;
   }
 
-  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+  // `ordinals` holds each given word's ordinal (ComposeLabel).
+  bool Compose(const std::vector<std::string>& given,
+               const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
     if (TimeAgo(given, out) || TwoCommands(given, out)) return true;
     const std::vector<std::string> words = WithPartsCompleted(given);
     std::vector<std::string> english;
@@ -1409,6 +1456,19 @@ class GermanLabel {
         CloseGenitive(&english);
         english.push_back("no");
         previous_adjective = lower;
+        continue;
+      }
+      // An ordinal before a word, in small letters or opening the label
+      // ("die achte Datei", "Achter Fehler"); a capital inside makes a
+      // noun of it ("von Dritten").
+      if (ordinals[i] != 0 && i + 1 < end && (i == 0 || !StartsWithCapital(word))) {
+        const std::string ordinal =
+            WriteNumberWords(ordinals[i], NumberKind::kOrdinal, "en");
+        if (ordinal.empty()) return false;
+        CloseGenitive(&english);
+        english.push_back(ordinal);
+        previous_adjective = lower;
+        after_noun = false;
         continue;
       }
       // An adverb of frequency goes before the English command as before
@@ -2492,6 +2552,12 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
 bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out) {
+  return ComposeLabel(package_entries, source_language, text, {}, out);
+}
+
+bool ComposeLabel(const LabelEntries& package_entries,
+                  absl::string_view source_language, absl::string_view text,
+                  const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
   const internal::Entries entries(package_entries);
@@ -2528,10 +2594,14 @@ bool ComposeLabel(const LabelEntries& package_entries,
       return false;
     }
   }
+  // Ordinals read of other words than these are none.
+  const std::vector<uint64_t> read_ordinals =
+      ordinals.size() == words.size() ? ordinals
+                                      : std::vector<uint64_t>(words.size(), 0);
   if (german) {
-    return internal::GermanLabel(entries).Compose(words, out);
+    return internal::GermanLabel(entries).Compose(words, read_ordinals, out);
   }
-  return internal::EnglishLabel(entries).Compose(words, out);
+  return internal::EnglishLabel(entries).Compose(words, read_ordinals, out);
 }
 
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
@@ -2583,7 +2653,16 @@ std::string LabelGermanPlural(const MergedDictState& state, absl::string_view en
                                                                        : std::string();
 }
 
+char LabelGermanGender(const MergedDictState& state, absl::string_view english) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries package_entries(state);
+  if (!package_entries.Present()) return 0;
+  const internal::Entries entries(package_entries);
+  return internal::EnglishLabel(entries).GenderOfNoun(internal::Lower(english));
+}
+
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
+                       const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
                        std::vector<std::string>* untranslated) {
@@ -2592,7 +2671,7 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
   internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;
-  if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
+  if (!ComposeLabel(entries, state.src_lang, sentence, ordinals, &label)) return false;
   std::string after_postprocess =
       OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
   // A kept token ("Ctrl-S", "LaTeX") comes out as written, or the label

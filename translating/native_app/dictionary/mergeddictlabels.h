@@ -17,6 +17,7 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,15 @@ struct ComposedLabel {
 bool ComposeLabel(const LabelEntries& entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out);
+// The same with each blank-separated word's ordinal as the text's record
+// reads it, 0 for a word that is none (LabelOrdinals, textreading.h): an
+// ordinal before its noun is the other language's ordinal, declined for
+// the noun ("Open the tenth file": "Die zehnte Datei öffnen"), never a
+// fraction's noun or a compound's part. Ordinals of another count of words
+// than the text's are none.
+bool ComposeLabel(const LabelEntries& entries,
+                  absl::string_view source_language, absl::string_view text,
+                  const std::vector<uint64_t>& ordinals, ComposedLabel* out);
 
 // On and off as states say the other language's states: a label of its
 // own ("Off": "Aus"), a field's value after a colon ("Wi-Fi: Off":
@@ -155,13 +165,20 @@ void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
 // entry is no plural's or there is none.
 std::string LabelGermanPlural(const MergedDictState& state, absl::string_view english);
 
+// The gender of the German noun the package's labels give an English
+// noun ("visitor": "Besucher", 'm'): 'm', 'f', 'n', or 'p' for a plural;
+// 0 where they give none.
+char LabelGermanGender(const MergedDictState& state, absl::string_view english);
+
 // The answer words of the package's label entry "<marker> <word>" (the
 // frames of negated messages read theirs so), empty where there is none.
 std::vector<std::string> FindLabelEntry(const MergedDictState& state,
                                         absl::string_view marker,
                                         absl::string_view word);
 
+// `ordinals` are the words' ordinals as ComposeLabel takes them.
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
+                       const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
                        std::vector<std::string>* untranslated);

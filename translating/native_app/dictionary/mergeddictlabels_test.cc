@@ -415,6 +415,37 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
   }
 }
 
+// An ordinal the text's record reads is the other language's ordinal,
+// declined for its noun as an adjective is, never an entry's noun; an
+// ordinal of no word of the label is none.
+TEST(ComposeLabelTest, OrdinalsAreDeclinedOrdinals) {
+  const auto composed = [](const LabelEntries& entries, absl::string_view language,
+                           absl::string_view text, const std::vector<uint64_t>& ordinals) {
+    ComposedLabel label;
+    if (!ComposeLabel(entries, language, text, ordinals, &label)) return std::string("<none>");
+    return label.text;
+  };
+  const struct {
+    const char* text;
+    std::vector<uint64_t> ordinals;
+    const char* german;
+  } kEnglish[] = {
+      {"Paint the tenth Barn", {0, 0, 10, 0}, "Die zehnte Scheune streichen"},
+      {"Paint the thirtieth Garden", {0, 0, 30, 0}, "Den drei\u00dfigsten Garten streichen"},
+      {"Twelfth Garden", {12, 0}, "Zw\u00f6lfter Garten"},
+      {"Sow to the eighth Garden", {0, 0, 0, 8, 0}, "In den achten Garten s\u00e4en"},
+      {"Paint the thousandth Gate", {0, 0, 1000, 0}, "Das tausendste Tor streichen"},
+      {"Paint the tenth Barn", {0, 10}, "<none>"},
+  };
+  for (const auto& c : kEnglish) {
+    EXPECT_EQ(composed(EnglishEntries(), "en", c.text, c.ordinals), c.german) << c.text;
+  }
+  EXPECT_EQ(Composed(EnglishEntries(), "en", "Paint the tenth Barn"), "<none>");
+  EXPECT_EQ(composed(GermanEntries(), "de", "Die achte Scheune streichen", {0, 8, 0, 0}),
+            "Paint the eighth barn");
+  EXPECT_EQ(composed(GermanEntries(), "de", "Achter Garten", {8, 0}), "Eighth Garden");
+}
+
 TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
   ComposedLabel label;
   ASSERT_TRUE(

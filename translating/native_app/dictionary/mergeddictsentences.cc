@@ -26,6 +26,7 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/rapid_response/fallback_to_pb.h"
@@ -580,7 +581,8 @@ absl::Status TranslateSentences(
       if (whole_texts && !counted && state.src_lang == "de" &&
           absl::ConsumeSuffix(&asked, "?") &&
           IsInfinitiveLabelText(asked, state.src_lang) &&
-          (TranslateOneLabel(state, asked, &before[n], &after[n], nullptr) ||
+          (TranslateOneLabel(state, asked, LabelOrdinals(asked, state.src_lang), &before[n],
+                             &after[n], nullptr) ||
            TranslateOneSentenceSTT(state, asked, &before[n], &after[n]))) {
         absl::StrAppend(&before[n], "?");
         absl::StrAppend(&after[n], "?");
@@ -591,7 +593,8 @@ absl::Status TranslateSentences(
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;
       if (whole_texts && !counted &&
-          TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
+          TranslateOneLabel(state, sentences[n], LabelOrdinals(sentences[n], state.src_lang),
+                            &before[n], &after[n], &kept)) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));

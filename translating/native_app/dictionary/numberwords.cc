@@ -335,6 +335,11 @@ void BuildEnglish(LanguageTable* table) {
              {static_cast<uint64_t>(value), NumberKind::kOrdinal});
   }
   table->hundred = LastWord(table->cardinal[0][100]);
+  // The ordinal of a hundred bare, as before a noun ("the hundredth day"):
+  // the last word of ICU's "one hundredth".
+  if (table->ordinal[0][100].find(' ') != std::string::npos) {
+    AddPiece(table, LastWord(table->ordinal[0][100]), {100, NumberKind::kOrdinal});
+  }
   for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
     const std::string word = LastWord(Spell(format, cardinal, static_cast<int64_t>(scale)));
     const std::string nth = LastWord(Spell(format, ordinal, static_cast<int64_t>(scale)));
@@ -362,6 +367,21 @@ void BuildEnglish(LanguageTable* table) {
     piece.plural = true;
     AddPiece(table, absl::StrCat(key, "s"), piece);
   }
+}
+
+// The endings of a German ordinal without its stem, by GermanEnding.
+constexpr absl::string_view kGermanOrdinalEndings[kEndings] = {"e", "e", "en", "er", "es", "em"};
+
+// A German scale's ordinal in each form ("tausendste", "Millionsten"), and
+// its fraction ("Tausendstel").
+void AddScaleOrdinals(LanguageTable* table, const std::string& stem, NumberPiece piece) {
+  if (stem.empty()) return;
+  piece.kind = NumberKind::kOrdinal;
+  for (int ending = 0; ending < kEndings; ++ending) {
+    piece.ending = static_cast<GermanEnding>(ending);
+    AddPiece(table, absl::StrCat(stem, kGermanOrdinalEndings[ending]), piece);
+  }
+  AddPiece(table, absl::StrCat(stem, "el"), {piece.value, NumberKind::kFraction});
 }
 
 void BuildGerman(LanguageTable* table) {
@@ -419,10 +439,13 @@ void BuildGerman(LanguageTable* table) {
   for (int64_t value : ending_in_one) {
     AddPiece(table, Spell(format, numbering, value), {static_cast<uint64_t>(value)});
   }
-  // "hundert" without "ein" before it.
+  // "hundert" and "hundertste" without "ein" before them.
   const std::string hundred = table->cardinal[0][100];
   if (absl::StartsWith(hundred, one)) {
     AddPiece(table, hundred.substr(one.size()), {100});
+  }
+  if (absl::StartsWith(table->ordinal[0][100], one)) {
+    AddPiece(table, table->ordinal[0][100].substr(one.size()), {100, NumberKind::kOrdinal});
   }
   for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
     const std::string single = Spell(format, numbering, static_cast<int64_t>(scale));
@@ -442,19 +465,19 @@ void BuildGerman(LanguageTable* table) {
       table->scales.push_back({scale, word, word, ordinal_stem, true});
       piece.joined = true;
       AddPiece(table, word, piece);
-      if (!ordinal_stem.empty()) {
-        piece.kind = NumberKind::kOrdinal;
-        for (int ending = 0; ending < kEndings; ++ending) {
-          static constexpr absl::string_view kSuffixes[kEndings] = {"e", "e", "en", "er", "es", "em"};
-          piece.ending = static_cast<GermanEnding>(ending);
-          AddPiece(table, absl::StrCat(ordinal_stem, kSuffixes[ending]), piece);
-        }
-      }
+      AddScaleOrdinals(table, ordinal_stem, piece);
       continue;
     }
-    table->scales.push_back({scale, LastWord(single), LastWord(many), "", false});
+    // Written apart: its ordinal is the last word of ICU's "eine
+    // Millionste", declined by the ordinal endings.
+    const std::string nth =
+        LastWord(Spell(format, icu::UnicodeString(kOrdinals[0]), static_cast<int64_t>(scale)));
+    std::string ordinal_stem;
+    if (absl::EndsWith(nth, "e")) ordinal_stem = Utf8Lower(nth.substr(0, nth.size() - 1));
+    table->scales.push_back({scale, LastWord(single), LastWord(many), ordinal_stem, false});
     AddPiece(table, LastWord(single), piece);
     AddPiece(table, LastWord(many), piece);
+    AddScaleOrdinals(table, ordinal_stem, piece);
   }
   // Fractions: "Hälfte" and "Viertel", whose names are no ordinals', and
   // the rest from the ordinals: "dritte": "Drittel".
@@ -503,6 +526,23 @@ const LanguageTable* ReaderOf(absl::string_view language) {
   const bool english = table == &TheTables().english;
   std::call_once(table->read, [&] { MakeKeys(english, table); });
   return table;
+}
+
+// The ordinal of a hundred or of one of a scale as said before a noun,
+// without ICU's "one" ("the thousandth visitor", "der tausendste
+// Besucher", "hundertsten"); empty for another value.
+std::string BareOrdinal(const LanguageTable& table, bool english, uint64_t value, int form) {
+  if (value == 100) {
+    const std::string nth = OrdinalOf(table, form, 100);
+    if (english) return LastWord(nth);
+    const std::string& one = table.cardinal[0][1];
+    return absl::StartsWith(nth, one) ? nth.substr(one.size()) : std::string();
+  }
+  for (const ScaleWord& scale : table.scales) {
+    if (scale.value != value || scale.ordinal.empty()) continue;
+    return english ? scale.ordinal : absl::StrCat(scale.ordinal, kGermanOrdinalEndings[form]);
+  }
+  return "";
 }
 
 // One piece of a number as read, with the token it ends in.
@@ -558,6 +598,11 @@ ReadValue ValueOf(const std::vector<const NumberPiece*>& pieces) {
   for (size_t k = 0; k < pieces.size(); ++k) {
     const NumberPiece& piece = *pieces[k];
     if (piece.kind == NumberKind::kFraction) break;
+    // A scale's ordinal alone is the scale's ("thousandth", "Millionste").
+    if (k == 0 && piece.scale && piece.kind == NumberKind::kOrdinal) {
+      best = {piece.value, &piece, 1};
+      break;
+    }
     if (piece.scale) {
       // A scale written apart counts only after a group ("drei Millionen",
       // not "Millionen von Dateien"); "tausend" alone is a thousand.
@@ -780,14 +825,26 @@ absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& toke
       english ? ReadEnglish(*table, tokens, i) : ReadGerman(*table, tokens, i);
   if (!number.has_value()) return number;
   uint64_t numerator = 0;
+  // "one thousandth" is ICU's ordinal, but without "the" before it a
+  // fraction: "one", then the fraction's name ("one thousandth of a
+  // second").
+  if (english && number->kind == NumberKind::kOrdinal && number->tokens == 2 &&
+      absl::EqualsIgnoreCase(tokens[i], table->cardinal[0][1]) &&
+      !BareOrdinal(*table, english, number->value, 0).empty() &&
+      !(i > 0 && absl::EqualsIgnoreCase(tokens[i - 1], "the"))) {
+    number->kind = NumberKind::kCardinal;
+    number->value = 1;
+    number->tokens = 1;
+    return number;
+  }
   if (number->kind == NumberKind::kFraction) {
     if (!CountsFraction(*table, tokens, i, english, &numerator)) return absl::nullopt;
     // German fractions are alike in both numbers but "Hälfte".
     if (!english && number->value != 2) number->plural = numerator != 1;
   } else if (english && number->kind == NumberKind::kOrdinal && number->tokens == 1 &&
              number->value >= 3 && CountsFraction(*table, tokens, i, english, &numerator) &&
-             numerator == 1) {
-    // "a third", "one fifth".
+             numerator == 1 && !(i > 1 && absl::EqualsIgnoreCase(tokens[i - 2], "the"))) {
+    // "a third", "one fifth"; "the one thousandth" is the ordinal.
     number->kind = NumberKind::kFraction;
   }
   return number;
@@ -809,20 +866,24 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
   const bool english = table == &TheTables().english;
   const int form = english ? 0 : static_cast<int>(ending);
   if (kind == NumberKind::kFraction) {
-    if (value < 2 || value >= 1000) return "";
+    const std::string bare = BareOrdinal(*table, english, value, 0);
+    if (value < 2 || (value >= 1000 && bare.empty())) return "";
+    const std::string& nth = bare.empty() ? table->ordinal[0][value] : bare;
     if (english) {
       if (value == 2) return plural ? "halves" : "half";
       if (value == 4) return plural ? "quarters" : "quarter";
-      const std::string& nth = table->ordinal[0][value];
       return plural ? absl::StrCat(nth, "s") : nth;
     }
     if (value == 2) return plural ? "H\u00e4lften" : "H\u00e4lfte";
-    const std::string& nth = table->ordinal[0][value];
     std::string name = absl::StrCat(nth.substr(0, nth.size() - 1), "el");
     name[0] = absl::ascii_toupper(static_cast<unsigned char>(name[0]));
     return name;
   }
   const bool ordinal = kind == NumberKind::kOrdinal;
+  if (ordinal) {
+    std::string bare = BareOrdinal(*table, english, value, form);
+    if (!bare.empty()) return bare;
+  }
   if (value < 1000) {
     return ordinal ? OrdinalOf(*table, form, value) : CardinalOf(*table, form, value);
   }
@@ -842,8 +903,7 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
       absl::StrAppend(&compound, table->cardinal[0][count]);
       if (last && ordinal) {
         if (scale.ordinal.empty()) return "";
-        static constexpr absl::string_view kSuffixes[kEndings] = {"e", "e", "en", "er", "es", "em"};
-        absl::StrAppend(&compound, scale.ordinal, kSuffixes[form]);
+        absl::StrAppend(&compound, scale.ordinal, kGermanOrdinalEndings[form]);
       } else {
         absl::StrAppend(&compound, scale.one);
       }

@@ -37,7 +37,7 @@ TEST(NumberWordsTest, ReadsWholeTokensOnly) {
       {"en", "ELEVEN FOLDERS", 0, 11, NumberKind::kCardinal, 1},
       {"en", "the second item", 1, 2, NumberKind::kOrdinal, 1},
       {"en", "the twenty-first row", 1, 21, NumberKind::kOrdinal, 1},
-      {"en", "one thousandth", 0, 1000, NumberKind::kOrdinal, 2},
+      {"en", "the one thousandth", 1, 1000, NumberKind::kOrdinal, 2},
       // A range and a list are two numbers.
       {"en", "two - three", 0, 2, NumberKind::kCardinal, 1},
       {"en", "one and two", 0, 1, NumberKind::kCardinal, 1},
@@ -71,6 +71,73 @@ TEST(NumberWordsTest, ReadsWholeTokensOnly) {
     EXPECT_EQ(number->kind, c.kind) << c.text;
     EXPECT_EQ(number->tokens, c.tokens) << c.text;
   }
+}
+
+// Every ordinal ICU's rules spell reads as an ordinal before its noun,
+// bare ("thousandth", "hundertste"), declined and in any letter case;
+// "one" or "a" before a scale's ordinal or a tenth makes a fraction.
+TEST(NumberWordsTest, ReadsOrdinalsBareDeclinedAndCapitalised) {
+  const ReadCase kCases[] = {
+      {"en", "the thousandth visitor", 1, 1000, NumberKind::kOrdinal, 1},
+      {"en", "The Millionth Visitor", 1, 1000000, NumberKind::kOrdinal, 1},
+      {"en", "the hundredth day", 1, 100, NumberKind::kOrdinal, 1},
+      {"en", "THE THOUSANDTH PAGE", 1, 1000, NumberKind::kOrdinal, 1},
+      {"en", "Thousandth visitor", 0, 1000, NumberKind::kOrdinal, 1},
+      {"en", "the two thousandth day", 1, 2000, NumberKind::kOrdinal, 2},
+      {"en", "Twelfth apple", 0, 12, NumberKind::kOrdinal, 1},
+      {"en", "the thirtieth contact", 1, 30, NumberKind::kOrdinal, 1},
+      {"en", "the eighth file", 1, 8, NumberKind::kOrdinal, 1},
+      {"en", "one thousandth of a second", 0, 1, NumberKind::kCardinal, 1},
+      {"en", "one thousandth of a second", 1, 1000, NumberKind::kFraction, 1},
+      {"en", "a thousandth of it", 1, 1000, NumberKind::kFraction, 1},
+      {"en", "a tenth of the files", 1, 10, NumberKind::kFraction, 1},
+      {"en", "one third", 1, 3, NumberKind::kFraction, 1},
+      {"en", "the one thousandth", 2, 1000, NumberKind::kOrdinal, 1},
+      {"de", "die achte Datei", 1, 8, NumberKind::kOrdinal, 1},
+      {"de", "Achter Fehler", 0, 8, NumberKind::kOrdinal, 1},
+      {"de", "im achten Ordner", 1, 8, NumberKind::kOrdinal, 1},
+      {"de", "DIE ZEHNTE DATEI", 1, 10, NumberKind::kOrdinal, 1},
+      {"de", "der tausendste Besucher", 1, 1000, NumberKind::kOrdinal, 1},
+      {"de", "den tausendsten Besucher", 1, 1000, NumberKind::kOrdinal, 1},
+      {"de", "die hundertste Seite", 1, 100, NumberKind::kOrdinal, 1},
+      {"de", "am hundertsten Tag", 1, 100, NumberKind::kOrdinal, 1},
+      {"de", "der millionste Besucher", 1, 1000000, NumberKind::kOrdinal, 1},
+      {"de", "drei Viertel", 1, 4, NumberKind::kFraction, 1},
+      {"de", "ein Zehntel", 1, 10, NumberKind::kFraction, 1},
+      {"de", "ein Tausendstel", 1, 1000, NumberKind::kFraction, 1},
+  };
+  for (const ReadCase& c : kCases) {
+    const std::vector<std::string> tokens = Words(c.text);
+    const absl::optional<NumberWords> number = ReadNumberWords(tokens, c.at, c.language);
+    ASSERT_TRUE(number.has_value()) << c.text;
+    EXPECT_EQ(number->value, c.value) << c.text;
+    EXPECT_EQ(number->kind, c.kind) << c.text;
+    EXPECT_EQ(number->tokens, c.tokens) << c.text;
+  }
+  // Written as said before a noun: bare, in the ending asked for.
+  const struct {
+    uint64_t value;
+    const char* language;
+    GermanEnding ending;
+    const char* text;
+  } kWritten[] = {
+      {1000, "de", GermanEnding::kE, "tausendste"},
+      {1000, "de", GermanEnding::kEn, "tausendsten"},
+      {100, "de", GermanEnding::kBare, "hundertste"},
+      {1000000, "de", GermanEnding::kEr, "millionster"},
+      {30, "de", GermanEnding::kEn, "drei\u00dfigsten"},
+      {12, "de", GermanEnding::kEr, "zw\u00f6lfter"},
+      {1000, "en", GermanEnding::kBare, "thousandth"},
+      {100, "en", GermanEnding::kBare, "hundredth"},
+      {2000, "en", GermanEnding::kBare, "two thousandth"},
+  };
+  for (const auto& w : kWritten) {
+    EXPECT_EQ(WriteNumberWords(w.value, NumberKind::kOrdinal, w.language, w.ending), w.text)
+        << w.value;
+  }
+  EXPECT_EQ(WriteNumberWords(1000, NumberKind::kFraction, "de"), "Tausendstel");
+  EXPECT_EQ(WriteNumberWords(100, NumberKind::kFraction, "de"), "Hundertstel");
+  EXPECT_EQ(WriteNumberWords(1000, NumberKind::kFraction, "en"), "thousandth");
 }
 
 TEST(NumberWordsTest, NoNumberInPrefixesArticlesOrLoneNames) {

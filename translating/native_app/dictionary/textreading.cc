@@ -567,36 +567,6 @@ bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
          (i + 1 == words.size() || !HasLetter(words[i + 1]));
 }
 
-// An ordinal of a scale word that the number table may not spell bare
-// ("thousandth", "millionth", "tausendste"): the ordinal of the scale's
-// value, never its fraction.
-absl::optional<NumberWords> OrdinalOfScaleWord(absl::string_view word,
-                                               absl::string_view language) {
-  // Most words end otherwise: told before any copy.
-  const bool english = language == "en";
-  const absl::string_view ending = english ? "th" : "st";
-  const size_t at = english ? 2 : (word.size() >= 4 && (word.back() == 'e' || word.back() == 'E')
-                                       ? 3 : 4);
-  if (word.size() < at + 4 || !absl::StartsWithIgnoreCase(word.substr(word.size() - at), ending)) {
-    return absl::nullopt;
-  }
-  const std::string lower = absl::AsciiStrToLower(word);
-  absl::string_view stem = lower;
-  if (!(english ? absl::ConsumeSuffix(&stem, "th")
-                : (absl::ConsumeSuffix(&stem, "ste") || absl::ConsumeSuffix(&stem, "sten") ||
-                   absl::ConsumeSuffix(&stem, "ster") || absl::ConsumeSuffix(&stem, "stes") ||
-                   absl::ConsumeSuffix(&stem, "stem")))) {
-    return absl::nullopt;
-  }
-  const absl::optional<uint64_t> scale = ReadScaleWord(stem, language);
-  if (!scale.has_value()) return absl::nullopt;
-  NumberWords ordinal;
-  ordinal.value = *scale;
-  ordinal.kind = NumberKind::kOrdinal;
-  ordinal.tokens = 1;
-  return ordinal;
-}
-
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens) {
   // Most texts hold no number: a token at a time tells, before the readers
@@ -605,7 +575,6 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     // A scale word after "ein" ("eine Million") is read from "ein" on.
     return ReadNumberWord(text, language).has_value() ||
            ReadScaleWord(text, language).has_value() ||
-           OrdinalOfScaleWord(text, language).has_value() ||
            (text.find('-') != absl::string_view::npos &&
             ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
   };
@@ -617,13 +586,19 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
       token.kept = KeptAs::kNotKept;
     }
   }
-  const bool any = std::any_of(tokens->begin(), tokens->end(), [&](const TextToken& token) {
-    if (token.kept != KeptAs::kNotKept) return false;
+  bool any = false;
+  for (size_t i = 0; i < tokens->size() && !any; ++i) {
+    const TextToken& token = (*tokens)[i];
+    if (token.kept != KeptAs::kNotKept) continue;
     const absl::string_view text = reading.TokenText(token);
-    if (IsNumberInDigits(text)) return true;
-    if (token.letter_case == LetterCase::kNoLetters) return false;
-    return spells_number(text);
-  });
+    if (IsNumberInDigits(text)) any = true;
+    if (token.letter_case == LetterCase::kNoLetters) continue;
+    // A fraction's name counts only after its article ("ein Zehntel").
+    any = any || spells_number(text) ||
+          (i > 0 && ReadNumberWords({std::string(reading.TokenText(i - 1)), std::string(text)}, 1,
+                                    language)
+                        .has_value());
+  }
   if (!any) return;
   std::vector<std::string> spelled;
   spelled.reserve(tokens->size());
@@ -661,8 +636,7 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     }
     if (!HasLetter(text)) continue;
     if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
-    absl::optional<NumberWords> words = ReadNumberAt(spelled, i, language);
-    if (!words.has_value()) words = OrdinalOfScaleWord(text, language);
+    const absl::optional<NumberWords> words = ReadNumberAt(spelled, i, language);
     if (!words.has_value() || words->tokens == 0) continue;
     ReadNumber number;
     number.value = words->value;
@@ -1084,6 +1058,42 @@ ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(readin
 ScopedTextReading::~ScopedTextReading() { reading_in_force = outer_; }
 
 const TextReading* ReadingInForce() { return reading_in_force; }
+
+std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view language) {
+  const std::vector<std::string> words = absl::StrSplit(text, ' ');
+  std::vector<uint64_t> ordinals(words.size(), 0);
+  const auto holds_ordinal = [](const TextReading& reading) {
+    return std::any_of(reading.tokens().begin(), reading.tokens().end(), [](const TextToken& token) {
+      return token.number.has_value() && token.number->kind == NumberKind::kOrdinal;
+    });
+  };
+  const TextReading* reading = ReadingInForce();
+  std::vector<int> at;
+  if (reading != nullptr && reading->language() == language.substr(0, 2)) {
+    // Most texts hold no ordinal: told before the words are aligned.
+    if (!holds_ordinal(*reading)) return ordinals;
+    at = reading->Align(words);
+  }
+  TextReading own;
+  if (std::none_of(at.begin(), at.end(), [](int token) { return token >= 0; })) {
+    own = ReadText(nullptr, text, language, {});
+    if (!holds_ordinal(own)) return ordinals;
+    reading = &own;
+    at = own.Align(words);
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (at[k] < 0) continue;
+    const absl::optional<ReadNumber>& number = reading->tokens()[at[k]].number;
+    if (!number.has_value() || number->kind != NumberKind::kOrdinal) continue;
+    // The number ends inside this word.
+    if (k + 1 < words.size() && at[k + 1] >= 0 &&
+        static_cast<size_t>(at[k + 1]) < at[k] + number->tokens) {
+      continue;
+    }
+    ordinals[k] = number->value;
+  }
+  return ordinals;
+}
 
 std::string InSmallLetters(absl::string_view word) {
   std::string lower(word.size(), '\0');

@@ -219,6 +219,12 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
                      const OpensCommandsTest& opens_commands = nullptr);
 
+// Each blank-separated word's ordinal as the text's record reads it, 0 for
+// a word that is none or only a part of one: the record in force where it
+// holds the words, else a reading of the text alone. The label path reads
+// ordinals by it, as the sentence path reads them off the record.
+std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view language);
+
 // Whether a text is a phrase looked up, whose reading would hold nothing to
 // check or decide: at most three words of small ASCII letters (an
 // apostrophe or hyphen inside), none a number in words and no "or" that

@@ -293,5 +293,31 @@ TEST(TextReadingScopeTest, ARecordIsInForceForItsScopeOnly) {
   EXPECT_EQ(ReadingInForce(), nullptr);
 }
 
+// A label's words take the ordinals the record reads: the record in force
+// where it holds them, else a reading of the label alone; a fraction and a
+// word of no number are none.
+TEST_F(TextReadingTest, LabelOrdinalsAreTheRecordsOrdinals) {
+  const struct {
+    const char* language;
+    const char* text;
+    std::vector<uint64_t> ordinals;
+  } kCases[] = {
+      {"en", "Open the tenth file", {0, 0, 10, 0}},
+      {"en", "Twelfth apple", {12, 0}},
+      {"en", "Open the twenty-first file", {0, 0, 21, 0}},
+      {"en", "The thousandth visitor", {0, 1000, 0}},
+      {"en", "Only a tenth of it", {0, 0, 0, 0, 0}},
+      {"de", "Die achte Datei \u00f6ffnen", {0, 8, 0, 0}},
+      {"de", "Achter Fehler", {8, 0}},
+      {"de", "Drei Viertel", {0, 0}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(LabelOrdinals(c.text, c.language), c.ordinals) << c.text;
+  }
+  const TextReading whole = ReadText(english_, "Next: Open the ninth page", "en", {});
+  const ScopedTextReading in_force(&whole);
+  EXPECT_EQ(LabelOrdinals("Open the ninth page", "en"), (std::vector<uint64_t>{0, 0, 9, 0}));
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -23,6 +23,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -300,7 +301,9 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
   if (GetSTT(state, lower, &alone) && !alone.empty() && alone != lower) return one(alone);
   std::string before;
   std::vector<std::string> kept;
-  if (TranslateOneLabel(state, token, &before, &alone, &kept) && kept.empty() &&
+  if (TranslateOneLabel(state, token, LabelOrdinals(token, state.src_lang), &before, &alone,
+                        &kept) &&
+      kept.empty() &&
       !alone.empty() && alone != token) {
     return one(alone);
   }

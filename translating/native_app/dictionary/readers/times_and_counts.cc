@@ -394,10 +394,28 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
   return taken;
 }
 
+// The German gender of the English noun at `noun` as the package's labels
+// give it: 'm', 'f', 'n' or 'p' (a plural), 0 for none.
+char GermanGenderOfNoun(const MergedDictState& state, const std::vector<std::string>& sentence,
+                        size_t noun) {
+  return noun < sentence.size() && HasLetter(sentence[noun])
+             ? LabelGermanGender(state, sentence[noun])
+             : 0;
+}
+
+// Whether the English noun phrase that opens at `at` is a subject: it
+// opens its sentence or follows a form of "be" ("The tenth file is ...",
+// "It is the tenth file").
+bool IsEnglishSubjectPlace(const std::vector<std::string>& sentence, size_t at) {
+  return OpensSentence(sentence, at, true) ||
+         (at > 0 && IsOneOfWords({"is", "was", "are", "were", "be", "been"}, sentence[at - 1]));
+}
+
 // The ending a German number word takes before the English noun at
-// `noun`: "ein" declined by the noun's gender (the label entries'), in the
+// `noun`: "ein" declined by the noun's gender (the package's labels'), in the
 // dative after a preposition, masculine objects in the accusative; an
-// ordinal in "-en" after a preposition, else in "-e".
+// ordinal after an article in "-en" after a preposition, in the plural and
+// on a masculine object, else in "-e".
 GermanEnding GermanEndingBefore(const MergedDictState& state,
                                 const std::vector<std::string>& sentence, size_t i,
                                 size_t noun, NumberKind kind, uint64_t value) {
@@ -409,7 +427,10 @@ GermanEnding GermanEndingBefore(const MergedDictState& state,
   // Fenster"), without one as the noun's gender says ("aus erstem
   // Treffer").
   if (kind == NumberKind::kOrdinal && !bare_dative) {
-    return dative ? GermanEnding::kEn : GermanEnding::kE;
+    if (dative) return GermanEnding::kEn;
+    const char gender = GermanGenderOfNoun(state, sentence, noun);
+    const bool object = i > 0 && !IsEnglishSubjectPlace(sentence, i - 1);
+    return gender == 'p' || (gender == 'm' && object) ? GermanEnding::kEn : GermanEnding::kE;
   }
   // Only "ein" alone declines: "zweihundertein Seiten".
   if ((kind != NumberKind::kOrdinal && value != 1) || noun >= sentence.size()) {
@@ -420,14 +441,37 @@ GermanEnding GermanEndingBefore(const MergedDictState& state,
   if (fraction.has_value() && fraction->kind == NumberKind::kFraction) {
     gender = fraction->value == 2 ? 'f' : 'n';  // "eine Hälfte", "ein Drittel"
   } else {
-    const std::vector<std::string> entry =
-        FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(sentence[noun]));
-    if (!entry.empty() && entry[0].size() == 3) gender = entry[0][1];
+    gender = GermanGenderOfNoun(state, sentence, noun);
   }
   if (dative) return gender == 'f' ? GermanEnding::kEr : GermanEnding::kEm;
   if (gender == 'f') return GermanEnding::kE;
   if (gender == 'm' && i > 0) return GermanEnding::kEn;
   return GermanEnding::kBare;
+}
+
+// "the" before an ordinal takes the article of the noun after it ("The
+// thousandth visitor": "Der tausendste Besucher"), whose phrase no key
+// holds with the ordinal between: in the nominative as a subject, else in
+// the accusative. After a preposition the preposition's key takes it
+// ("in the": "im"), and a noun the entries give no gender keeps it.
+void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::string>& sentence,
+                               size_t the, size_t noun) {
+  if (the > 0 && IsEnglishPrepositionWord(sentence[the - 1])) return;
+  const char gender = GermanGenderOfNoun(s.state, sentence, noun);
+  const bool subject = IsEnglishSubjectPlace(sentence, the);
+  std::string article;
+  switch (gender) {
+    case 'm': article = subject ? "der" : "den"; break;
+    case 'f': case 'p': article = "die"; break;
+    case 'n': article = "das"; break;
+    default: return;
+  }
+  if (sentence[the].size() > 1 && IsInCapitals(sentence[the])) {
+    article = absl::AsciiStrToUpper(article);
+  } else if (OpensWithCapital(sentence[the])) {
+    article[0] = absl::ascii_toupper(static_cast<unsigned char>(article[0]));
+  }
+  Respell(the, {DecoderTargetAndCost{std::move(article), 0.0f}}, s.input, s.table, s.respelt);
 }
 
 // Whether an English "one" is a pronoun, no count: after a determiner
@@ -559,7 +603,7 @@ void ReadNumbersInWords(const SentenceReading& s) {
       i += clock_tokens - 1;
       continue;
     }
-    const absl::optional<NumberWords> number = ReadNumberAt(sentence, i, state.src_lang);
+    absl::optional<NumberWords> number = ReadNumberAt(sentence, i, state.src_lang);
     if (!number.has_value()) continue;
     if (IsDigitsToken(sentence[i])) {
       // Digits and a scale word: the scale word is written in the target.
@@ -570,6 +614,19 @@ void ReadNumbersInWords(const SentenceReading& s) {
       if (!word.empty()) write(i + 1, i + 2, std::move(word));
       ++i;
       continue;
+    }
+    // An ordinal is what the text's record reads as one, as on the label
+    // path; the tokens it takes are the sentence's.
+    if (const TextToken* record = s.RecordToken(i); record != nullptr) {
+      const bool record_ordinal =
+          record->number.has_value() && record->number->kind == NumberKind::kOrdinal;
+      if (record_ordinal) {
+        number->kind = NumberKind::kOrdinal;
+        number->value = record->number->value;
+      } else if (number->kind == NumberKind::kOrdinal) {
+        i += number->tokens - 1;
+        continue;
+      }
     }
     const size_t end = i + number->tokens;
     const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
@@ -612,6 +669,9 @@ void ReadNumbersInWords(const SentenceReading& s) {
     }
     if (english && number->value == 0 && !before_noun && text == "null") text = "Null";
     write(i, end, std::move(text));
+    if (english && ordinal && after_the && state.trg_lang == "de" && !read_already(i - 1, i)) {
+      WriteArticleBeforeOrdinal(s, sentence, i - 1, end);
+    }
     i = end - 1;
   }
 }
