@@ -359,7 +359,9 @@ void ReadParticiples(const SentenceReading& s) {
 // adjective ("Er wird müde": "He is getting tired"; impersonal "es",
 // of weather and light, "it's getting"), "becomes" before a
 // noun, a role without an article taking English "a" ("Er wird Lehrer":
-// "He becomes a teacher"). A question that opens with the word, and one
+// "He becomes a teacher"). Where the subject follows the verb, the
+// passive follows it too ("Hiermit werden Dateien angezeigt": "With this
+// files are displayed"). A question that opens with the word, and one
 // with an infinitive (the future: "Er wird morgen kommen"), are left to the
 // table.
 void ReadGermanWerden(const SentenceReading& s) {
@@ -403,13 +405,34 @@ void ReadGermanWerden(const SentenceReading& s) {
     };
     size_t end = i + 1;
     while (end < n && !ends_clause(end)) ++end;
+    // A bracket closes no clause going back ("Das Laufwerk (/dev/sdc1)
+    // wird").
     size_t clause_start = i;
-    while (clause_start > 0 && !ends_clause(clause_start - 1)) --clause_start;
-    // A clause that a time opens has its subject after the verb ("Jede
-    // Nacht wird %s gesichert"): English names it before the verb.
+    while (clause_start > 0 &&
+           (!ends_clause(clause_start - 1) ||
+            IsOneOfWords({")", "\xEF\xBC\x89", "]"}, tokens[clause_start - 1]))) {
+      --clause_start;
+    }
+    // German names its subject after the verb where something else opens
+    // the clause: a time ("Jede Nacht wird %s gesichert"), another adverb
+    // ("Hiermit werden …"), a clause before it ("…, wird ein Dokument
+    // angezeigt") or the "es" that stands in for a plural subject ("Es
+    // werden alle Dateien geschlossen"); English names it before.
+    const auto names_subject = [&](size_t k) {
+      const TextToken* token = s.RecordToken(k);
+      return IsGermanDeterminer(tokens[k]) ||
+             OpensGermanClauseWithSubject(tokens[k]) ||
+             (k < s.names.size() && s.names[k]) || IsStandInShaped(tokens[k]) ||
+             (token != nullptr && token->kept != KeptAs::kNotKept) ||
+             (OpensWithCapital(tokens[k]) && HasNounSense(state, numbers[k]));
+    };
+    const bool expletive = !singular && i == clause_start + 1 &&
+                           IsOneOfWords({"es"}, tokens[clause_start]);
     const bool inverted =
-        i > clause_start && i - clause_start <= 2 &&
-        OpensGermanTimePhrase(tokens[clause_start]);
+        i > 0 && (clause_start == i || expletive ||
+                  (i - clause_start <= 2 &&
+                   OpensGermanTimePhrase(tokens[clause_start])) ||
+                  !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
     const std::string lower = absl::AsciiStrToLower(tokens[last]);
@@ -458,23 +481,29 @@ void ReadGermanWerden(const SentenceReading& s) {
       // After its subject, so at the clause's end where the subject follows
       // the verb.
       set(i, inverted ? "" : passive);
+      if (expletive) set(clause_start, "");
       Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}},
               input, table, respelt);
       continue;
     }
-    // "become": one adjective or noun, a noun after "ein" or "eine" too.
+    // "become": one adjective or noun, a noun after "ein" or "eine" too;
+    // an infinitive after a modal ("gelöscht werden soll") is none.
     const bool article =
         end == i + 3 && IsOneOfWords({"ein", "eine"}, tokens[i + 1]);
     if (end != i + 2 && !article) continue;
-    if (i == 0) continue;
+    if (i == 0 || IsGermanModal(tokens[last]) || IsGermanAuxiliary(tokens[last])) {
+      continue;
+    }
+    // A pronoun that points, not names ("das", "alles"), says what lies
+    // ahead.
     const bool demonstrative =
-        IsOneOfWords({"das", "dies", "dieses"}, tokens[i - 1]) &&
+        IsOneOfWords({"das", "dies", "dieses", "alles"}, tokens[i - 1]) &&
         i - 1 == clause_start;
     const bool capital = OpensWithCapital(tokens[last]);
     const bool adjective = !article && !capital &&
                            !SensesOfPart(state, numbers[last], "adjective").empty();
     const bool noun = capital && HasNounSense(state, numbers[last]);
-    if (inverted) continue;
+    if (clause_start == i || expletive) continue;
     if (!adjective && !noun) continue;
     if (demonstrative) {
       set(i, "will be");
