@@ -870,6 +870,10 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
         {"Das Protokoll wird gel\u00f6scht und die Bilder werden jede Nacht "
          "gedruckt.",
          {" is deleted ", " are printed every night"}, kFutureWords},
+        // The subject after the verb: after a clause, after "es".
+        {"Ist die Option aktiv, wird die Liste gedruckt.",
+         {"the list is printed"}, kFutureWords},
+        {"Es werden alle Bilder gedruckt.", {" are printed."}, {"It", "will"}},
         {"Die Bilder werden nicht gedruckt, weil der Drucker aus ist.",
          {" are not printed"}, kFutureWords},
         // A time ahead marks the future.
