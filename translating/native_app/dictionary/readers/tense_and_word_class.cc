@@ -345,25 +345,22 @@ void ReadParticiples(const SentenceReading& s) {
   }
 }
 
-// German "wird" and "werden" before the end of their clause say three
-// things. With a past participle at the clause's end they are the
-// passive: the present ("Die Datei wird jede Nacht gesichert": "The file is
-// saved every night"), where no word of a time ahead ("morgen", "bald")
-// marks the future ("will be saved"); the English auxiliary takes the
-// participle after it, as English orders it, and a "nicht" between them,
-// and where a time opens the clause and the subject follows the verb
-// ("Täglich wird %s gesichert"), both go after the subject.
-// With one adjective or noun ending the clause they are "become": after a
-// demonstrative subject ("Das wird schwierig") they say what lies ahead,
-// "will be"; after another they name a change, "is getting" before an
-// adjective ("Er wird müde": "He is getting tired"; impersonal "es",
-// of weather and light, "it's getting"), "becomes" before a
-// noun, a role without an article taking English "a" ("Er wird Lehrer":
-// "He becomes a teacher"). Where the subject follows the verb, the
-// passive follows it too ("Hiermit werden Dateien angezeigt": "With this
-// files are displayed"). A question that opens with the word, and one
-// with an infinitive (the future: "Er wird morgen kommen"), are left to the
-// table.
+// German "wird" and "werden" before the end of their clause say two
+// things. With a past participle ending the clause they are the passive:
+// the present ("Die Datei wird jede Nacht gesichert": "The file is saved
+// every night") where no word of a time ahead ("morgen", "bald") marks the
+// future ("will be saved"). The English auxiliary takes the participle,
+// and a "nicht" between them, right after the subject: in the verb's place,
+// or at the clause's end where the subject follows the verb ("Täglich wird
+// %s gesichert", "Hiermit werden Dateien angezeigt": "With this files are
+// displayed"). With one adjective or noun ending the clause they are
+// "become": after a pronoun that points ("Das wird schwierig") they say what
+// lies ahead, "will be"; after another subject they name a change, "is
+// getting" before an adjective ("Er wird müde"; impersonal "es", of weather
+// and light, "it's getting"), "becomes" before a noun, a role without an
+// article taking English "a" ("Er wird Lehrer": "He becomes a teacher"). A
+// question that opens with the word, and the future with an infinitive
+// ("Er wird morgen kommen"), are left to the table.
 void ReadGermanWerden(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -386,6 +383,15 @@ void ReadGermanWerden(const SentenceReading& s) {
     const int at = (*s.in_record)[0];
     return at > 0 && s.reading->tokens()[at - 1].kept != KeptAs::kNotKept;
   };
+  // A conjunction opens another clause ("… erstellt und das Protokoll
+  // wird gelöscht").
+  const auto ends_clause = [&tokens](size_t k) {
+    return EndsClauseMark(tokens[k]) ||
+           IsOneOfWords({"und", "oder", "aber", "sondern", "denn", "weil",
+                         "dass", "wenn", "ob", "bevor", "nachdem", "damit",
+                         "sobald", "während", "falls"},
+                        tokens[k]);
+  };
   for (size_t i = 0; i + 1 < n; ++i) {
     const bool singular = tokens[i] == "wird";
     if ((!singular && tokens[i] != "werden") ||
@@ -394,15 +400,6 @@ void ReadGermanWerden(const SentenceReading& s) {
                 : IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1]))) {
       continue;
     }
-    // A conjunction opens another clause ("… erstellt und das Protokoll
-    // wird gelöscht").
-    const auto ends_clause = [&tokens](size_t k) {
-      return EndsClauseMark(tokens[k]) ||
-             IsOneOfWords({"und", "oder", "aber", "sondern", "denn", "weil",
-                           "dass", "wenn", "ob", "bevor", "nachdem", "damit",
-                           "sobald", "während", "falls"},
-                          tokens[k]);
-    };
     size_t end = i + 1;
     while (end < n && !ends_clause(end)) ++end;
     // A bracket closes no clause going back ("Das Laufwerk (/dev/sdc1)
