@@ -824,6 +824,99 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
   }
 }
 
+// A passive inside running text keeps its tense and voice: English "has
+// been" and a participle is German "wurde" and it in either clause of a
+// coordination, "will be" "wird"; German "wird" and a participle the
+// present passive where no time ahead marks a future, after a kept token
+// or a placeholder too and with a time before the subject; "wird" before
+// an adjective or noun "is getting", "becomes" or, after a demonstrative,
+// "will be". Each line is judged by the words it must and must not hold.
+TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
+  struct Case {
+    const char* line;
+    std::vector<const char*> holds;
+    std::vector<const char*> lacks;
+  };
+  const std::vector<const char*> kPerfectWords = {"hat", "haben", "gewesen"};
+  const std::vector<const char*> kFutureWords = {"will"};
+  const struct {
+    const char* file;  // empty for lines of the test's own
+    const char* from;
+    const char* to;
+    std::vector<Case> cases;
+  } kSets[] = {
+      {"translate_en_de_perfect_passive_in_running_text.txt", "en", "de",
+       {{"", {" wurde v", " und ", " wurden "}, kPerfectWords}}},
+      {"", "en", "de",
+       {// Plural first, singular second, no adverb.
+        {"Several files have been copied and the folder has been removed.",
+         {" wurden ", " wurde "}, kPerfectWords},
+        // An adverb of manner, and of time, in a subordinate clause.
+        {"The backup has been successfully created and the log has been "
+         "cleared.",
+         {" wurde erfolgreich ", " wurde "}, kPerfectWords},
+        {"We stopped because the archive has already been deleted.",
+         {" wurde "}, kPerfectWords},
+        {"The pictures will be printed and the list will be deleted.",
+         {" werden ", " wird "}, {"geben", "gibt"}}}},
+      {"translate_de_en_present_passive_read_as_future.txt", "de", "en",
+       {{"", {" is ", " every night"}, kFutureWords},
+        {"", {" is "}, kFutureWords},
+        {"", {"He becomes a "}, kFutureWords}}},
+      {"", "de", "en",
+       {{"%s wird jeden Tag gel\u00f6scht.", {"%s is deleted"}, kFutureWords},
+        {"T\u00e4glich wird /srv/lark/spool gel\u00f6scht.",
+         {"/srv/lark/spool is deleted"}, kFutureWords},
+        {"Das Protokoll wird gel\u00f6scht und die Bilder werden jede Nacht "
+         "gedruckt.",
+         {" is deleted ", " are printed every night"}, kFutureWords},
+        // The subject after the verb: after a clause, after "es".
+        {"Ist die Option aktiv, wird die Liste gedruckt.",
+         {"the list is printed"}, kFutureWords},
+        {"Es werden alle Bilder gedruckt.", {" are printed."}, {"It", "will"}},
+        {"Die Bilder werden nicht gedruckt, weil der Drucker aus ist.",
+         {" are not printed"}, kFutureWords},
+        // A time ahead marks the future.
+        {"Die Liste wird morgen gedruckt.", {" will be printed"}, {}},
+        {"Sie wird \u00c4rztin.", {"She becomes a "}, kFutureWords},
+        {"Der Tag wird kalt.", {" is getting cold"}, {}},
+        {"Es wird kalt.", {"It's getting cold."}, {}},
+        {"Das wird teuer.", {"That will be "}, {}}}},
+  };
+  const auto holds_word = [](const std::string& out, absl::string_view word) {
+    for (absl::string_view token :
+         absl::StrSplit(out, absl::ByAnyChar(" .,"), absl::SkipEmpty())) {
+      if (token == word) return true;
+    }
+    return false;
+  };
+  for (const auto& set : kSets) {
+    std::vector<std::string> lines;
+    if (*set.file != '\0') {
+      lines = absl::StrSplit(
+          ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", set.file)),
+          '\n', absl::SkipEmpty());
+    } else {
+      for (const Case& c : set.cases) lines.emplace_back(c.line);
+    }
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(set.from, set.to, lines, &run);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(out.size(), set.cases.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      for (const char* part : set.cases[i].holds) {
+        EXPECT_TRUE(absl::StrContains(out[i], part))
+            << lines[i] << " -> " << out[i] << " lacks \"" << part << "\"";
+      }
+      for (const char* word : set.cases[i].lacks) {
+        EXPECT_FALSE(holds_word(out[i], word))
+            << lines[i] << " -> " << out[i] << " holds \"" << word << "\"";
+      }
+    }
+  }
+}
+
 // The kinds of sentence a translation keeps.
 enum class SentenceKind {
   kStatement,

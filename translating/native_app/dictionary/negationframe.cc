@@ -679,6 +679,8 @@ bool HasEnglishParticipleForm(absl::string_view word) {
          Among(word, kEnglishIrregularParticiples);
 }
 
+}  // namespace
+
 // Whether an English word is an adverb that may stand between a status's
 // auxiliary and its participle: one of manner ending in "-ly"
 // ("externally") or of time ("already").
@@ -692,6 +694,28 @@ bool IsStatusAdverb(absl::string_view word) {
          ((absl::EndsWith(word, "ly") && !Among(word, kOtherLyWords)) ||
           Among(word, kTimeAdverbs));
 }
+
+bool IsGermanWordOfTimeAhead(absl::string_view word) {
+  static constexpr absl::string_view kWordsOfTimeAhead[] = {
+      "morgen", "\xC3\xBC" "bermorgen", "bald", "sp\xC3\xA4ter", "demn\xC3\xA4" "chst",
+      "k\xC3\xBCnftig", "zuk\xC3\xBCnftig", "n\xC3\xA4" "chste", "n\xC3\xA4" "chsten",
+      "n\xC3\xA4" "chster", "n\xC3\xA4" "chstes"};
+  return Among(absl::AsciiStrToLower(word), kWordsOfTimeAhead);
+}
+
+bool OpensGermanTimePhrase(absl::string_view word) {
+  static constexpr absl::string_view kTimeOpeners[] = {
+      "jede",  "jeden",   "jeder",   "jedes",   "t\xC3\xA4glich", "st\xC3\xBCndlich",
+      "w\xC3\xB6" "chentlich", "monatlich", "nachts", "morgens", "abends",
+      "heute", "morgen",  "jetzt",   "nun",     "dann",    "danach",
+      "anschlie\xC3\x9F" "end", "sofort", "bald", "sp\xC3\xA4ter", "zuerst"};
+  std::string lower = absl::AsciiStrToLower(word);
+  // "Täglich" at the opening: ASCII lowering leaves its "Ä".
+  if (absl::StartsWith(word, "\xC3\x84")) lower = absl::StrCat("\xC3\xA4", lower.substr(2));
+  return Among(lower, kTimeOpeners);
+}
+
+namespace {
 
 // An auxiliary of a status as written and what it says.
 struct StatusAuxiliary {
@@ -771,8 +795,12 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
     for (const StatusAuxiliary& auxiliary : auxiliaries) {
       const size_t length = OpensWith(words.subspan(at), auxiliary.written);
       if (length == 0) continue;
-      // The first auxiliary decides.
-      if (IsTailPreposition(words[0], english)) return false;
+      // The first auxiliary decides. A preposition or a time opens no
+      // subject ("Täglich wird %s gesichert" has it after the auxiliary).
+      if (IsTailPreposition(words[0], english) ||
+          (!english && OpensGermanTimePhrase(words[0]))) {
+        return false;
+      }
       status->subject = absl::StrJoin(words.subspan(0, at), " ");
       status->plural = auxiliary.plural;
       status->perfect = auxiliary.perfect;
@@ -1166,6 +1194,12 @@ absl::optional<std::string> ComposePassiveStatus(
                         " nicht ", german_participle, " werden", status.ending);
   }
   if (status.modal == "present" && source_language == "de") {
+    const std::vector<absl::string_view> tail = absl::StrSplit(status.tail, ' ');
+    if (std::any_of(tail.begin(), tail.end(), IsGermanWordOfTimeAhead)) {
+      return absl::StrCat(WithOpeningCapital(subject), " will",
+                          status.negated ? " not" : "", " be ",
+                          english_participle, status.ending);
+    }
     return absl::StrCat(WithOpeningCapital(subject), " ",
                         status.plural ? "are" : "is", status.negated ? " not " : " ",
                         english_participle, status.ending);

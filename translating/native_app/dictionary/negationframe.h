@@ -156,6 +156,22 @@ inline constexpr absl::string_view kPassiveMarker = "_pas_";
 // participles the catalogues give no sense (tools/passive.py).
 inline constexpr absl::string_view kDictionaryParticipleMarker = "_ptc_";
 
+// Whether an English word is an adverb that may stand between a status's
+// auxiliary and its participle: one of manner ending in "-ly"
+// ("externally") or of time ("already"). Running text reads its
+// passives by the same rule (ReadEnglishPerfects).
+bool IsStatusAdverb(absl::string_view word);
+
+// Whether a German word names a time ahead ("morgen", "bald", "nächste"):
+// with one, "wird" and a participle are the future ("will be deleted"),
+// else the present passive ("is deleted").
+bool IsGermanWordOfTimeAhead(absl::string_view word);
+
+// Whether a German word, in any letter case, opens a phrase of time
+// ("täglich", "jede Nacht", "morgen"): a clause it opens has its subject
+// after the verb ("Täglich wird %s gesichert"), and a status no subject.
+bool OpensGermanTimePhrase(absl::string_view word);
+
 // The passive status of a text ("en" or "de"), or none.
 absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
                                                  absl::string_view language);

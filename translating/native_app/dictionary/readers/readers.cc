@@ -30,6 +30,9 @@ constexpr Reader kReaders[] = {
     {ReadStatesAfterNames, false},
     {ReadCorrelativeNegations, false},
     {ReadTimesAndCounts, false},
+    // Before the participles: the passive's participle is read with its
+    // auxiliary.
+    {ReadGermanWerden, false},
     {ReadParticiples, false},
     {ReadEnglishPerfects, false},
     {ReadEnglishSinceTimes, false},

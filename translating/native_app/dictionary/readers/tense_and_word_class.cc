@@ -345,14 +345,212 @@ void ReadParticiples(const SentenceReading& s) {
   }
 }
 
+// German "wird" and "werden" before the end of their clause say two
+// things. With a past participle ending the clause they are the passive:
+// the present ("Die Datei wird jede Nacht gesichert": "The file is saved
+// every night") where no word of a time ahead ("morgen", "bald") marks the
+// future ("will be saved"). The English auxiliary takes the participle,
+// and a "nicht" between them, right after the subject: in the verb's place,
+// or at the clause's end where the subject follows the verb ("Täglich wird
+// %s gesichert", "Hiermit werden Dateien angezeigt": "With this files are
+// displayed"). With one adjective or noun ending the clause they are
+// "become": after a pronoun that points ("Das wird schwierig") they say what
+// lies ahead, "will be"; after another subject they name a change, "is
+// getting" before an adjective ("Er wird müde"; impersonal "es", of weather
+// and light, "it's getting"), "becomes" before a noun, a role without an
+// article taking English "a" ("Er wird Lehrer": "He becomes a teacher"). A
+// question that opens with the word, and the future with an infinitive
+// ("Er wird morgen kommen"), are left to the table.
+void ReadGermanWerden(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
+  if (state.src_lang != "de" || state.trg_lang != "en") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  // The verb's reading, under a spelling of its own: no phrase of it ("sie
+  // wird": "she will") reads it.
+  const auto set = [&](size_t k, std::string reading) {
+    Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}}, input, table,
+            respelt);
+  };
+  // A run cut after a kept subject ("%s" of "%s wird gelöscht") opens
+  // with the verb: the record holds the subject before it.
+  const auto after_kept_token = [&s]() {
+    if (s.RecordToken(0) == nullptr) return false;
+    const int at = (*s.in_record)[0];
+    return at > 0 && s.reading->tokens()[at - 1].kept != KeptAs::kNotKept;
+  };
+  // A conjunction opens another clause ("… erstellt und das Protokoll
+  // wird gelöscht").
+  const auto ends_clause = [&tokens](size_t k) {
+    return EndsClauseMark(tokens[k]) ||
+           IsOneOfWords({"und", "oder", "aber", "sondern", "denn", "weil",
+                         "dass", "wenn", "ob", "bevor", "nachdem", "damit",
+                         "sobald", "während", "falls"},
+                        tokens[k]);
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const bool singular = tokens[i] == "wird";
+    if ((!singular && tokens[i] != "werden") ||
+        (*input)[i].second != tokens[i] ||
+        (i == 0 ? !after_kept_token()
+                : IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1]))) {
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < n && !ends_clause(end)) ++end;
+    // A bracket closes no clause going back ("Das Laufwerk (/dev/sdc1)
+    // wird").
+    size_t clause_start = i;
+    while (clause_start > 0 &&
+           (!ends_clause(clause_start - 1) ||
+            IsOneOfWords({")", "\xEF\xBC\x89", "]"}, tokens[clause_start - 1]))) {
+      --clause_start;
+    }
+    // German names its subject after the verb where something else opens
+    // the clause: a time ("Jede Nacht wird %s gesichert"), another adverb
+    // ("Hiermit werden …"), a clause before it ("…, wird ein Dokument
+    // angezeigt") or the "es" that stands in for a plural subject ("Es
+    // werden alle Dateien geschlossen"); English names it before.
+    const auto names_subject = [&](size_t k) {
+      const TextToken* token = s.RecordToken(k);
+      return IsGermanDeterminer(tokens[k]) ||
+             OpensGermanClauseWithSubject(tokens[k]) ||
+             (k < s.names.size() && s.names[k]) || IsStandInShaped(tokens[k]) ||
+             (token != nullptr && token->kept != KeptAs::kNotKept) ||
+             (OpensWithCapital(tokens[k]) && HasNounSense(state, numbers[k]));
+    };
+    const bool expletive = !singular && i == clause_start + 1 &&
+                           IsOneOfWords({"es"}, tokens[clause_start]);
+    const bool inverted =
+        i > 0 && (clause_start == i || expletive ||
+                  (i - clause_start <= 2 &&
+                   OpensGermanTimePhrase(tokens[clause_start])) ||
+                  !names_subject(clause_start));
+    if (end == i + 1) continue;
+    const size_t last = end - 1;
+    const std::string lower = absl::AsciiStrToLower(tokens[last]);
+    // The participle's English sense: a status's (ParticipleSense), else
+    // the table's participle reading of least cost; none for a word of
+    // another shape ("kalt" is no participle).
+    std::string sense;
+    if (HasParticipleShape(lower, "de") && lower == tokens[last] &&
+        numbers[last] != 0 && (*input)[last].second == tokens[last]) {
+      const std::vector<std::string> status_sense =
+          ParticipleSense(state, lower, "de", /*dictionaries=*/true);
+      if (status_sense.size() == 1) {
+        sense = status_sense[0];
+      } else {
+        const std::set<std::string> participles =
+            SensesOfPart(state, numbers[last], "participle");
+        const auto found = table->find(tokens[last]);
+        float least = std::numeric_limits<float>::max();
+        if (found != table->end()) {
+          for (const DecoderTargetAndCost& candidate : found->second) {
+            if (candidate.cost != kWholeInputCost && candidate.cost < least &&
+                participles.count(candidate.target) != 0) {
+              least = candidate.cost;
+              sense = candidate.target;
+            }
+          }
+        }
+      }
+    }
+    if (!sense.empty()) {
+      bool future = false;
+      for (size_t k = clause_start; k < last; ++k) {
+        future = future || IsGermanWordOfTimeAhead(tokens[k]);
+      }
+      size_t negation = n;
+      for (size_t k = i + 1; k < last; ++k) {
+        if (tokens[k] == "nicht" && negation == n) negation = k;
+      }
+      const std::string passive = absl::StrCat(
+          future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
+          future ? " be " : " ", sense);
+      if (negation < n) {
+        Respell(negation, {DecoderTargetAndCost{"", 0.0f}}, input, table,
+                respelt);
+      }
+      // After its subject, so at the clause's end where the subject follows
+      // the verb.
+      set(i, inverted ? "" : passive);
+      if (expletive) set(clause_start, "");
+      Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}},
+              input, table, respelt);
+      continue;
+    }
+    // "become": one adjective or noun, a noun after "ein" or "eine" too;
+    // an infinitive after a modal ("gelöscht werden soll") is none.
+    const bool article =
+        end == i + 3 && IsOneOfWords({"ein", "eine"}, tokens[i + 1]);
+    if (end != i + 2 && !article) continue;
+    if (i == 0 || IsGermanModal(tokens[last]) || IsGermanAuxiliary(tokens[last])) {
+      continue;
+    }
+    // A pronoun that points, not names ("das", "alles"), says what lies
+    // ahead.
+    const bool demonstrative =
+        IsOneOfWords({"das", "dies", "dieses", "alles"}, tokens[i - 1]) &&
+        i - 1 == clause_start;
+    const bool capital = OpensWithCapital(tokens[last]);
+    const bool adjective = !article && !capital &&
+                           !SensesOfPart(state, numbers[last], "adjective").empty();
+    const bool noun = capital && HasNounSense(state, numbers[last]);
+    if (clause_start == i || expletive) continue;
+    if (!adjective && !noun) continue;
+    if (demonstrative) {
+      set(i, "will be");
+    } else if (adjective && IsOneOfWords({"es"}, tokens[i - 1])) {
+      // Weather and light: "it's getting" ("Es wird kalt").
+      Respell(i - 1, {DecoderTargetAndCost{"it's", 0.0f}}, input, table,
+              respelt);
+      Respell(i, {DecoderTargetAndCost{"getting", 0.0f}}, input, table, respelt);
+    } else if (adjective) {
+      set(i, singular ? "is getting" : "are getting");
+    } else {
+      set(i, singular ? "becomes" : "become");
+      if (singular && !article && (*input)[last].second == tokens[last]) {
+        // A role without its article: English names it with "a".
+        const std::set<std::string> nouns =
+            SensesOfPart(state, numbers[last], "noun");
+        KeepReadings(
+            last, tokens, n,
+            [&](const std::string& target) { return nouns.count(target) != 0; },
+            input, table, respelt);
+        const auto found = table->find((*input)[last].second);
+        if (found == table->end()) continue;
+        std::set<DecoderTargetAndCost, CompareTandC> readings;
+        for (const DecoderTargetAndCost& candidate : found->second) {
+          if (candidate.cost == kWholeInputCost || candidate.target.empty()) {
+            continue;
+          }
+          const bool vowel = absl::string_view("aeiouAEIOU").find(
+                                 candidate.target[0]) != absl::string_view::npos;
+          readings.insert({absl::StrCat(vowel ? "an " : "a ", candidate.target),
+                           candidate.cost});
+        }
+        if (!readings.empty()) {
+          SetReadings(last, tokens, n, std::move(readings), input, table,
+                      respelt);
+        }
+      }
+    }
+  }
+}
+
 // English says what has happened with "has", "have" or "had" and the past
 // participle ("Mia has joined the channel", "You have not received it"):
 // there the word after the auxiliary, or after an adverb right after it,
 // or in a question after the subject ("Has Lea joined …?"), takes the
 // package's participle senses of it, where its candidates hold none the
 // participle's sense (ParticipleSense): a German past ("machte mit",
-// "ließ") or an adjective ("gemeinsam") says no perfect. After "been" the
-// passive's rules read it, but in a question.
+// "ließ") or an adjective ("gemeinsam") says no perfect. After "been" it
+// is a passive's participle: German "wurde" and it; so after "will be",
+// German "wird" and it.
 void ReadEnglishPerfects(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -396,6 +594,20 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     }
     return readings;
   };
+  // The readings of a passive's participle: the sense a status gives it
+  // (ParticipleSense, "fixed": "behoben" of the catalogues' passives),
+  // else its participle readings.
+  const auto passive_readings = [&](size_t j) {
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (numbers[j] == 0 || (*input)[j].second != tokens[j]) return readings;
+    const std::vector<std::string> sense = ParticipleSense(
+        state, absl::AsciiStrToLower(tokens[j]), "en", /*dictionaries=*/true);
+    if (sense.size() == 1) {
+      readings.insert({sense.front(), 0.0f});
+      return readings;
+    }
+    return participle_readings(j);
+  };
   // A label of a count and its noun, or of a name, that a participle ends
   // says what was done ("1 file found.", "%d pictures saved"): no past.
   const size_t last = n >= 2 && IsOneOfWords({".", "!"}, tokens[n - 1]) ? n - 2 : n - 1;
@@ -423,6 +635,28 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     }
   }
   for (size_t k = 0; k + 1 < n; ++k) {
+    // The future passive, "wird" and the participle as a status says it
+    // ("The file will be deleted": "Die Datei wird gelöscht"), its number
+    // the subject's.
+    if (k > 0 && k + 2 < n && state.trg_lang == "de" &&
+        IsOneOfWords({"will"}, tokens[k]) && IsOneOfWords({"be"}, tokens[k + 1])) {
+      size_t participle = k + 2;
+      if (participle + 1 < n && IsStatusAdverb(tokens[participle])) ++participle;
+      if (participle >= n || absl::AsciiStrToLower(tokens[participle]) !=
+                                 tokens[participle]) {
+        continue;
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> readings =
+          passive_readings(participle);
+      if (readings.empty()) continue;
+      const bool plural = IsOneOfWords({"we", "you", "they"}, tokens[k - 1]) ||
+                          IsPluralObject(tokens[k - 1]);
+      Respell(k, {DecoderTargetAndCost{plural ? "werden" : "wird", 0.0f}},
+              input, table, respelt);
+      Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      Respell(participle, std::move(readings), input, table, respelt);
+      continue;
+    }
     if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
     size_t i = k + 1;
     if (is_adverb(tokens[i])) ++i;
@@ -446,20 +680,26 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     }
     if (i >= n || IsOneOfWords({"to"}, tokens[i])) continue;
     if (IsOneOfWords({"been"}, tokens[i])) {
-      // A passive question: "Has the file been deleted?" is "Wurde die
-      // Datei gelöscht?", never "Hat … gewesen …".
-      if (!question || i + 1 >= n || state.trg_lang != "de" ||
-          !IsOneOfWords({"has", "have"}, tokens[k])) {
+      // A perfect passive is the German past passive, as a status says it
+      // (ComposePassiveStatus), in running text too: "The file has been
+      // deleted" is "Die Datei wurde gelöscht", "Has the file been
+      // deleted?" "Wurde die Datei gelöscht?", never "Hat … gewesen …".
+      // An adverb may stand before the participle ("has been completely
+      // restructured"); "had been" is a pluperfect, left to the table.
+      if (state.trg_lang != "de" || !IsOneOfWords({"has", "have"}, tokens[k])) {
         continue;
       }
+      size_t participle = i + 1;
+      if (participle + 1 < n && IsStatusAdverb(tokens[participle])) ++participle;
+      if (participle >= n) continue;
       std::set<DecoderTargetAndCost, CompareTandC> readings =
-          participle_readings(i + 1);
+          passive_readings(participle);
       if (readings.empty()) continue;
       const bool plural = IsOneOfWords({"have"}, tokens[k]);
       Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}},
               input, table, respelt);
       Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
-      Respell(i + 1, std::move(readings), input, table, respelt);
+      Respell(participle, std::move(readings), input, table, respelt);
       continue;
     }
     std::set<DecoderTargetAndCost, CompareTandC> readings =
