@@ -153,11 +153,14 @@ std::vector<std::string> GermanInfinitivesOf(absl::string_view form) {
     }
   };
   if (absl::EndsWith(lower, "en")) add(lower);
+  // Only the present's du-form and third person and the imperative turn
+  // the stem's "e" into "i".
   std::vector<std::string> stems;
   for (absl::string_view ending : {"eten", "ete", "est", "et", "te", "st", "t", "e", ""}) {
     if (absl::EndsWith(lower, ending) && lower.size() >= ending.size() + 2) {
-      stems.push_back(lower.substr(0, lower.size() - ending.size()));
-      add(absl::StrCat(stems.back(), "en"));
+      const std::string stem = lower.substr(0, lower.size() - ending.size());
+      if (ending == "st" || ending == "t" || ending.empty()) stems.push_back(stem);
+      add(absl::StrCat(stem, "en"));
     }
   }
   for (const std::string& stem : stems) {
