@@ -657,8 +657,11 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   const absl::string_view word = spelled[i];
   const bool next_is_word = i + 1 < clause_end && tokens[i + 1].is_word();
   // Before a noun, a unit or a time word (German writes them with a
-  // capital) or another number it counts or measures.
-  if (next_is_word && (OpensWithCapital(spelled[i + 1]) || tokens[i + 1].number.has_value() ||
+  // capital, but the polite pronoun) or another number it counts or
+  // measures.
+  if (next_is_word &&
+      ((OpensWithCapital(spelled[i + 1]) && !IsWord(spelled[i + 1], {"sie", "ihr", "ihnen"})) ||
+       tokens[i + 1].number.has_value() ||
                        ReadNumberWord(spelled[i + 1], "de").has_value())) {
     return NumberWordAs::kNumber;
   }

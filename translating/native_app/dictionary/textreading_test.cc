@@ -157,6 +157,7 @@ TEST_F(TextReadingTest, ANumberWordIsWhatItsSlotAndPartOfSpeechMakeIt) {
       // a modal or "zu", in a main or a subordinate clause.
       {"Sie sieben den Sand.", "sieben", NumberWordAs::kVerb},
       {"Warum sieben wir den Sand?", "sieben", NumberWordAs::kVerb},
+      {"Sieben Sie den Sand.", "Sieben", NumberWordAs::kVerb},
       {"Du sollst den Sand sieben.", "sieben", NumberWordAs::kVerb},
       {"Vergiss nicht, den Sand zu sieben.", "sieben", NumberWordAs::kVerb},
       {"Sobald wir den Sand sieben, regnet es.", "sieben", NumberWordAs::kVerb},
