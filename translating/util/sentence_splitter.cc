@@ -10,6 +10,8 @@
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "i18n/utf8/letter.h"
@@ -282,6 +284,22 @@ SentenceSplitter::SplitKoreanWordsOnNonSpaceDelimiters(
   return result;
 }
 
+namespace {
+
+// A number sign before what it numbers ("no. 7", "Nr. 5", "the no. of
+// copies", "no. %d"): its full stop ends no sentence, whatever the language
+// list says of the word alone ("Say no.").
+bool IsNumberSign(absl::string_view word, absl::string_view next) {
+  if (!absl::EqualsIgnoreCase(word, "no.") && !absl::EqualsIgnoreCase(word, "nr.")) {
+    return false;
+  }
+  const char first = next.empty() ? '\0' : next[0];
+  return absl::ascii_isdigit(static_cast<unsigned char>(first)) || first == '%' ||
+         first == '{' || first == '#' || absl::EqualsIgnoreCase(next, "of");
+}
+
+}  // namespace
+
 void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
                                                        Language language,
                                                        RangeList* out) {
@@ -309,7 +327,8 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
   bool first_word_of_sentence = true;
   bool in_quote = false;
   int depth = 0;
-  for (absl::string_view word : words) {
+  for (size_t index = 0; index < words.size(); ++index) {
+    const absl::string_view word = words[index];
     const size_t word_start = word.data() - text.data();
     const size_t word_end = word_start + word.size();
     const bool is_first_word = sentence_length == 0;
@@ -360,7 +379,8 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
         // Held together by the open quote or parenthesis.
       } else if (!(language_abbreviations != nullptr &&
                    language_abbreviations->contains(word)) &&
-                 !is_ordinal && !IsInitialWord(word)) {
+                 !is_ordinal && !IsInitialWord(word) &&
+                 !(index + 1 < words.size() && IsNumberSign(word, words[index + 1]))) {
         do_break = true;
       } else {
         depth = 0;

@@ -81,6 +81,13 @@ TEST(SentenceSplitterTest, SpaceDelimitedCases) {
       {"Siehe z.B. Abb. 3 hier. Ende", i18n::languages::GERMAN,
        {"Siehe z.B. Abb. 3 hier.", "Ende"}},
       {"Avant J.-C. fin", i18n::languages::FRENCH, {"Avant J.-C. fin"}},
+      // A number sign before what it numbers ends no sentence; "no" at a
+      // sentence's end does.
+      {"Set the no. of rows. Done", i18n::languages::ENGLISH,
+       {"Set the no. of rows.", "Done"}},
+      {"Row NO. %d is empty", i18n::languages::ENGLISH, {"Row NO. %d is empty"}},
+      {"Zeile nr. 4 fehlt", i18n::languages::GERMAN, {"Zeile nr. 4 fehlt"}},
+      {"Say no. Then go", i18n::languages::ENGLISH, {"Say no.", "Then go"}},
       {"Yahoo! rocks", i18n::languages::UNKNOWN_LANGUAGE, {"Yahoo! rocks"}},
       {"Yahoo! rocks", i18n::languages::ENGLISH, {"Yahoo!", "rocks"}},
       {"Բարեւ: Ինչ", i18n::languages::ARMENIAN, {"Բարեւ:", "Ինչ"}},

@@ -8,6 +8,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
@@ -141,6 +142,35 @@ bool OpensGermanClauseWithSubject(absl::string_view token) {
   return HoldsInAnyCase(*kOpenings, token) ||
          (IsGermanDeterminer(token) &&
           !HoldsInAnyCase(*kMergedPrepositions, token));
+}
+
+std::vector<std::string> GermanInfinitivesOf(absl::string_view form) {
+  const std::string lower = absl::AsciiStrToLower(form);
+  std::vector<std::string> infinitives;
+  const auto add = [&](std::string infinitive) {
+    if (std::find(infinitives.begin(), infinitives.end(), infinitive) == infinitives.end()) {
+      infinitives.push_back(std::move(infinitive));
+    }
+  };
+  if (absl::EndsWith(lower, "en")) add(lower);
+  // Only the present's du-form and third person and the imperative turn
+  // the stem's "e" into "i".
+  std::vector<std::string> stems;
+  for (absl::string_view ending : {"eten", "ete", "est", "et", "te", "st", "t", "e", ""}) {
+    if (absl::EndsWith(lower, ending) && lower.size() >= ending.size() + 2) {
+      const std::string stem = lower.substr(0, lower.size() - ending.size());
+      if (ending == "st" || ending == "t" || ending.empty()) stems.push_back(stem);
+      add(absl::StrCat(stem, "en"));
+    }
+  }
+  for (const std::string& stem : stems) {
+    const size_t i = stem.rfind('i');
+    if (i == std::string::npos || i == 0) continue;
+    std::string with_e = stem;
+    with_e[i] = 'e';
+    add(absl::StrCat(with_e, "en"));
+  }
+  return infinitives;
 }
 
 bool IsGermanSeparableParticle(absl::string_view token) {

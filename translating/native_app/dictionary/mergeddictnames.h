@@ -52,6 +52,11 @@ bool OpensGermanClauseWithSubject(absl::string_view token);
 // The particles of German separable verbs ("an" of "anrufen", "zu" of
 // "zumachen"), which stand at the end of a main clause.
 bool IsGermanSeparableParticle(absl::string_view token);
+// The infinitives a German form may be of, likeliest first: "schalte",
+// "schaltest", "schaltet" and "schaltete" of "schalten", "logg" of
+// "loggen", and a stem that turns "e" into "i" in the du-form and the
+// imperative ("gib", "gibt" of "geben").
+std::vector<std::string> GermanInfinitivesOf(absl::string_view form);
 // The English particles that are each other's opposite ("on", "off", "in",
 // "out"), which make phrasal verbs that say a polarity ("switch on", "log
 // out"), in lower case.

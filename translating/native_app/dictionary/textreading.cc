@@ -533,6 +533,29 @@ void Tokenize(absl::string_view text, const std::vector<KeptSpan>& kept,
   }
 }
 
+// The number signs "no.", "No.", "NO.", "Nr." before a number in digits or
+// words, a placeholder or (English) "of" (TextToken::number_sign).
+void ReadNumberSigns(const TextReading& reading, std::vector<TextToken>* tokens) {
+  for (size_t i = 0; i + 2 < tokens->size(); ++i) {
+    TextToken& sign = (*tokens)[i];
+    TextToken& stop = (*tokens)[i + 1];
+    const TextToken& next = (*tokens)[i + 2];
+    const absl::string_view word = reading.TokenText(sign);
+    if ((sign.kept != KeptAs::kNotKept && sign.kept != KeptAs::kAcronym) ||
+        !IsWord(word, {"no", "nr"}) ||
+        reading.TokenText(stop) != "." || stop.begin != sign.end) {
+      continue;
+    }
+    const absl::string_view after = reading.TokenText(next);
+    const bool numbered = next.kept == KeptAs::kPlaceholder || IsNumberInDigits(after) ||
+                          ReadNumberWord(after, reading.language()).has_value() ||
+                          (reading.language() == "en" && IsWord(after, {"of"}));
+    if (!numbered) continue;
+    sign.number_sign = stop.number_sign = true;
+    sign.kept = KeptAs::kNotKept;  // "NR." is no acronym
+  }
+}
+
 // What a token of letters is kept as, by its shape: an acronym, a slash
 // code (IsSlashCode).
 KeptAs KeptByShape(const MergedDictState* state, absl::string_view token,
@@ -565,6 +588,108 @@ bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
   // "the red one": an adjective between an article and "one".
   return i >= 2 && IsWord(words[i - 2], {"the", "a", "this", "that"}) &&
          (i + 1 == words.size() || !HasLetter(words[i + 1]));
+}
+
+// The senses of a German word that the package files as `part` ("verb",
+// "noun") and that are no number's English words ("eleven", "the
+// eleven"): whether it has any.
+bool HasSenseOtherThanNumber(const MergedDictState& state, absl::string_view word,
+                             absl::string_view part, uint64_t value) {
+  const std::string number_words = WriteNumberWords(value, NumberKind::kCardinal, "en");
+  for (const std::string& spelling : {std::string(word), InSmallLetters(word)}) {
+    const uint32_t number = LookupSrcTextWord(state, spelling);
+    if (number == 0) continue;
+    Lexicon senses;
+    LexiconOfSourceWord(state, number, &senses);
+    const auto [first, last] = senses.equal_range(std::string(part));
+    for (auto it = first; it != last; ++it) {
+      if (number_words.empty() || !absl::StrContains(InSmallLetters(it->second), number_words)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// What the German number word at token i is by its slot and part of
+// speech (NumberWordAs, textreading.h); a particle's verb in *verb.
+NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
+                                  const std::vector<TextToken>& tokens,
+                                  const std::vector<std::string>& spelled, size_t i,
+                                  uint64_t value, int* verb) {
+  if (state == nullptr) return NumberWordAs::kNumber;
+  const auto ends_clause = [&](size_t k) {
+    return EndsKindScope(spelled[k]) || spelled[k] == ",";
+  };
+  size_t clause_start = i;
+  while (clause_start > 0 && !ends_clause(clause_start - 1)) --clause_start;
+  size_t clause_end = i + 1;
+  while (clause_end < tokens.size() && !ends_clause(clause_end)) ++clause_end;
+  const absl::string_view word = spelled[i];
+  const bool next_is_word = i + 1 < clause_end && tokens[i + 1].is_word();
+  // Before a noun, a unit or a time word (German writes them with a
+  // capital, but the polite pronoun) or another number it counts or
+  // measures.
+  if (next_is_word &&
+      ((OpensWithCapital(spelled[i + 1]) && !IsWord(spelled[i + 1], {"sie", "ihr", "ihnen"})) ||
+       tokens[i + 1].number.has_value() ||
+                       ReadNumberWord(spelled[i + 1], "de").has_value())) {
+    return NumberWordAs::kNumber;
+  }
+  if (i + 1 < clause_end && IsNumberInDigits(spelled[i + 1])) return NumberWordAs::kNumber;
+  const absl::string_view before = i > clause_start ? spelled[i - 1] : absl::string_view();
+  static const WordSet* const kSubjects = new WordSet({"wir", "sie", "ihr"});
+  static const WordSet* const kWerdenAndZu =
+      new WordSet({"wird", "werden", "wirst", "werdet", "würde", "würden", "zu"});
+  const bool has_verb_sense = HasSenseOtherThanNumber(*state, word, "verb", value);
+  if (has_verb_sense) {
+    // The finite verb after a subject that opens the clause, or before one.
+    const bool after_subject = i == clause_start + 1 && kSubjects->Holds(before);
+    const bool before_subject =
+        next_is_word && kSubjects->Holds(spelled[i + 1]) &&
+        (i == clause_start || (i == clause_start + 1 && IsGermanQuestionWord(before)));
+    // Last in the clause after a modal, "werden" or "zu", or after the
+    // subject of a subordinate clause ("weil wir das Mehl sieben").
+    bool last_after_modal = false;
+    if (i + 1 == clause_end && i > clause_start) {
+      for (size_t k = clause_start; k < i && !last_after_modal; ++k) {
+        last_after_modal = IsGermanModal(spelled[k]) || kWerdenAndZu->Holds(spelled[k]) ||
+                           (k == clause_start + 1 && kSubjects->Holds(spelled[k]) &&
+                            OpensGermanClauseWithSubject(spelled[clause_start]) &&
+                            !kSubjects->Holds(spelled[clause_start]) && k + 1 < i);
+      }
+    }
+    if (after_subject || before_subject || last_after_modal) return NumberWordAs::kVerb;
+  }
+  // After an article no feminine noun takes ("Der" opening its clause is
+  // the nominative's), the noun, where the package knows one besides the
+  // number.
+  static const WordSet* const kNotFeminine =
+      new WordSet({"das", "den", "dem", "des", "ein", "einen", "einem", "eines", "kein",
+                   "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden",
+                   "jedem"});
+  if (OpensWithCapital(word) && tokens[i].letter_case == LetterCase::kCapitalised &&
+      i > clause_start &&
+      (kNotFeminine->Holds(before) || (i == clause_start + 1 && IsWord(before, {"der"}))) &&
+      HasSenseOtherThanNumber(*state, word, "noun", value)) {
+    return NumberWordAs::kNoun;
+  }
+  // The particle of a verb of its clause that the two make together
+  // ("Gib Acht", "gibt acht": "achtgeben").
+  for (size_t k = clause_start; k < clause_end; ++k) {
+    if (k == i || !tokens[k].is_word() || (k != clause_start && OpensWithCapital(spelled[k]))) {
+      continue;
+    }
+    for (const std::string& infinitive : GermanInfinitivesOf(spelled[k])) {
+      const uint32_t number =
+          LookupSrcTextWord(*state, absl::StrCat(InSmallLetters(word), infinitive));
+      if (number != 0 && PartsOfSpeechOf(*state, number).find('v') != std::string::npos) {
+        *verb = static_cast<int>(k);
+        return NumberWordAs::kParticle;
+      }
+    }
+  }
+  return NumberWordAs::kNumber;
 }
 
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
@@ -638,6 +763,16 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
     const absl::optional<NumberWords> words = ReadNumberAt(spelled, i, language);
     if (!words.has_value() || words->tokens == 0) continue;
+    if (language == "de" && words->tokens == 1 && words->kind == NumberKind::kCardinal) {
+      int verb = -1;
+      const NumberWordAs as =
+          GermanNumberWordSlot(state, *tokens, spelled, i, words->value, &verb);
+      if (as != NumberWordAs::kNumber) {
+        token.number_word_as = as;
+        token.particle_of = verb;
+        continue;
+      }
+    }
     ReadNumber number;
     number.value = words->value;
     number.kind = words->kind;
@@ -872,6 +1007,11 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
       return;
     }
     if (!HasLetter(token) && !IsNumberInDigits(token)) return;
+    // The decoder keeps an abbreviation's full stop in it ("No."), the
+    // record apart.
+    if (HasLetter(token)) {
+      while (token.size() > 1 && token.back() == '.') token.remove_suffix(1);
+    }
     for (absl::string_view part : absl::StrSplit(token, '-')) {
       if (!part.empty()) parts->push_back({part, index, false});
     }
@@ -987,6 +1127,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     }
   }
   reading.tokens_ = std::move(split);
+  ReadNumberSigns(reading, &reading.tokens_);
   // Two capitals that are the whole text are an abbreviation, where they
   // spell no word an interface writes in capitals ("HO", but "OK", "ON").
   static const WordSet* const kShortWords = new WordSet(
@@ -1020,7 +1161,10 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     const bool at_end = i == reading.tokens_.size();
     if (!at_end) {
       const TextToken& token = reading.tokens_[i];
-      if (token.kept != KeptAs::kNotKept || !EndsKindScope(reading.TokenText(token))) continue;
+      if (token.kept != KeptAs::kNotKept || token.number_sign ||
+          !EndsKindScope(reading.TokenText(token))) {
+        continue;
+      }
       // Closing quotes and brackets stay with their sentence.
       while (i + 1 < reading.tokens_.size() &&
              absl::string_view(")]\"'").find(reading.TokenText(i + 1)) != absl::string_view::npos &&

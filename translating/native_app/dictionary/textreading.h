@@ -88,6 +88,19 @@ struct ReadNumber {
   int noun = -1;
 };
 
+// What a German number word is where it stands (ReadText decides it by its
+// slot and part of speech). It counts or measures before a noun, a unit or
+// a time word, in a clock time or a date, and alone as a value or a label;
+// it is the verb in the clause's finite-verb slot (after a subject pronoun
+// that opens the clause, or before one: "Wir sieben das Mehl", "Sieben wir
+// …?") and last in its clause after a modal, "werden" or "zu" ("… das Mehl
+// sieben"); it is the noun after an article whose gender is no number's
+// (the numbers are feminine: "Der Elf", "das Sieben", but "Die Elf"), where
+// the package holds a noun sense other than the number; and it is the
+// particle of a verb of its clause that the two make together in the
+// package ("Gib Acht": "achtgeben").
+enum class NumberWordAs : uint8_t { kNumber, kVerb, kNoun, kParticle };
+
 struct TextToken {
   size_t begin = 0;
   size_t end = 0;  // one past
@@ -95,6 +108,10 @@ struct TextToken {
   LetterCase letter_case = LetterCase::kNoLetters;
   // Set on the first token of a number only.
   absl::optional<ReadNumber> number;
+  // A number word read as another part of speech has no `number`; a
+  // particle, the token of its verb.
+  NumberWordAs number_word_as = NumberWordAs::kNumber;
+  int particle_of = -1;
   // A unit of time, on a number's token ("second") or the token it counts
   // ("3 minutes").
   bool time_unit = false;
@@ -105,6 +122,10 @@ struct TextToken {
   char state_joiner = 0;
   // A state word: a side of a pair, or alone after a name ("XQ on").
   bool state = false;
+  // The number sign "no.", "No.", "Nr." before what it numbers (a number,
+  // a placeholder, "of"): set on the word and its full stop, which ends no
+  // sentence; the word is no negation.
+  bool number_sign = false;
 
   bool is_word() const {
     return kept == KeptAs::kNotKept && letter_case != LetterCase::kNoLetters;

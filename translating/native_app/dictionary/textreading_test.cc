@@ -142,6 +142,87 @@ TEST_F(TextReadingTest, NumbersInWordsAndDigitsCountTheirNouns) {
   }
 }
 
+TEST_F(TextReadingTest, ANumberWordIsWhatItsSlotAndPartOfSpeechMakeIt) {
+  // The German number word (the word in brackets) by its slot: a count or
+  // value, the verb, the noun or a verb's particle.
+  const struct {
+    const char* text;
+    const char* word;
+    NumberWordAs as;
+  } kCases[] = {
+      // Counting a noun, in a clock time, alone as a value.
+      {"Nur sieben Bilder fehlen.", "sieben", NumberWordAs::kNumber},
+      {"Der Bus kommt um halb sieben", "sieben", NumberWordAs::kNumber},
+      {"Es sind genau sieben.", "sieben", NumberWordAs::kNumber},
+      // The finite-verb slot, before or after its subject, and last after
+      // a modal or "zu", in a main or a subordinate clause.
+      {"Sie sieben den Sand.", "sieben", NumberWordAs::kVerb},
+      {"Warum sieben wir den Sand?", "sieben", NumberWordAs::kVerb},
+      {"Sieben Sie den Sand.", "Sieben", NumberWordAs::kVerb},
+      {"Du sollst den Sand sieben.", "sieben", NumberWordAs::kVerb},
+      {"Vergiss nicht, den Sand zu sieben.", "sieben", NumberWordAs::kVerb},
+      {"Sobald wir den Sand sieben, regnet es.", "sieben", NumberWordAs::kVerb},
+      // After an article no number takes, the noun; "die" is the number's.
+      {"Ein Elf lacht.", "Elf", NumberWordAs::kNoun},
+      {"Wir sehen den Elf.", "Elf", NumberWordAs::kNoun},
+      {"Die Elf gewinnt.", "Elf", NumberWordAs::kNumber},
+      // "Acht" has no noun but the number's.
+      {"Das Acht ist rot.", "Acht", NumberWordAs::kNumber},
+      // The idiom the dictionaries hold as one verb ("achtgeben").
+      {"Er gibt acht, wenn es regnet.", "acht", NumberWordAs::kParticle},
+      {"Gebt Acht!", "Acht", NumberWordAs::kParticle},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(german_, c.text, "de", {});
+    bool found = false;
+    for (size_t i = 0; i < reading.size(); ++i) {
+      if (reading.TokenText(i) != c.word) continue;
+      found = true;
+      const TextToken& token = reading.tokens()[i];
+      EXPECT_EQ(static_cast<int>(token.number_word_as), static_cast<int>(c.as)) << c.text;
+      // The record's number entries follow the decision.
+      EXPECT_EQ(token.number.has_value(), c.as == NumberWordAs::kNumber) << c.text;
+      if (c.as == NumberWordAs::kParticle) {
+        ASSERT_GE(token.particle_of, 0) << c.text;
+        EXPECT_TRUE(reading.TokenText(token.particle_of) == "gibt" ||
+                    reading.TokenText(token.particle_of) == "Gebt")
+            << c.text;
+      }
+    }
+    EXPECT_TRUE(found) << c.text;
+  }
+}
+
+TEST_F(TextReadingTest, TheNumberSignEndsNoSentence) {
+  const struct {
+    const char* language;
+    const char* text;
+    size_t sentences;
+    bool sign;
+  } kCases[] = {
+      {"en", "Set the no. of lines", 1, true},
+      {"en", "NO. 12 is gone. Try again.", 2, true},
+      {"en", "Pick item no. %d now.", 1, true},
+      {"de", "Nr. 3 fehlt noch.", 1, true},
+      // A "no" that ends its sentence is the negation.
+      {"en", "Answer no. Then go.", 2, false},
+  };
+  for (const auto& c : kCases) {
+    // A placeholder is a span the caller keeps.
+    std::vector<KeptSpan> kept;
+    const size_t placeholder = absl::string_view(c.text).find("%d");
+    if (placeholder != absl::string_view::npos) {
+      kept.push_back({placeholder, placeholder + 2, KeptAs::kPlaceholder});
+    }
+    const TextReading reading =
+        ReadText(c.language[0] == 'e' ? english_ : german_, c.text, c.language, kept);
+    EXPECT_EQ(reading.SentenceBounds().size(), c.sentences) << c.text;
+    bool sign = false;
+    for (const TextToken& token : reading.tokens()) sign = sign || token.number_sign;
+    EXPECT_EQ(sign, c.sign) << c.text;
+  }
+}
+
 TEST_F(TextReadingTest, StatesAloneAfterANameAndThePoliteSubject) {
   const struct {
     const char* language;

@@ -101,6 +101,13 @@ void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
   SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
 }
 
+// The candidates of the verb that the particle makes of a form, joined
+// into one word as the dictionary keys it ("logge" and "ein":
+// "einloggen": "log in", "gib" and "acht": "achtgeben": "pay attention");
+// none where it keys no such verb.
+std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
+    const MergedDictState& state, absl::string_view form, absl::string_view particle);
+
 // The readers, one signature for all: each reads the sentence and writes
 // through its pointers (SentenceReading); readers.cc runs them in their
 // order.
@@ -132,6 +139,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s);
 // times_and_counts.cc
 void ReadTimesAndCounts(const SentenceReading& s);
 void ReadNumbersInWords(const SentenceReading& s);
+void ReadNumberSigns(const SentenceReading& s);
 // The tokens that numbers in words take (ReadNumbersInWords reads them).
 std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
                                absl::string_view language);

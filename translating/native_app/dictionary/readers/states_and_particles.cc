@@ -30,60 +30,6 @@ namespace translating::native_app::mergeddict {
 namespace readers {
 namespace {
 
-// The infinitives a German form may be of, likeliest first: "schalte",
-// "schaltest", "schaltet" and "schaltete" of "schalten", "logg" of
-// "loggen".
-std::vector<std::string> InfinitivesOf(absl::string_view form) {
-  const std::string lower = absl::AsciiStrToLower(form);
-  std::vector<std::string> infinitives;
-  if (absl::EndsWith(lower, "en")) infinitives.push_back(lower);
-  for (absl::string_view ending :
-       {"eten", "ete", "est", "et", "te", "st", "t", "e", ""}) {
-    if (absl::EndsWith(lower, ending) && lower.size() >= ending.size() + 2) {
-      std::string infinitive =
-          absl::StrCat(lower.substr(0, lower.size() - ending.size()), "en");
-      if (std::find(infinitives.begin(), infinitives.end(), infinitive) ==
-          infinitives.end()) {
-        infinitives.push_back(std::move(infinitive));
-      }
-    }
-  }
-  return infinitives;
-}
-
-// The candidates of the verb that the particle makes of a form, joined
-// into one word as the dictionary keys it ("logge" and "ein":
-// "einloggen": "log in", "lade" and "hoch": "hochladen": "upload"); none
-// where it keys no such verb.
-std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
-    const MergedDictState& state, absl::string_view form,
-    absl::string_view particle) {
-  for (const std::string& infinitive : InfinitivesOf(form)) {
-    const std::string joined =
-        absl::StrCat(absl::AsciiStrToLower(particle), infinitive);
-    const uint32_t number = LookupSrcTextWord(state, joined);
-    // An infinitive a dictionary files as the noun it makes ("hochladen":
-    // "upload") is the verb too.
-    const std::string parts =
-        number == 0 ? std::string() : PartsOfSpeechOf(state, number);
-    if (parts.find('v') == std::string::npos &&
-        parts.find('n') == std::string::npos) {
-      continue;
-    }
-    const std::vector<uint32_t> word = {number};
-    std::vector<uint32_t> options;
-    AppendAllTrans(state, word, 0, &options);
-    PhraseTable phrases;
-    AppendTargetVecToPhrases(state, word, options, &phrases);
-    // The noun's entry is keyed as the noun is written ("Hochladen").
-    for (const std::string& key : {joined, SrcNumToUTF8(state, number)}) {
-      const auto found = phrases.find(key);
-      if (found != phrases.end() && !found->second.empty()) return found->second;
-    }
-  }
-  return {};
-}
-
 // The forms of English "be", "stay" and "remain", after which "on" and
 // "off" say a state.
 bool IsEnglishFormOfBeOrStay(absl::string_view token) {
@@ -359,6 +305,35 @@ bool IsEnglishAdverbEndingClause(absl::string_view token) {
 }
 
 }  // namespace
+
+std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
+    const MergedDictState& state, absl::string_view form,
+    absl::string_view particle) {
+  for (const std::string& infinitive : GermanInfinitivesOf(form)) {
+    const std::string joined =
+        absl::StrCat(absl::AsciiStrToLower(particle), infinitive);
+    const uint32_t number = LookupSrcTextWord(state, joined);
+    // An infinitive a dictionary files as the noun it makes ("hochladen":
+    // "upload") is the verb too.
+    const std::string parts =
+        number == 0 ? std::string() : PartsOfSpeechOf(state, number);
+    if (parts.find('v') == std::string::npos &&
+        parts.find('n') == std::string::npos) {
+      continue;
+    }
+    const std::vector<uint32_t> word = {number};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state, word, 0, &options);
+    PhraseTable phrases;
+    AppendTargetVecToPhrases(state, word, options, &phrases);
+    // The noun's entry is keyed as the noun is written ("Hochladen").
+    for (const std::string& key : {joined, SrcNumToUTF8(state, number)}) {
+      const auto found = phrases.find(key);
+      if (found != phrases.end() && !found->second.empty()) return found->second;
+    }
+  }
+  return {};
+}
 
 // States written together ("on/off", "An | Aus", "ein oder aus",
 // "ja/nein") and other pairs of opposites ("Lock/Unlock", "Show / Hide")

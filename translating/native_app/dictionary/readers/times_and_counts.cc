@@ -542,6 +542,52 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
   }
 }
 
+// A German number word the record reads as another part of speech
+// (NumberWordAs, textreading.h) takes that part's senses but the number's
+// ("sieben": "sieve"; "Der Elf": "fairy"), and a particle joins its verb
+// ("Gib Acht": "pay attention"). Whether token i is such a word.
+bool ReadNumberWordOfOtherPart(const SentenceReading& s, size_t i) {
+  const TextToken* record = s.RecordToken(i);
+  if (record == nullptr || record->number_word_as == NumberWordAs::kNumber) return false;
+  const MergedDictState& state = s.state;
+  if (record->number_word_as == NumberWordAs::kParticle) {
+    for (size_t k = 0; k < s.in_record->size() && k < s.written.size(); ++k) {
+      if ((*s.in_record)[k] != record->particle_of) continue;
+      std::set<DecoderTargetAndCost, CompareTandC> joined =
+          JoinedVerbCandidates(state, s.written[k], s.written[i]);
+      if (joined.empty()) return true;
+      Respell(k, std::move(joined), s.input, s.table, s.respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+      return true;
+    }
+    return true;
+  }
+  const absl::optional<NumberWords> number = ReadNumberWord(s.written[i], state.src_lang);
+  const std::string number_words =
+      number.has_value() ? WriteNumberWords(number->value, NumberKind::kCardinal, "en")
+                         : std::string();
+  const absl::string_view part = record->number_word_as == NumberWordAs::kVerb ? "verb" : "noun";
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  for (const std::string& spelling : {s.written[i], absl::AsciiStrToLower(s.written[i])}) {
+    const uint32_t word = LookupSrcTextWord(state, spelling);
+    if (word == 0) continue;
+    Lexicon senses;
+    LexiconOfSourceWord(state, word, &senses);
+    const auto [first, last] = senses.equal_range(std::string(part));
+    for (auto it = first; it != last; ++it) {
+      if (!number_words.empty() &&
+          absl::StrContains(absl::AsciiStrToLower(it->second), number_words)) {
+        continue;
+      }
+      // The dictionary's order, first sense cheapest.
+      readings.insert({it->second, static_cast<float>(readings.size())});
+    }
+    if (!readings.empty()) break;
+  }
+  if (!readings.empty()) Respell(i, std::move(readings), s.input, s.table, s.respelt);
+  return true;
+}
+
 }  // namespace
 
 // The tokens of the sentence that the numbers in words take (ReadNumberWords),
@@ -559,6 +605,58 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
     i += number->tokens - 1;
   }
   return taken;
+}
+
+// The number sign the record reads (TextToken::number_sign) is the other
+// language's: "no. 7" and "Nr. 7" each other's, in the case the text
+// writes it ("NO." "NR."); English "the no. of copies" is "die Anzahl der
+// Kopien". Its full stop goes with it, and it is never a negation.
+void ReadNumberSigns(const SentenceReading& s) {
+  const std::vector<std::string>& written = s.written;
+  const size_t n = std::min({s.tokens.size(), written.size(), s.input->size()});
+  const bool english = s.state.src_lang == "en";
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const TextToken* record = s.RecordToken(i);
+    if (record == nullptr || !record->number_sign || (*s.input)[i].second != s.tokens[i]) {
+      continue;
+    }
+    // The decoder's tokens hold the full stop apart or, where it knows the
+    // abbreviation, in the word ("No.").
+    const bool stop_apart = written[i + 1] == "." && (*s.input)[i + 1].second == s.tokens[i + 1];
+    if (!stop_apart && !absl::EndsWith(written[i], ".")) continue;
+    const bool capitals = record->letter_case == LetterCase::kCapitals && written[i].size() > 1;
+    const bool capital = OpensSentence(written, i, true) ||
+                         (english && OpensWithCapital(written[i]));
+    const size_t after = stop_apart ? i + 2 : i + 1;
+    const bool of_follows = english && after < n && IsOneOfWords({"of"}, written[after]);
+    std::string sign;
+    if (english) {
+      sign = of_follows ? "Anzahl" : "Nr.";
+    } else {
+      sign = capital ? "No." : "no.";
+    }
+    if (capitals) sign = absl::AsciiStrToUpper(sign);
+    Respell(i, {DecoderTargetAndCost{std::move(sign), 0.0f}}, s.input, s.table, s.respelt);
+    if (stop_apart) Respell(i + 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+    if (!of_follows) continue;
+    // "die Anzahl der Seiten": the article before is the noun's, "of" the
+    // genitive's article where no article of its own follows.
+    if (i > 0 && IsOneOfWords({"the"}, written[i - 1]) &&
+        (*s.input)[i - 1].second == s.tokens[i - 1]) {
+      Respell(i - 1, {DecoderTargetAndCost{OpensWithCapital(written[i - 1]) ? "Die" : "die", 0.0f}},
+              s.input, s.table, s.respelt);
+    }
+    if (after + 1 < n && !IsEnglishDeterminerWord(written[after + 1]) &&
+        (*s.input)[after].second == s.tokens[after]) {
+      Respell(after, {DecoderTargetAndCost{capitals ? "DER" : "der", 0.0f}}, s.input, s.table,
+              s.respelt);
+      // What is counted is a noun ("der Kopien", not "der kopiert").
+      KeepReadings(
+          after + 1, s.tokens, n,
+          [](const std::string& target) { return OpensWithCapital(target); }, s.input, s.table,
+          s.respelt);
+    }
+  }
 }
 
 // A number in words is a number wherever it stands: each is read as the
@@ -596,6 +694,7 @@ void ReadNumbersInWords(const SentenceReading& s) {
     }
   };
   for (size_t i = 0; i < n; ++i) {
+    if (!read_already(i, i + 1) && ReadNumberWordOfOtherPart(s, i)) continue;
     std::string clock;
     const size_t clock_tokens = ReadClockTime(sentence, i, state.src_lang, &clock);
     if (clock_tokens != 0 && !read_already(i, i + clock_tokens)) {
@@ -709,7 +808,10 @@ void ReadTimesAndCounts(const SentenceReading& s) {
   // where it makes a time or counts a noun.
   const std::vector<bool> number_tokens = NumberTokens(sentence, state.src_lang);
   const auto read_already = [&](size_t k) {
-    return numbers[k] != 0 && (*input)[k].second != tokens[k] && !number_tokens[k];
+    const TextToken* record = s.RecordToken(k);
+    return numbers[k] != 0 && (*input)[k].second != tokens[k] &&
+           (!number_tokens[k] ||
+            (record != nullptr && record->number_word_as != NumberWordAs::kNumber));
   };
   const auto participle_sense = [&](absl::string_view word) {
     const std::vector<std::string> entry =

@@ -1,0 +1,137 @@
+// Number words and number signs through lingoweave-translate on the demo
+// package: a German number word is a number where it counts or stands as a
+// value, and the verb, the noun or a verb's particle where its slot makes it
+// one ("Wir sieben das Mehl": "sieve"); "no.", "No." and "Nr." before what
+// they number are the number sign, one sentence and never a negation.
+#include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/program_testing.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
+using program_testing::RunOverLines;
+using program_testing::WholeOccurrences;
+
+// What a line's translation must hold and must not: each of `some` is a
+// list of which one word or phrase stands whole, and none of `none` stands.
+struct NumberLineJudged {
+  const char* line;
+  std::vector<std::vector<const char*>> some;
+  std::vector<const char*> none;
+};
+
+// The English number words the German ones of these lines mean, and the
+// German words of a negation: a number word read as a number, or a number
+// sign read as "no", shows in one of them.
+const std::vector<const char*> kEnglishOfNumberWords = {"seven", "Seven", "eight", "Eight",
+                                                  "eleven", "Eleven"};
+const std::vector<const char*> kGermanWordsOfNo = {"nein", "Nein", "kein", "keine", "Keine",
+                                                   "KEINE", "nicht"};
+
+class NumberWordsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory("number_words");
+  }
+
+  // Translates the lines in one run, with the reports expected, and judges
+  // each line.
+  void ExpectJudged(const std::string& from, const std::string& to,
+                    const std::vector<NumberLineJudged>& cases, const std::string& reported = "") {
+    std::vector<std::string> lines;
+    for (const NumberLineJudged& c : cases) lines.push_back(c.line);
+    ProgramRun run;
+    const std::vector<std::string> out =
+        RunOverLines(dir_, {"--from", from, "--to", to}, lines, &run);
+    EXPECT_EQ(run.err, reported) << from << "-" << to;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      for (const std::vector<const char*>& one_of : cases[i].some) {
+        bool holds = false;
+        for (const char* word : one_of) holds = holds || WholeOccurrences(out[i], word) > 0;
+        EXPECT_TRUE(holds) << cases[i].line << " -> " << out[i] << " (lacks " << one_of[0]
+                           << ")";
+      }
+      for (const char* word : cases[i].none) {
+        EXPECT_EQ(WholeOccurrences(out[i], word), 0u)
+            << cases[i].line << " -> " << out[i] << " (holds " << word << ")";
+      }
+    }
+  }
+
+  static std::vector<std::string> FoundLines(const char* file) {
+    return absl::StrSplit(ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)), '\n',
+                          absl::SkipEmpty());
+  }
+
+  std::string dir_;
+};
+
+// The found lines: "sieben" last after a modal is the verb, "Gib Acht" the
+// idiom, "Der Elf" the noun (the package's sense of the masculine "Elf"),
+// each never the number; then the same in other slots, and the numbers
+// that stay numbers beside them.
+TEST_F(NumberWordsProgramTest, ANumberWordIsTheVerbNounOrIdiomItsSlotMakesIt) {
+  const std::vector<std::vector<const char*>> kFoundSenses = {
+      {"sieve", "screen"}, {"attention", "look out"}, {"fairy", "elf"}};
+  const std::vector<std::string> found = FoundLines("translate_de_en_number_homograph_read_as_number.txt");
+  ASSERT_EQ(found.size(), kFoundSenses.size());
+  std::vector<NumberLineJudged> cases;
+  for (size_t i = 0; i < found.size(); ++i) {
+    cases.push_back({found[i].c_str(), {kFoundSenses[i]}, kEnglishOfNumberWords});
+  }
+  // A subordinate clause, a question, an idiom asked, a noun as an object.
+  cases.push_back({"Weil wir den Sand sieben, dauert es lange.", {{"sieve", "screen"}},
+                   kEnglishOfNumberWords});
+  cases.push_back({"Sieben wir den Sand?", {{"sieve", "Sieve", "screen"}}, kEnglishOfNumberWords});
+  cases.push_back({"Wann gibst du Acht?", {{"attention", "look out"}}, kEnglishOfNumberWords});
+  cases.push_back({"Sie sieht einen Elf.", {{"fairy", "elf"}}, kEnglishOfNumberWords});
+  // Numbers by their slot: a team or a number after "die", a count.
+  cases.push_back({"Die Elf spielt heute.", {{"eleven", "Eleven"}}, {}});
+  cases.push_back({"Die Sieben ist eine Primzahl.", {{"seven", "Seven"}}, {"sieve"}});
+  cases.push_back({"Sieben Dateien fehlen.", {{"Seven", "seven"}}, {"sieve"}});
+  ExpectJudged("de", "en", cases);
+}
+
+// The found lines: "no. of" is the number of what follows, one sentence
+// with no negation; then the sign first, before a number and a
+// placeholder, in capitals, and back into English.
+TEST_F(NumberWordsProgramTest, NoAndNrBeforeWhatTheyNumberAreTheNumberSign) {
+  std::vector<NumberLineJudged> cases;
+  const std::vector<std::string> found = FoundLines("translate_en_de_number_sign_read_as_negation.txt");
+  ASSERT_EQ(found.size(), 2u);
+  for (const std::string& line : found) {
+    cases.push_back({line.c_str(), {{"Anzahl"}}, kGermanWordsOfNo});
+  }
+  cases.push_back({"No. 4 was sent.", {{"Nr"}}, kGermanWordsOfNo});
+  cases.push_back({"Go to page no. %d now.", {{"Nr"}, {"%d"}}, kGermanWordsOfNo});
+  cases.push_back({"NO. 5 WAS SENT", {{"NR"}}, kGermanWordsOfNo});
+  cases.push_back({"Count the no. of files.", {{"Anzahl"}}, kGermanWordsOfNo});
+  ExpectJudged("en", "de", cases);
+  ExpectJudged("de", "en",
+               {{"Nr. 4 ist leer.", {{"No"}}, {"Nr"}},
+                {"Seite Nr. 9 ist leer.", {{"no"}}, {"Nr"}}});
+}
+
+// A number sign is one sentence with what it numbers: no path of several
+// sentences, and "no" at a sentence's end still negates.
+TEST_F(NumberWordsProgramTest, TheNumberSignCutsNoSentence) {
+  ProgramRun run;
+  const std::vector<std::string> out =
+      RunOverLines(dir_, {"--from", "en", "--to", "de", "--show-path"},
+                   {"Print page no. 7 now.", "Say no. Then go."}, &run);
+  EXPECT_FALSE(absl::StrContains(out[0], "several sentences")) << out[0];
+  EXPECT_TRUE(absl::StrContains(out[1], "several sentences")) << out[1];
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
