@@ -26,6 +26,7 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/rapid_response/fallback_to_pb.h"
@@ -591,7 +592,8 @@ absl::Status TranslateSentences(
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;
       if (whole_texts && !counted &&
-          TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
+          TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept,
+                            LabelReadingInForce(sentences[n]))) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));
