@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "absl/algorithm/container.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
@@ -2632,22 +2633,29 @@ LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
   // a double.
   const uint64_t commands = opener.has_value() ? opener->opens_commands : 0;
   const uint64_t nouns = opener.has_value() ? opener->opens_noun_labels : 0;
-  if (commands > 0 && nouns * 20 < commands + nouns) return LabelReading::kCommand;
+  if (commands > 0 && nouns * 10 < commands + nouns) return LabelReading::kCommand;
   const uint64_t head_commands =
       head.has_value() ? uint64_t{head->opens_commands} + head->ends_commands : 0;
   const uint64_t head_nouns =
       head.has_value() ? uint64_t{head->opens_noun_labels} + head->ends_noun_labels : 0;
   const double odds = std::log((nouns + 1.0) / (commands + 1.0)) +
-                      2.0 * std::log((head_nouns + 1.0) / (head_commands + 1.0));
-  return odds >= -0.25 ? LabelReading::kNounLabel : LabelReading::kCommand;
+                      std::log((head_nouns + 1.0) / (head_commands + 1.0));
+  return odds >= 1.0 ? LabelReading::kNounLabel : LabelReading::kCommand;
 }
 
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after) {
+  // A noun label goes on with "for" or "of" ("Download Speed for QRT");
+  // another preposition after the head says where or how a command acts
+  // ("Start Week on Monday"), as does one the catalogues give the opener's
+  // commands ("Sort Plants by Name").
   if (!lower_after.empty() &&
-      !FindLabelEntry(state, label_wording_internal::kPreposition,
-                      absl::StrCat(lower_after, " ", lower_opener))
-           .empty()) {
+      (absl::c_linear_search(std::vector<absl::string_view>{"on", "to", "into", "by", "as",
+                                                             "with", "from", "in"},
+                             lower_after) ||
+       !FindLabelEntry(state, label_wording_internal::kPreposition,
+                       absl::StrCat(lower_after, " ", lower_opener))
+            .empty())) {
     return LabelReading::kCommand;
   }
   return ReadLabelByUses(LabelUsesOf(state, lower_opener), LabelUsesOf(state, lower_head));

@@ -112,21 +112,23 @@ absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string
 // Whether a label of a verb-like opener and its head (the last of the
 // words after the opener that the label writes with a capital) is a
 // command or a noun label, by the catalogues' uses of both:
-//   1. An opener that opens noun labels in fewer than 1 of 20 of the
-//      labels it opens is a command's ("Remove Limit", "Save File").
+//   1. An opener that opens noun labels in fewer than 1 of 10 of the
+//      labels it opens is a command's ("Remove Limit", "Copy File").
 //   2. Else the opener's odds of a noun label, (noun labels it opens + 1)
-//      / (commands it opens + 1), times the head's squared, (noun labels
-//      it opens or ends + 1) / (commands it opens or ends + 1): a noun
-//      label from e^-0.25 on ("Copy Progress", "Search Scope"), a command
-//      below ("Import Photos", "Export Results"). The head weighs twice:
-//      an opener's commands tell little of a noun that no command takes.
+//      / (commands it opens + 1), times the head's, (noun labels it opens
+//      or ends + 1) / (commands it opens or ends + 1): a noun label from e
+//      on ("Scan Results", "Sync Progress"), a command below ("Record
+//      Macro", "Select Data"). The bound is high: the catalogues command
+//      with most such labels, and a noun is no head of a noun label for
+//      being a noun.
 //   3. Unknown where the catalogues use neither word.
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
                              const absl::optional<LabelUses>& head);
 
 // ReadLabelByUses with the package's uses of both words (ReadsLabelTest);
-// a command where the word after the head is a preposition the catalogues
-// give the opener's commands ("Sort Plants by Name").
+// a command where the word after the head is a preposition of where or how
+// ("on", "to", "by", ...) or one the catalogues give the opener's commands
+// ("Sort Plants by Name").
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after);
 

@@ -228,22 +228,20 @@ TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
   } kCases[] = {
       // Commands: an opener of (almost) no noun label, whatever its head.
       {"paint", "growth", LabelReading::kCommand},
-      {"paint", "depth", LabelReading::kCommand},
       {"water", "depth", LabelReading::kCommand},
-      // Else the odds of both, the head's twice: a head of noun labels
-      // outweighs an opener of commands, a command's object does not.
-      {"plant", "growth", LabelReading::kNounLabel},
-      {"plant", "hedge", LabelReading::kCommand},
-      {"rake", "hedge", LabelReading::kCommand},
+      {"plant", "growth", LabelReading::kCommand},
+      {"prune", "depth", LabelReading::kCommand},
+      // Else the odds of both: a noun label from e on.
+      {"rake", "growth", LabelReading::kNounLabel},
+      {"sow", "growth", LabelReading::kNounLabel},
+      {"seed", "growth", LabelReading::kCommand},
       {"rake", "yield", LabelReading::kNounLabel},
-      {"prune", "yield", LabelReading::kCommand},
-      {"seed", "yield", LabelReading::kCommand},  // just below the bound
+      {"rake", "hedge", LabelReading::kCommand},
       {"unknown", "depth", LabelReading::kNounLabel},
-      {"unknown", "yield", LabelReading::kNounLabel},
+      {"unknown", "yield", LabelReading::kCommand},
       // A head the catalogues do not use: the opener's odds alone.
-      {"sow", "unknown", LabelReading::kNounLabel},
-      {"seed", "unknown", LabelReading::kCommand},
-      {"plant", "unknown", LabelReading::kCommand},
+      {"sow", "unknown", LabelReading::kCommand},
+      {"rake", "unknown", LabelReading::kCommand},
       // Neither word used: unknown.
       {"unknown", "other", LabelReading::kUnknown},
   };

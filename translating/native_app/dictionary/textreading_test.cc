@@ -119,11 +119,13 @@ TEST_F(TextReadingTest, LabelsOfAVerbLikeOpenerAreReadByTheCatalogues) {
     bool noun_label;
     bool command_label;
   } kCases[] = {
-      {"Copy Progress", SentenceKind::kLabel, true, false},
+      {"Sync Progress", SentenceKind::kLabel, true, false},
       {"Upload Limit for the Garden Album", SentenceKind::kLabel, true, false},
-      {"Crop Ratio (QZX)", SentenceKind::kLabel, true, false},
+      {"Scan Results (QZX)", SentenceKind::kLabel, true, false},
       {"Remove Limit", SentenceKind::kCommand, false, true},
       {"Set Limit for QRT", SentenceKind::kCommand, false, true},
+      // A preposition of where after the head: a command.
+      {"Upload Limit to the Garden Album", SentenceKind::kCommand, false, true},
       // A phrasal verb's particle, small letters, a finishing mark.
       {"Log Out Guest", SentenceKind::kLabel, false, false},
       {"Copy progress", SentenceKind::kLabel, false, false},
