@@ -1237,7 +1237,10 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                  &findings);
       continue;
     }
-    if (led.command && german && CommandVerbInside(read, begin, end, led.verbs)) {
+    // A command label's infinitive may stand before a preposition that
+    // ends it, as the field after it does ("Sitzung speichern als").
+    if (led.command && german && !led.command_label &&
+        CommandVerbInside(read, begin, end, led.verbs)) {
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),
                  &findings);
       continue;

@@ -187,6 +187,7 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"make", {"verb", "machen"}, {}},
         {"sure", {"adjective", "sicher"}, {}},
         {"percent", {"noun", "Prozent"}, {}},
+        {"progress", {"noun", "Fortschritt"}, {}},
         {"download", {"verb", "herunterladen"}, {{"noun", "Download"}}},
         {"is", {"verb", "ist"}, {}},
     };

@@ -1113,9 +1113,9 @@ class EnglishLabel {
       const std::string& word = lower[phrase[k]];
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
       // An adjective before a noun stays one ("Last Harvest").
-      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel) {
-        const absl::optional<GermanAdjective> before = AdjectiveOf(word);
-        if (!before.has_value() || !before->attributive) noun = OpenerAsModifier(words[0], word);
+      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel &&
+          !AdjectiveOf(word).has_value()) {
+        noun = OpenerAsModifier(words[0], word);
       }
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
@@ -2645,6 +2645,13 @@ LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
 
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after) {
+  // An opener the labels read as an adjective with endings stays one
+  // ("Last Commit"); an uninflected one ("_u_") is a verb's particle.
+  const std::vector<std::string> adjective =
+      FindLabelEntry(state, label_wording_internal::kAdjective, lower_opener);
+  if (!adjective.empty() && adjective[0] != label_wording_internal::kUninflected) {
+    return LabelReading::kUnknown;
+  }
   // A noun label goes on with "for" or "of" ("Download Speed for QRT");
   // another preposition after the head says where or how a command acts
   // ("Start Week on Monday"), as does one the catalogues give the opener's

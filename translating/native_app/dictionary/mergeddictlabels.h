@@ -109,9 +109,8 @@ struct LabelUses {
 // The package's uses of an English word in small letters, or none.
 absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string_view lower_word);
 
-// Whether a label of a verb-like opener and its head (the last of the
-// words after the opener that the label writes with a capital) is a
-// command or a noun label, by the catalogues' uses of both:
+// Whether a label of a verb-like opener and its head (the word after it)
+// is a command or a noun label, by the catalogues' uses of both:
 //   1. An opener that opens noun labels in fewer than 1 of 10 of the
 //      labels it opens is a command's ("Remove Limit", "Copy File").
 //   2. Else the opener's odds of a noun label, (noun labels it opens + 1)
@@ -125,7 +124,9 @@ absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
                              const absl::optional<LabelUses>& head);
 
-// ReadLabelByUses with the package's uses of both words (ReadsLabelTest);
+// ReadLabelByUses with the package's uses of both words (ReadsLabelTest),
+// unknown for an opener the labels read as an adjective with endings
+// ("Last Commit");
 // a command where the word after the head is a preposition of where or how
 // ("on", "to", "by", ...) or one the catalogues give the opener's commands
 // ("Sort Plants by Name").

@@ -442,20 +442,24 @@ class SentenceKinds {
         return LabelReading::kUnknown;
       }
     }
-    // The head: the last of the words with a capital after the opener
-    // ("Print Garden Plan": "plan"; "Download Speed for QRT": "speed").
-    size_t head = next;
-    while (head + 1 < words_.size() && words_[head + 1] == words_[head] + 1 &&
-           IsPlainWord(head + 1) && !IsEnglishPreposition(Word(head + 1)) &&
-           !IsEnglishObjectOpener(Word(head + 1)) && !IsEnglishClauseOpener(Word(head + 1)) &&
-           (reading_.tokens()[words_[head + 1]].letter_case == LetterCase::kCapitalised ||
-            reading_.tokens()[words_[head + 1]].letter_case == LetterCase::kCapitals)) {
-      ++head;
+    // The head is the word after the opener, and the label's noun phrase
+    // ends there: before a preposition, a kept token, a mark or the end
+    // ("Download Speed for QRT", "Sync Progress (QZX)"); a longer phrase
+    // ("Toggle Sort Order") leaves the rule.
+    const size_t head = next;
+    // The head a noun, whose phrase a pair's slash does not go on with
+    // ("Split Vertical", "Duplicate Line / Selection" leave the rule).
+    if (!HasNounSense(Word(head)) ||
+        (words_[head] + 1 < sentence->end_token &&
+         absl::string_view("/|-").find(reading_.TokenText(words_[head] + 1)) !=
+             absl::string_view::npos &&
+         reading_.TokenText(words_[head] + 1).size() == 1)) {
+      return LabelReading::kUnknown;
     }
-    const std::string after = head + 1 < words_.size() && words_[head + 1] == words_[head] + 1 &&
-                                      IsPlainWord(head + 1)
-                                  ? InSmallLetters(Word(head + 1))
-                                  : std::string();
+    const bool word_after = head + 1 < words_.size() && words_[head + 1] == words_[head] + 1 &&
+                            IsPlainWord(head + 1);
+    if (word_after && !IsEnglishPreposition(Word(head + 1))) return LabelReading::kUnknown;
+    const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
     const LabelReading read =
         reads_label_(InSmallLetters(Word(opener)), InSmallLetters(Word(head)), after,
                      absl::string_view(reading_.text())

@@ -17,13 +17,15 @@
 //   3. A text of a participle, alone or after a subject with no finite
 //      verb, is a status ("Saved.", "File saved").
 //   4. A text without a finishing mark and without a finite verb that
-//      opens with a word of a verb sense and a word after it ("Copy
-//      Progress", "Save File", "Download Speed for QRT") is a command
+//      opens with a word of a verb sense and a word with a capital after
+//      it, its head, a noun, which a preposition, a kept token, a
+//      mark but a pair's slash, or the end follows ("Sync Progress", "Save File", "Download
+//      Speed for QRT", "Scan Results (QZX)"), is a command
 //      label or a noun label as the package's catalogues use the two words
 //      (ReadsLabelTest: how often the opener opens commands and noun
-//      labels, how the catalogues use its head, the last of the words with
-//      a capital after it, and whether they give the opener's commands the
-//      preposition after the head): a command label is a command, its
+//      labels, how they use the head, and whether the preposition after
+//      the head says where or how a command acts): a command label is a
+//      command, its
 //      opener the
 //      verb (`command_label`); a noun label is a label, whatever its
 //      length (`noun_label`). A phrasal verb's particle after the opener
