@@ -917,6 +917,79 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
   }
 }
 
+// Labels of a verb-like opener and a noun come out as the catalogues' counts
+// read them (the demo package's): a noun label with no German verb of the
+// opener, first or last ("Scanergebnisse", not "Ergebnisse scannen"); a
+// command label with its infinitive last. Of the found lines the counts
+// read three as commands: their openers open commands in over 9 of 10 of
+// their labels ("copy"), or neither they nor their heads tell enough.
+// Judged by the German verbs this test lists for the openers.
+TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
+  const std::vector<std::string> kOpenerVerbs = {
+      "kopieren", "suchen",      "scannen",         "hochladen",     "zuschneiden",
+      "synchronisieren", "herunterladen", "exportieren", "entfernen", "festlegen"};
+  const auto opener_verb = [&](const std::string& out) -> std::string {
+    for (absl::string_view word : absl::StrSplit(out, absl::ByAnyChar(" -:()"), absl::SkipEmpty())) {
+      const std::string lower = absl::AsciiStrToLower(word);
+      if (std::find(kOpenerVerbs.begin(), kOpenerVerbs.end(), lower) != kOpenerVerbs.end()) {
+        return lower;
+      }
+    }
+    return "";
+  };
+  // Each found line, with the verb its command label ends with, or "" for
+  // a noun label.
+  const std::map<std::string, std::string> kFound = {
+      {"Copy Progress", "kopieren"},     {"Search Scope", "suchen"},
+      {"Scan Results", ""},              {"Upload Limit", ""},
+      {"Crop Ratio", "zuschneiden"}};
+  const std::vector<std::string> found = absl::StrSplit(
+      ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
+                                 "/translate_en_de_noun_label_read_as_command.txt")),
+      '\n', absl::SkipEmpty());
+  ProgramRun run;
+  std::vector<std::string> out = TranslateLines("en", "de", found, &run);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(out.size(), found.size()) << run.err;
+  for (size_t i = 0; i < out.size(); ++i) {
+    ASSERT_EQ(kFound.count(found[i]), 1u) << found[i];
+    const std::string& verb = kFound.at(found[i]);
+    if (verb.empty()) {
+      EXPECT_EQ(opener_verb(out[i]), "") << found[i] << " -> " << out[i];
+    } else {
+      EXPECT_TRUE(absl::EndsWith(out[i], absl::StrCat(" ", verb))) << found[i] << " -> " << out[i];
+    }
+  }
+  // Noun labels in positions the found lines do not use: before a colon
+  // and a count, in a longer label with "for", beside a kept token, after
+  // a lead. Each comes out a noun label, or is reported.
+  const std::vector<std::string> kProbes = {
+      "Upload Limit: 40 %", "Upload Limit for the Garden Album", "Scan Results (QZX)",
+      "QRT: Sync Progress", "Scan Results (Ctrl+R)", "Sync Progress for KWX/QRT"};
+  out = TranslateLines("en", "de", kProbes, &run);
+  ASSERT_EQ(out.size(), kProbes.size()) << run.err;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const bool reported =
+        absl::StrContains(run.err, absl::StrCat("line ", i + 1, ": translated, not all kept"));
+    EXPECT_TRUE(reported || opener_verb(out[i]).empty()) << kProbes[i] << " -> " << out[i];
+  }
+  // An opener the catalogues command with, before a word they read as an
+  // object, or before a preposition of where, stays a command: its
+  // infinitive last.
+  const std::vector<std::pair<std::string, std::string>> kCommands = {
+      {"Remove Limit", "entfernen"},
+      {"Set Limit", "festlegen"},
+      {"Export Results", "exportieren"},
+      {"Remove Limit for QRT", "entfernen"},
+      {"Upload Limit to the Garden Album", "hochladen"}};
+  for (const auto& [line, verb] : kCommands) {
+    out = TranslateLines("en", "de", {line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    EXPECT_TRUE(absl::EndsWith(out[0], absl::StrCat(" ", verb))) << line << " -> " << out[0];
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
+}
+
 // The kinds of sentence a translation keeps.
 enum class SentenceKind {
   kStatement,

@@ -1031,6 +1031,7 @@ AnswerExpectations AnswerExpectations::Of(
         continue;
       }
       led.command = true;
+      led.command_label = english_german && sentence.command_label;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
       AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb,
@@ -1097,6 +1098,7 @@ AnswerExpectations AnswerExpectations::Of(
         continue;
       }
       led.label = true;
+      led.noun_label = sentence.noun_label;
       AddVerbsOf(*state, reading.TokenText(opener), target, label_verb,
                  /*labels_always=*/true, &led.verbs);
     } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
@@ -1199,23 +1201,35 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
   for (const AnswerExpectations::VerbLed& led : expected.verb_led_) {
     const auto [begin, end] = spans[led.sentence];
     const SentenceKind kind = reading.sentences()[led.sentence].kind;
-    if (led.label) {
+    if (led.label || led.command_label) {
       const size_t opener = FirstWord(read, begin, end);
       // The verb first, in small letters or before a noun: German puts a
       // label's verb last ("Qualität scannen") and a noun made of a verb
-      // before no bare noun.
+      // before no bare noun. A command's may lead with "Sie" after it.
       const size_t next = opener + 1;
       const bool noun_after =
           next < end && (read.tokens()[next].letter_case == LetterCase::kCapitalised ||
                          read.tokens()[next].letter_case == LetterCase::kCapitals ||
-                         read.tokens()[next].letter_case == LetterCase::kMixed);
+                         read.tokens()[next].letter_case == LetterCase::kMixed) &&
+          !(led.command_label && IsWordIn(read.TokenText(next), {"sie"}));
       if (opener != end &&
           (read.tokens()[opener].letter_case == LetterCase::kLower || noun_after) &&
           IsVerbWord(read.TokenText(opener), led.verbs, /*german=*/true)) {
         AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", &findings);
         continue;
       }
-      continue;
+      if (led.noun_label && german) {
+        size_t last = end;
+        for (size_t i = end; i > begin && last == end; --i) {
+          if (read.tokens()[i - 1].is_word()) last = i - 1;
+        }
+        if (last != end && read.tokens()[last].letter_case == LetterCase::kLower &&
+            IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
+          AddFinding(AnswerFault::kKindChanged, "the noun label came out with its verb last",
+                     &findings);
+        }
+      }
+      if (led.label) continue;
     }
     if (led.command && german &&
         OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns) &&
@@ -1224,7 +1238,10 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                  &findings);
       continue;
     }
-    if (led.command && german && CommandVerbInside(read, begin, end, led.verbs)) {
+    // A command label's infinitive may stand before a preposition that
+    // ends it, as the field after it does ("Sitzung speichern als").
+    if (led.command && german && !led.command_label &&
+        CommandVerbInside(read, begin, end, led.verbs)) {
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),
                  &findings);
       continue;

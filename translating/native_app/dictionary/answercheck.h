@@ -67,6 +67,13 @@ class AnswerExpectations {
     // An English label of words: German writes no label with its verb
     // first in small letters ("synchronisieren Fortschritt").
     bool label = false;
+    // A label the record reads as a noun label ("Copy Progress"): German
+    // writes it as a noun phrase, never with its verb last ("Fortschritt
+    // kopieren").
+    bool noun_label = false;
+    // A command label the record read by the catalogues ("Save File"):
+    // German writes none with its verb first, as for any label.
+    bool command_label = false;
     // A statement whose first word opens its subject as a noun.
     bool noun_subject = false;
     // A command's verb's target senses, or the verbs a statement's opener

@@ -187,6 +187,7 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"make", {"verb", "machen"}, {}},
         {"sure", {"adjective", "sicher"}, {}},
         {"percent", {"noun", "Prozent"}, {}},
+        {"progress", {"noun", "Fortschritt"}, {}},
         {"download", {"verb", "herunterladen"}, {{"noun", "Download"}}},
         {"is", {"verb", "ist"}, {}},
     };
@@ -282,6 +283,35 @@ TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem)
                   // Before a full stop or an article, "on" is no state.
                   {"Press OK on the dialog", "OK im Dialog drücken", {}},
               });
+}
+
+// A label of a verb-like opener as the record reads it by the catalogues
+// (here a reading of two labels): a noun label comes out with no verb
+// last, a command label with no verb first.
+TEST_F(CheckAnswerWithPackageTest, NounAndCommandLabelsFollowTheRecord) {
+  const ReadsLabelTest reads_label = [](absl::string_view opener, absl::string_view head,
+                                        absl::string_view, absl::string_view) {
+    if (opener != "copy") return LabelReading::kUnknown;
+    return head == "progress" ? LabelReading::kNounLabel : LabelReading::kCommand;
+  };
+  const Case kCases[] = {
+      {"Copy Progress", "Kopierfortschritt", {}},
+      {"Copy Progress", "Fortschritt kopieren", {"the noun label came out with its verb last"}},
+      {"Copy Progress for QRT",
+       "Fortschritt f\u00fcr QRT kopieren",
+       {"the noun label came out with its verb last"}},
+      {"Copy Progress", "kopieren Fortschritt", {"the label came out with a verb first"}},
+      {"Copy File", "Datei kopieren", {}},
+      {"Copy File", "Kopieren Sie die Datei", {}},
+      {"Copy File", "Kopieren Datei", {"the label came out with a verb first"}},
+  };
+  for (const Case& c : kCases) {
+    const TextReading reading = ReadText(en_de_, c.source, "en", {}, nullptr, reads_label);
+    const AnswerExpectations expected = AnswerExpectations::Of(reading, en_de_, "de");
+    EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, c.answer)),
+                UnorderedElementsAreArray(c.notes))
+        << c.source << " -> " << c.answer;
+  }
 }
 
 TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {

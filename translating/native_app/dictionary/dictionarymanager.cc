@@ -898,10 +898,21 @@ TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& re
       kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
     }
   }
-  return ReadText(&state, text, state.src_lang, std::move(kept), [&](absl::string_view word) {
-    const std::vector<std::string> command = FindLabelEntry(state, "_verb_", word);
-    return command.size() == 2 && command[1] == "_cmd_";
-  });
+  return ReadText(
+      &state, text, state.src_lang, std::move(kept),
+      [&](absl::string_view word) {
+        const std::vector<std::string> command = FindLabelEntry(state, "_verb_", word);
+        return command.size() == 2 && command[1] == "_cmd_";
+      },
+      [&](absl::string_view opener, absl::string_view head, absl::string_view after,
+          absl::string_view label) {
+        // A label a catalogue holds whole keeps the catalogue's wording.
+        std::string whole;
+        if (GetSTT(state, label, &whole) || GetSTT(state, InSmallLetters(label), &whole)) {
+          return LabelReading::kUnknown;
+        }
+        return ReadLabelByCatalogues(state, opener, head, after);
+      });
 }
 
 }  // namespace

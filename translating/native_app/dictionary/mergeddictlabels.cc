@@ -1,14 +1,17 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
 
+#include "absl/algorithm/container.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
 #include "absl/strings/strip.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
@@ -50,6 +53,7 @@ constexpr absl::string_view kPreposition = "_prep_";
 constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
 constexpr absl::string_view kLead = "_lead_";
+constexpr absl::string_view kUses = "_uses_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kGerund = "_ing_";
@@ -552,7 +556,8 @@ constexpr const char* kPrefixesWithoutGe[] = {"be",  "ge",  "er",     "ver",
 
 class EnglishLabel {
  public:
-  explicit EnglishLabel(const Entries& entries) : entries_(entries) {
+  EnglishLabel(const Entries& entries, LabelReading reading)
+      : entries_(entries), reading_(reading) {
     keep_articles_ = entries_.Single(kStyle, "articles") == kKeepArticles;
     keep_acronyms_ = entries_.Single(kStyle, "acronyms") == kKeepAcronyms;
   }
@@ -949,7 +954,12 @@ class EnglishLabel {
     size_t start = 0;
     absl::optional<Verb> verb;
     if (!Acronym(words, 0).has_value()) verb = VerbOf(lower[0]);
-    if (verb.has_value() && !verb->opens_commands) {
+    // The record decided a label opened by a verb-like word (textreading.h,
+    // English rule 4); the entries tell where it did not.
+    if (reading_ == LabelReading::kNounLabel) {
+      verb.reset();
+    } else if (verb.has_value() && !verb->opens_commands &&
+               reading_ != LabelReading::kCommand) {
       absl::optional<GermanAdjective> adjective = AdjectiveOf(lower[0]);
       if (entries_.GermanNounOf(lower[0]).has_value() ||
           (adjective.has_value() && adjective->attributive)) {
@@ -1149,6 +1159,11 @@ class EnglishLabel {
         continue;
       }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
+      // An adjective before a noun stays one ("Last Harvest").
+      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel &&
+          !AdjectiveOf(word).has_value()) {
+        noun = OpenerAsModifier(words[0], word);
+      }
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
       const bool adjective_first =
@@ -1257,6 +1272,29 @@ class EnglishLabel {
     return joined;
   }
 
+  // A noun label's verb-like opener before its head: its noun or a
+  // compound's first part, else the word itself joined with a hyphen, as
+  // interfaces write such loans ("Sync-Fortschritt"); never its verb.
+  GermanNoun OpenerAsModifier(const std::string& written, const std::string& lower) const {
+    if (absl::optional<GermanNoun> noun = entries_.GermanNounOf(lower)) return *noun;
+    GermanNoun noun;
+    if (absl::optional<std::string> modifier = entries_.Word(kModifier, lower)) {
+      noun.modifier_only = true;
+      noun.form = noun.modifier = *modifier;
+      noun.head = Lower(*modifier);
+      return noun;
+    }
+    // A word the labels know no verb of is read as any noun is ("Plant":
+    // "Pflanze"); a verb's answer would be its verbal noun.
+    if (!VerbOf(lower).has_value()) {
+      if (absl::optional<GermanNoun> any = NounOf(lower)) return *any;
+    }
+    noun.form = noun.modifier = noun.head = Capitalised(written);
+    noun.kept = true;
+    noun.gender = kNeuter;
+    return noun;
+  }
+
   // A capitalised word no entry knows, not the label's first, is kept as
   // written (a program's name): one per label.
   absl::optional<GermanNoun> Kept(const std::vector<std::string>& words,
@@ -1311,6 +1349,7 @@ class EnglishLabel {
   }
 
   const Entries& entries_;
+  const LabelReading reading_;
   bool keep_articles_ = false;
   bool keep_acronyms_ = false;
   bool in_command_ = false;
@@ -2551,13 +2590,14 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
 
 bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
-                  ComposedLabel* out) {
-  return ComposeLabel(package_entries, source_language, text, {}, out);
+                  ComposedLabel* out, LabelReading reading) {
+  return ComposeLabel(package_entries, source_language, text, {}, out, reading);
 }
 
 bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
-                  const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
+                  const std::vector<uint64_t>& ordinals, ComposedLabel* out,
+                  LabelReading reading) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
   const internal::Entries entries(package_entries);
@@ -2601,7 +2641,7 @@ bool ComposeLabel(const LabelEntries& package_entries,
   if (german) {
     return internal::GermanLabel(entries).Compose(words, read_ordinals, out);
   }
-  return internal::EnglishLabel(entries).Compose(words, read_ordinals, out);
+  return internal::EnglishLabel(entries, reading).Compose(words, read_ordinals, out);
 }
 
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
@@ -2645,6 +2685,64 @@ std::vector<std::string> FindLabelEntry(const MergedDictState& state,
   return label_wording_internal::PackageLabelEntries(state).Find(marker, word);
 }
 
+absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
+                                      absl::string_view lower_word) {
+  const std::vector<std::string> counts = FindLabelEntry(state, label_wording_internal::kUses, lower_word);
+  // Four counts, each of at most nine digits: a longer word is no count.
+  uint32_t read[4];
+  if (counts.size() != 4) return absl::nullopt;
+  for (size_t k = 0; k < 4; ++k) {
+    if (counts[k].empty() || counts[k].size() > 9 ||
+        !std::all_of(counts[k].begin(), counts[k].end(), absl::ascii_isdigit) ||
+        !absl::SimpleAtoi(counts[k], &read[k])) {
+      return absl::nullopt;
+    }
+  }
+  return LabelUses{read[0], read[1], read[2], read[3]};
+}
+
+LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
+                             const absl::optional<LabelUses>& head) {
+  if (!opener.has_value() && !head.has_value()) return LabelReading::kUnknown;
+  // Counts of at most nine digits: the sums stay exact in 64 bits and in
+  // a double.
+  const uint64_t commands = opener.has_value() ? opener->opens_commands : 0;
+  const uint64_t nouns = opener.has_value() ? opener->opens_noun_labels : 0;
+  if (commands > 0 && nouns * 10 < commands + nouns) return LabelReading::kCommand;
+  const uint64_t head_commands =
+      head.has_value() ? uint64_t{head->opens_commands} + head->ends_commands : 0;
+  const uint64_t head_nouns =
+      head.has_value() ? uint64_t{head->opens_noun_labels} + head->ends_noun_labels : 0;
+  const double odds = std::log((nouns + 1.0) / (commands + 1.0)) +
+                      std::log((head_nouns + 1.0) / (head_commands + 1.0));
+  return odds >= 1.0 ? LabelReading::kNounLabel : LabelReading::kCommand;
+}
+
+LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
+                                   absl::string_view lower_head, absl::string_view lower_after) {
+  // An opener the labels read as an adjective with endings stays one
+  // ("Last Commit"); an uninflected one ("_u_") is a verb's particle.
+  const std::vector<std::string> adjective =
+      FindLabelEntry(state, label_wording_internal::kAdjective, lower_opener);
+  if (!adjective.empty() && adjective[0] != label_wording_internal::kUninflected) {
+    return LabelReading::kUnknown;
+  }
+  // A noun label goes on with "for" or "of" ("Download Speed for QRT");
+  // another preposition after the head says where or how a command acts
+  // ("Start Week on Monday"), as does one the catalogues give the opener's
+  // commands ("Sort Plants by Name").
+  if (!lower_after.empty() &&
+      (absl::c_linear_search(std::vector<absl::string_view>{"on", "to", "into", "by", "as",
+                                                             "with", "from", "in"},
+                             lower_after) ||
+       !FindLabelEntry(state, label_wording_internal::kPreposition,
+                       absl::StrCat(lower_after, " ", lower_opener))
+            .empty())) {
+    return LabelReading::kCommand;
+  }
+  return ReadLabelByUses(LabelUsesOf(state, lower_opener), LabelUsesOf(state, lower_head));
+}
+
 std::string LabelGermanPlural(const MergedDictState& state, absl::string_view english) {
   namespace internal = label_wording_internal;
   const absl::optional<internal::GermanNoun> noun = internal::ReadGermanNoun(
@@ -2658,20 +2756,22 @@ char LabelGermanGender(const MergedDictState& state, absl::string_view english) 
   const internal::PackageLabelEntries package_entries(state);
   if (!package_entries.Present()) return 0;
   const internal::Entries entries(package_entries);
-  return internal::EnglishLabel(entries).GenderOfNoun(internal::Lower(english));
+  return internal::EnglishLabel(entries, LabelReading::kUnknown).GenderOfNoun(internal::Lower(english));
 }
 
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
-                       std::vector<std::string>* untranslated) {
+                       std::vector<std::string>* untranslated, LabelReading reading) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(sentence, state.src_lang)) return false;
   internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;
-  if (!ComposeLabel(entries, state.src_lang, sentence, ordinals, &label)) return false;
+  if (!ComposeLabel(entries, state.src_lang, sentence, ordinals, &label, reading)) {
+    return false;
+  }
   std::string after_postprocess =
       OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
   // A kept token ("Ctrl-S", "LaTeX") comes out as written, or the label

@@ -23,6 +23,7 @@
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/labelreading.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -94,6 +95,44 @@ std::string ListWordInCase(const TextPiece& source, std::string translation,
 // letters ("Änderungen speichern"). False for another language.
 bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language);
 
+// How the catalogues' labels of two words or more use an English word
+// (the package's "_uses_" entry): as the opener of labels whose German
+// ends with a verb (commands) or with a noun (noun labels), and as the
+// last word of either, each wording counted once.
+struct LabelUses {
+  uint32_t opens_commands = 0;
+  uint32_t opens_noun_labels = 0;
+  uint32_t ends_commands = 0;
+  uint32_t ends_noun_labels = 0;
+};
+
+// The package's uses of an English word in small letters, or none.
+absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string_view lower_word);
+
+// Whether a label of a verb-like opener and its head (the word after it)
+// is a command or a noun label, by the catalogues' uses of both:
+//   1. An opener that opens noun labels in fewer than 1 of 10 of the
+//      labels it opens is a command's ("Remove Limit", "Copy File").
+//   2. Else the opener's odds of a noun label, (noun labels it opens + 1)
+//      / (commands it opens + 1), times the head's, (noun labels it opens
+//      or ends + 1) / (commands it opens or ends + 1): a noun label from e
+//      on ("Scan Results", "Sync Progress"), a command below ("Record
+//      Macro", "Select Data"). The bound is high: the catalogues command
+//      with most such labels, and a noun is no head of a noun label for
+//      being a noun.
+//   3. Unknown where the catalogues use neither word.
+LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
+                             const absl::optional<LabelUses>& head);
+
+// ReadLabelByUses with the package's uses of both words (ReadsLabelTest),
+// unknown for an opener the labels read as an adjective with endings
+// ("Last Commit");
+// a command where the word after the head is a preposition of where or how
+// ("on", "to", "by", ...) or one the catalogues give the opener's commands
+// ("Sort Plants by Name").
+LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
+                                   absl::string_view lower_head, absl::string_view lower_after);
+
 struct ComposedLabel {
   std::string text;
   // Words no entry or answer knows, kept as written (a program's name).
@@ -106,10 +145,13 @@ struct ComposedLabel {
 // The translation of a label from English into German or from German into
 // English; false where the text is no label, a word can be read by no
 // entry or answer (only a capitalised word that is not the first is kept
-// as written, one per label), or the words fit no label form.
+// as written, one per label), or the words fit no label form. `reading` is
+// what the request's record decided of an English label's opener (a
+// command's verb, or a noun before the word after it: "Sync-Fortschritt");
+// unknown, the entries tell.
 bool ComposeLabel(const LabelEntries& entries,
                   absl::string_view source_language, absl::string_view text,
-                  ComposedLabel* out);
+                  ComposedLabel* out, LabelReading reading = LabelReading::kUnknown);
 // The same with each blank-separated word's ordinal as the text's record
 // reads it, 0 for a word that is none (LabelOrdinals, textreading.h): an
 // ordinal before its noun is the other language's ordinal, declined for
@@ -118,7 +160,8 @@ bool ComposeLabel(const LabelEntries& entries,
 // than the text's are none.
 bool ComposeLabel(const LabelEntries& entries,
                   absl::string_view source_language, absl::string_view text,
-                  const std::vector<uint64_t>& ordinals, ComposedLabel* out);
+                  const std::vector<uint64_t>& ordinals, ComposedLabel* out,
+                  LabelReading reading = LabelReading::kUnknown);
 
 // On and off as states say the other language's states: a label of its
 // own ("Off": "Aus"), a field's value after a colon ("Wi-Fi: Off":
@@ -176,12 +219,15 @@ std::vector<std::string> FindLabelEntry(const MergedDictState& state,
                                         absl::string_view marker,
                                         absl::string_view word);
 
-// `ordinals` are the words' ordinals as ComposeLabel takes them.
+// `ordinals` are the words' ordinals as ComposeLabel takes them;
+// `reading`: what the request's record decided of the label
+// (LabelReadingOf, textreading.h), for ComposeLabel.
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
-                       std::vector<std::string>* untranslated);
+                       std::vector<std::string>* untranslated,
+                       LabelReading reading = LabelReading::kUnknown);
 
 }  // namespace translating::native_app::mergeddict
 

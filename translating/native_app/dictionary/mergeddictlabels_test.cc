@@ -199,6 +199,80 @@ std::string Composed(const LabelEntries& entries, absl::string_view language,
   return label.text;
 }
 
+// A label of a verb-like opener and a head, read by how a small set of
+// catalogues uses each word: (opens commands, opens noun labels, ends
+// commands, ends noun labels).
+TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
+  const std::map<std::string, LabelUses> kUses = {
+      {"paint", {40, 0, 2, 0}},   // opens no noun label
+      {"water", {50, 2, 0, 0}},   // under 1 in 20 of its labels
+      {"plant", {30, 3, 10, 2}},  // a command's mostly, some noun labels
+      {"seed", {8, 2, 0, 0}},
+      {"sow", {17, 15, 0, 0}},    // nearly as many noun labels
+      {"prune", {20, 2, 0, 0}},
+      {"rake", {0, 1, 0, 0}},
+      {"growth", {0, 7, 1, 2}},   // ends more noun labels
+      {"hedge", {0, 0, 5, 0}},    // ends commands only
+      {"yield", {0, 1, 1, 1}},    // as often
+      {"depth", {3, 4, 0, 7}},
+  };
+  const auto uses = [&](const char* word) -> absl::optional<LabelUses> {
+    const auto found = kUses.find(word);
+    if (found == kUses.end()) return absl::nullopt;
+    return found->second;
+  };
+  const struct {
+    const char* opener;
+    const char* head;
+    LabelReading reading;
+  } kCases[] = {
+      // Commands: an opener of (almost) no noun label, whatever its head.
+      {"paint", "growth", LabelReading::kCommand},
+      {"water", "depth", LabelReading::kCommand},
+      {"plant", "growth", LabelReading::kCommand},
+      {"prune", "depth", LabelReading::kCommand},
+      // Else the odds of both: a noun label from e on.
+      {"rake", "growth", LabelReading::kNounLabel},
+      {"sow", "growth", LabelReading::kNounLabel},
+      {"seed", "growth", LabelReading::kCommand},
+      {"rake", "yield", LabelReading::kNounLabel},
+      {"rake", "hedge", LabelReading::kCommand},
+      {"unknown", "depth", LabelReading::kNounLabel},
+      {"unknown", "yield", LabelReading::kCommand},
+      // A head the catalogues do not use: the opener's odds alone.
+      {"sow", "unknown", LabelReading::kCommand},
+      {"rake", "unknown", LabelReading::kCommand},
+      // Neither word used: unknown.
+      {"unknown", "other", LabelReading::kUnknown},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(static_cast<int>(ReadLabelByUses(uses(c.opener), uses(c.head))),
+              static_cast<int>(c.reading))
+        << c.opener << " " << c.head;
+  }
+}
+
+// The composer words a verb-like opener as the record read the label: a
+// noun label's opener a compound's first part, its own noun or, with
+// none, the word joined with a hyphen; a command's its verb, last.
+TEST(ComposeLabelTest, TheRecordsReadingOfTheOpenerDecides) {
+  Table table = EnglishTable();
+  table["_mod_ sow"] = "Saat";
+  const FarmEntries entries(table, {});
+  const auto composed = [&](absl::string_view text, LabelReading reading) {
+    ComposedLabel label;
+    if (!ComposeLabel(entries, "en", text, &label, reading)) return std::string("<none>");
+    return label.text;
+  };
+  EXPECT_EQ(composed("Sow Garden", LabelReading::kNounLabel), "Saatgarten");
+  EXPECT_EQ(composed("Sow Garden", LabelReading::kCommand), "Garten säen");
+  EXPECT_EQ(composed("Sow Garden", LabelReading::kUnknown), "Garten säen");
+  EXPECT_EQ(composed("Paint Barn", LabelReading::kNounLabel), "Paint-Scheune");
+  EXPECT_EQ(composed("Paint Barn for Trailer", LabelReading::kNounLabel),
+            "Paint-Scheune für Anhänger");
+  EXPECT_EQ(composed("Paint Barn", LabelReading::kCommand), "Scheune streichen");
+}
+
 TEST(LabelTextTest, LabelsAreShortWordsRunningTextIsNot) {
   const std::vector<std::tuple<absl::string_view, absl::string_view, bool>>
       cases = {

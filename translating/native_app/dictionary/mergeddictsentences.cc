@@ -594,7 +594,7 @@ absl::Status TranslateSentences(
       std::vector<std::string> kept;
       if (whole_texts && !counted &&
           TranslateOneLabel(state, sentences[n], LabelOrdinals(sentences[n], state.src_lang),
-                            &before[n], &after[n], &kept)) {
+                            &before[n], &after[n], &kept, LabelReadingInForce(sentences[n]))) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));

@@ -215,8 +215,11 @@ bool HasVerbSense(const MergedDictState* state, absl::string_view word) {
 class SentenceKinds {
  public:
   SentenceKinds(const MergedDictState* state, const TextReading& reading,
-                const OpensCommandsTest& opens_commands)
-      : state_(state), reading_(reading), opens_commands_(opens_commands) {}
+                const OpensCommandsTest& opens_commands, const ReadsLabelTest& reads_label)
+      : state_(state),
+        reading_(reading),
+        opens_commands_(opens_commands),
+        reads_label_(reads_label) {}
 
   void Decide(TextSentence* sentence) const {
     words_.clear();
@@ -268,6 +271,16 @@ class SentenceKinds {
       if (FiniteVerbAfterSubject(*sentence, opener) && IsVerb(first)) {
         sentence->noun_opens_subject = true;
         return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
+      }
+      switch (LabelOfOpener(sentence, opener, mark)) {
+        case LabelReading::kCommand:
+          sentence->verb = static_cast<int>(words_[opener]);
+          sentence->command_label = true;
+          return SentenceKind::kCommand;
+        case LabelReading::kNounLabel:
+          sentence->noun_label = true;
+          return SentenceKind::kLabel;
+        case LabelReading::kUnknown: break;
       }
       const bool object_follows =
           opener + 1 < words_.size() &&
@@ -406,6 +419,57 @@ class SentenceKinds {
     return SentenceKind::kStatement;
   }
 
+  // Rule 4: a label written as labels are (the word after the opener with
+  // a capital), no finishing mark, no finite verb, read as the catalogues
+  // use its opener and the word after it.
+  LabelReading LabelOfOpener(TextSentence* sentence, size_t opener,
+                             absl::string_view mark) const {
+    const size_t next = opener + 1;
+    if (reads_label_ == nullptr || opener != 0 || !mark.empty() || next >= words_.size() ||
+        words_[next] != words_[opener] + 1 || !IsPlainWord(next) ||
+        reading_.tokens()[words_[opener]].letter_case == LetterCase::kLower) {
+      return LabelReading::kUnknown;
+    }
+    const LetterCase next_case = reading_.tokens()[words_[next]].letter_case;
+    if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals) ||
+        IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
+        IsEnglishClauseOpener(Word(next)) || !IsVerb(Word(opener)) ||
+        // A phrasal verb's particle ("Log Out Guest") makes a command.
+        IsEnglishOppositeParticle(InSmallLetters(Word(next)))) {
+      return LabelReading::kUnknown;
+    }
+    for (size_t i = sentence->first_token; i < sentence->end_token; ++i) {
+      if (reading_.tokens()[i].kept == KeptAs::kNotKept &&
+          IsFiniteAuxiliary(reading_.TokenText(i))) {
+        return LabelReading::kUnknown;
+      }
+    }
+    // The head is the word after the opener, and the label's noun phrase
+    // ends there: before a preposition, a kept token, a mark or the end
+    // ("Download Speed for QRT", "Sync Progress (QZX)"); a longer phrase
+    // ("Toggle Sort Order") leaves the rule.
+    const size_t head = next;
+    // The head a noun, whose phrase a pair's slash does not go on with
+    // ("Split Vertical", "Duplicate Line / Selection" leave the rule).
+    if (!HasNounSense(Word(head)) ||
+        (words_[head] + 1 < sentence->end_token &&
+         absl::string_view("/|-").find(reading_.TokenText(words_[head] + 1)) !=
+             absl::string_view::npos &&
+         reading_.TokenText(words_[head] + 1).size() == 1)) {
+      return LabelReading::kUnknown;
+    }
+    const bool word_after = head + 1 < words_.size() && words_[head + 1] == words_[head] + 1 &&
+                            IsPlainWord(head + 1);
+    if (word_after && !IsEnglishPreposition(Word(head + 1))) return LabelReading::kUnknown;
+    const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
+    const LabelReading read =
+        reads_label_(InSmallLetters(Word(opener)), InSmallLetters(Word(head)), after,
+                     absl::string_view(reading_.text())
+                         .substr(sentence->begin, sentence->end - sentence->begin));
+    if (read != LabelReading::kUnknown) sentence->label_head = static_cast<int>(words_[head]);
+    return read;
+  }
+
   // Whether the opener opens its subject as a noun: a noun right after it
   // ("Search scope"), then anything but the start of another clause or an
   // object (a preposition's phrase, a parenthesis: "Search scope (40
@@ -478,6 +542,7 @@ class SentenceKinds {
   const MergedDictState* state_;
   const TextReading& reading_;
   const OpensCommandsTest& opens_commands_;
+  const ReadsLabelTest& reads_label_;
   mutable std::vector<size_t> words_;
 };
 
@@ -1076,7 +1141,8 @@ bool TextReading::HoldsNumbers() const {
 
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
-                     const OpensCommandsTest& opens_commands) {
+                     const OpensCommandsTest& opens_commands,
+                     const ReadsLabelTest& reads_label) {
   TextReading reading;
   reading.text_ = std::string(text);
   reading.language_ = std::string(language.substr(0, 2));
@@ -1185,13 +1251,14 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
   }
   reading.state_ = state;
   reading.opens_commands_ = opens_commands;
+  reading.reads_label_ = reads_label;
   return reading;
 }
 
 void TextReading::DecideKinds() const {
   if (kinds_decided_) return;
   kinds_decided_ = true;
-  const SentenceKinds kinds(state_, *this, opens_commands_);
+  const SentenceKinds kinds(state_, *this, opens_commands_, reads_label_);
   for (TextSentence& sentence : sentences_) kinds.Decide(&sentence);
 }
 
@@ -1237,6 +1304,30 @@ std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view la
     ordinals[k] = number->value;
   }
   return ordinals;
+}
+
+LabelReading LabelReadingInForce(absl::string_view label) {
+  const TextReading* reading = ReadingInForce();
+  if (reading == nullptr) return LabelReading::kUnknown;
+  // The opener and the word after it: plain words wherever the record
+  // decided (a kept token after them may stand in the label as a
+  // stand-in).
+  std::vector<std::string> words = absl::StrSplit(label, ' ', absl::SkipEmpty());
+  if (words.size() < 2) return LabelReading::kUnknown;
+  words.resize(2);
+  const absl::optional<size_t> at = reading->FindWords(words);
+  if (!at.has_value()) return LabelReading::kUnknown;
+  const TextSentence& sentence = reading->SentenceOf(*at);
+  if (sentence.kind == SentenceKind::kCommand && sentence.verb == static_cast<int>(*at)) {
+    return LabelReading::kCommand;
+  }
+  if (!sentence.noun_label) return LabelReading::kUnknown;
+  for (size_t i = sentence.first_token; i < *at; ++i) {
+    if (reading->tokens()[i].is_word() || reading->tokens()[i].kept != KeptAs::kNotKept) {
+      return LabelReading::kUnknown;
+    }
+  }
+  return LabelReading::kNounLabel;
 }
 
 std::string InSmallLetters(absl::string_view word) {

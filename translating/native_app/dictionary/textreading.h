@@ -16,9 +16,24 @@
 //   2. A text ending in "?" is a question ("Saved?" asks a status).
 //   3. A text of a participle, alone or after a subject with no finite
 //      verb, is a status ("Saved.", "File saved").
-//   4. A text of at most four words without a finishing mark and without a
+//   4. A text without a finishing mark and without a finite verb that
+//      opens with a word of a verb sense and a word with a capital after
+//      it, its head, a noun, which a preposition, a kept token, a
+//      mark but a pair's slash, or the end follows ("Sync Progress", "Save File", "Download
+//      Speed for QRT", "Scan Results (QZX)"), is a command
+//      label or a noun label as the package's catalogues use the two words
+//      (ReadsLabelTest: how often the opener opens commands and noun
+//      labels, how they use the head, and whether the preposition after
+//      the head says where or how a command acts): a command label is a
+//      command, its
+//      opener the
+//      verb (`command_label`); a noun label is a label, whatever its
+//      length (`noun_label`). A phrasal verb's particle after the opener
+//      ("Log Out Guest") leaves the rule. Where the catalogues say
+//      nothing, go on.
+//   5. A text of at most four words without a finishing mark and without a
 //      finite verb is a label ("Print Preview").
-//   5. Anything else is a statement.
+//   6. Anything else is a statement.
 // German, first match wins:
 //   1. A question word first, or a "?" after a clause that opens with its
 //      finite verb, is a question ("Wie öffnen Sie das Protokoll?", "Sind
@@ -45,6 +60,7 @@
 #include "absl/types/optional.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/countreading.h"
+#include "translating/native_app/dictionary/labelreading.h"
 #include "translating/native_app/dictionary/numberwords.h"
 
 namespace translating::native_app::mergeddict {
@@ -145,6 +161,15 @@ struct TextSentence {
   // finite verb follows the noun phrase it opens ("Update interval is too
   // short").
   bool noun_opens_subject = false;
+  // A label whose verb-like opener is a noun before the word after it, as
+  // the catalogues use them ("Copy Progress"; English rule 4): German
+  // writes a noun phrase, never its verb last.
+  bool noun_label = false;
+  // A command read so by the same rule ("Save File"): no German label
+  // writes its verb first.
+  bool command_label = false;
+  // Of either: the token of the head that decided it ("Progress"), or -1.
+  int label_head = -1;
   // A German statement whose subject is the reader: "Sie" after the verb,
   // a phrase before it ("Im Menü finden Sie das Protokoll.").
   bool polite_subject = false;
@@ -162,6 +187,17 @@ struct KeptSpan {
 // wording (a verb its catalogues command with), beside the dictionaries'
 // verb senses.
 using OpensCommandsTest = std::function<bool(absl::string_view lower_word)>;
+
+// How the package's catalogues read a label that opens with a word of a
+// verb sense and ends its first noun phrase with a head ("copy",
+// "progress"; both in small letters): a command label, a noun label, or
+// unknown where they say nothing of either word.
+// `lower_after` is the word after the head, or empty; `label` the whole
+// text of the label's sentence, which a catalogue may hold whole (then its
+// wording stands, and nothing is decided).
+using ReadsLabelTest =
+    std::function<LabelReading(absl::string_view lower_opener, absl::string_view lower_head,
+                               absl::string_view lower_after, absl::string_view label)>;
 
 class TextReading {
  public:
@@ -220,7 +256,8 @@ class TextReading {
  private:
   friend TextReading ReadText(const MergedDictState* state, absl::string_view text,
                               absl::string_view language, std::vector<KeptSpan> kept,
-                              const OpensCommandsTest& opens_commands);
+                              const OpensCommandsTest& opens_commands,
+                              const ReadsLabelTest& reads_label);
   void DecideKinds() const;
 
   std::string text_;
@@ -230,15 +267,18 @@ class TextReading {
   mutable bool kinds_decided_ = false;
   const MergedDictState* state_ = nullptr;
   OpensCommandsTest opens_commands_;
+  ReadsLabelTest reads_label_;
 };
 
 // Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller
 // keeps, in any order; they may overlap (the outermost wins). `state` is the
 // loaded package whose senses tell a verb from a noun; null reads by shape
-// alone. `opens_commands`, where given, names more verbs.
+// alone. `opens_commands`, where given, names more verbs; `reads_label`,
+// where given, tells command labels from noun labels (English rule 4).
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
-                     const OpensCommandsTest& opens_commands = nullptr);
+                     const OpensCommandsTest& opens_commands = nullptr,
+                     const ReadsLabelTest& reads_label = nullptr);
 
 // Each blank-separated word's ordinal as the text's record reads it, 0 for
 // a word that is none or only a part of one: the record in force where it
@@ -293,6 +333,12 @@ class ScopedTextReading {
 
 // The record of the request being translated on this thread, or null.
 const TextReading* ReadingInForce();
+
+// What the record in force decided of a label (words between blanks) that
+// opens one of its sentences (English rule 4): a command whose verb is the
+// label's first word, or a noun label; unknown where no record is in force
+// or the label opens none of its sentences.
+LabelReading LabelReadingInForce(absl::string_view label);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -8,6 +8,7 @@
 #include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/countreading.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 
@@ -97,6 +98,51 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
     EXPECT_EQ(std::string(SentenceKindName(KindOf(c.text, c.language))),
               std::string(SentenceKindName(c.kind)))
         << c.language << ": " << c.text;
+  }
+}
+
+// English rule 4: a label of a verb-like opener is a command label or a
+// noun label as the demo package's catalogues use its words, in the
+// procedure and nowhere else; a text of another shape leaves the rule.
+TEST_F(TextReadingTest, LabelsOfAVerbLikeOpenerAreReadByTheCatalogues) {
+  // The verbs the catalogues command with, as the engine names them.
+  const OpensCommandsTest opens_commands = [](absl::string_view word) {
+    const std::vector<std::string> verb = FindLabelEntry(*english_, "_verb_", word);
+    return verb.size() == 2 && verb[1] == "_cmd_";
+  };
+  const ReadsLabelTest by_catalogues = [](absl::string_view opener, absl::string_view head,
+                                         absl::string_view after, absl::string_view) {
+    return ReadLabelByCatalogues(*english_, opener, head, after);
+  };
+  const struct {
+    const char* text;
+    SentenceKind kind;
+    bool noun_label;
+    bool command_label;
+  } kCases[] = {
+      {"Sync Progress", SentenceKind::kLabel, true, false},
+      {"Upload Limit for the Garden Album", SentenceKind::kLabel, true, false},
+      {"Scan Results (QZX)", SentenceKind::kLabel, true, false},
+      {"Remove Limit", SentenceKind::kCommand, false, true},
+      {"Set Limit for QRT", SentenceKind::kCommand, false, true},
+      // A preposition of where after the head: a command.
+      {"Upload Limit to the Garden Album", SentenceKind::kCommand, false, true},
+      // A phrasal verb's particle, small letters, a finishing mark.
+      {"Log Out Guest", SentenceKind::kLabel, false, false},
+      {"Copy progress", SentenceKind::kLabel, false, false},
+      {"Copy Progress.", SentenceKind::kCommand, false, false},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading =
+        ReadText(english_, c.text, "en", {}, opens_commands, by_catalogues);
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    const TextSentence& sentence = reading.sentences()[0];
+    EXPECT_EQ(std::string(SentenceKindName(sentence.kind)),
+              std::string(SentenceKindName(c.kind)))
+        << c.text;
+    EXPECT_EQ(sentence.noun_label, c.noun_label) << c.text;
+    EXPECT_EQ(sentence.command_label, c.command_label) << c.text;
+    if (c.command_label) EXPECT_EQ(sentence.verb, 0) << c.text;
   }
 }
 

@@ -761,6 +761,41 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
 // displayed a file": "zeigte", not "angezeigt"). After a form of "be" or
 // "have" a past is no German past ("The option is enabled by default").
 // The word loses the other reading's candidates; the rest stay.
+namespace {
+
+// A noun label's opener and head, words as the record holds them from
+// token i on, read together as the label composer words them
+// ("Sync-Fortschritt"), so that the opener stays a noun's part.
+void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sentence) {
+  const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
+  std::vector<std::string> written;
+  std::vector<std::string> keys;
+  for (size_t k = i; k < n; ++k) {
+    // Each word in place and as it came: none read apart already.
+    if (s.numbers[k] == 0 || (*s.in_record)[k] != (*s.in_record)[i] + static_cast<int>(k - i) ||
+        (k > i && (*s.input)[k].second != s.tokens[k])) {
+      return;
+    }
+    written.push_back(s.written[k]);
+    keys.push_back(s.tokens[k]);
+    if ((*s.in_record)[k] == sentence.label_head) break;
+    if (k + 1 == n) return;
+  }
+  std::string before;
+  std::string label;
+  std::vector<std::string> kept;
+  if (written.size() < 2 || (*s.input)[i].second != s.tokens[i] ||
+      !TranslateOneLabel(s.state, absl::StrJoin(written, " "),
+                         LabelOrdinals(absl::StrJoin(written, " "), s.state.src_lang), &before,
+                         &label, &kept, LabelReading::kNounLabel) ||
+      !kept.empty() || label.empty()) {
+    return;
+  }
+  (*s.table)[absl::StrJoin(keys, " ")] = {DecoderTargetAndCost{label, 0.0f}};
+}
+
+}  // namespace
+
 void ReadEnglishFiniteVerbs(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -787,11 +822,12 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // ("Reply to the message": "antworten", not "Antwort").
     // The record says what a sentence's first word opens: a statement
     // whose subject opens with a verb-like noun ("Update interval is too
-    // short") has no command's verb.
+    // short") and a noun label ("Sync Progress (QZX)") have no command's
+    // verb.
     const TextSentence* sentence =
         i == 0 || EndsClauseMark(tokens[i - 1]) ? s.RecordSentence(i) : nullptr;
     const bool opens_no_command =
-        sentence != nullptr && sentence->noun_opens_subject &&
+        sentence != nullptr && (sentence->noun_opens_subject || sentence->noun_label) &&
         (*s.in_record)[i] == static_cast<int>(FirstWordOf(*s.reading, *sentence));
     if (opens_no_command && !verb_read && numbers[i] != 0 && (*input)[i].second == tokens[i]) {
       // It is a noun: German writes its nouns with a capital, and its verb
@@ -813,6 +849,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       } else {
         KeepReadings(i, tokens, n, is_noun, input, table, respelt);
       }
+      if (sentence->noun_label) ReadNounLabel(s, i, *sentence);
     }
     if (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
         OpensEnglishCommandObject(s, i)) {

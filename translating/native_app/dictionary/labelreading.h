@@ -1,0 +1,17 @@
+// How a label that opens with a word of a verb sense reads: a command label
+// ("Save File"), a noun label ("Copy Progress"), or unknown. The reading's
+// procedure asks it (textreading.h, English rule 4), the package's
+// catalogue counts answer it (ReadLabelByCatalogues, mergeddictlabels.h),
+// and the label composer words the label as the record decided.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
+
+#include <cstdint>
+
+namespace translating::native_app::mergeddict {
+
+enum class LabelReading : uint8_t { kUnknown, kCommand, kNounLabel };
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
