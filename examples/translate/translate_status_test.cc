@@ -947,12 +947,19 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
       ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
                                  "/translate_en_de_noun_label_read_as_command.txt")),
       '\n', absl::SkipEmpty());
+  // Of the commands, those whose counts lie near the bound, with an opener
+  // of noun labels too, are reported: the counts do not decide them.
+  const std::set<std::string> kUndecided = {"Search Scope"};
   ProgramRun run;
   std::vector<std::string> out = TranslateLines("en", "de", found, &run);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
   ASSERT_EQ(out.size(), found.size()) << run.err;
   for (size_t i = 0; i < out.size(); ++i) {
     ASSERT_EQ(kFound.count(found[i]), 1u) << found[i];
+    EXPECT_EQ(absl::StrContains(run.err, absl::StrCat("line ", i + 1,
+                                                      ": translated, not all kept; the label "
+                                                      "may be a noun label")),
+              kUndecided.count(found[i]) == 1)
+        << found[i] << " -> " << out[i] << "\n" << run.err;
     const std::string& verb = kFound.at(found[i]);
     if (verb.empty()) {
       EXPECT_EQ(opener_verb(out[i]), "") << found[i] << " -> " << out[i];

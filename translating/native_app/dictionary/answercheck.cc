@@ -1032,6 +1032,7 @@ AnswerExpectations AnswerExpectations::Of(
       }
       led.command = true;
       led.command_label = english_german && sentence.command_label;
+      led.unsure_label = led.command_label && sentence.label_unsure;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
       AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb,
@@ -1218,14 +1219,19 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
         AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", &findings);
         continue;
       }
-      if (led.noun_label && german) {
+      if ((led.noun_label || led.unsure_label) && german) {
         size_t last = end;
         for (size_t i = end; i > begin && last == end; --i) {
           if (read.tokens()[i - 1].is_word()) last = i - 1;
         }
-        if (last != end && read.tokens()[last].letter_case == LetterCase::kLower &&
+        // A text in capitals writes its verb so too.
+        const LetterCase last_case = last != end ? read.tokens()[last].letter_case
+                                                 : LetterCase::kNoLetters;
+        if ((last_case == LetterCase::kLower || last_case == LetterCase::kCapitals) &&
             IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
-          AddFinding(AnswerFault::kKindChanged, "the noun label came out with its verb last",
+          AddFinding(AnswerFault::kKindChanged,
+                     led.noun_label ? "the noun label came out with its verb last"
+                                    : "the label may be a noun label; it came out as a command",
                      &findings);
         }
       }

@@ -74,6 +74,9 @@ class AnswerExpectations {
     // A command label the record read by the catalogues ("Save File"):
     // German writes none with its verb first, as for any label.
     bool command_label = false;
+    // Of those, one the counts did not decide from a noun label: reported
+    // where it comes out with its verb last.
+    bool unsure_label = false;
     // A statement whose first word opens its subject as a noun.
     bool noun_subject = false;
     // A command's verb's target senses, or the verbs a statement's opener

@@ -292,6 +292,7 @@ TEST_F(CheckAnswerWithPackageTest, NounAndCommandLabelsFollowTheRecord) {
   const ReadsLabelTest reads_label = [](absl::string_view opener, absl::string_view head,
                                         absl::string_view, absl::string_view) {
     if (opener != "copy") return LabelReading::kUnknown;
+    if (head == "folder") return LabelReading::kCommandUnsure;
     return head == "progress" ? LabelReading::kNounLabel : LabelReading::kCommand;
   };
   const Case kCases[] = {
@@ -304,6 +305,12 @@ TEST_F(CheckAnswerWithPackageTest, NounAndCommandLabelsFollowTheRecord) {
       {"Copy File", "Datei kopieren", {}},
       {"Copy File", "Kopieren Sie die Datei", {}},
       {"Copy File", "Kopieren Datei", {"the label came out with a verb first"}},
+      // A label the counts do not decide: a command is reported, in
+      // capitals too; a noun label passes.
+      {"Copy Folder for QRT",
+       "Ordner f\u00fcr QRT kopieren",
+       {"the label may be a noun label; it came out as a command"}},
+      {"Copy Folder", "Kopierordner", {}},
   };
   for (const Case& c : kCases) {
     const TextReading reading = ReadText(en_de_, c.source, "en", {}, nullptr, reads_label);

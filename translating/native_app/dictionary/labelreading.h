@@ -10,7 +10,11 @@
 
 namespace translating::native_app::mergeddict {
 
-enum class LabelReading : uint8_t { kUnknown, kCommand, kNounLabel };
+// kCommandUnsure: the counts lean to a command, but the opener leads noun
+// labels too and its head does not tell enough ("Download Speed"): written
+// as a command, and an answer that reads so is reported, never passed
+// silently.
+enum class LabelReading : uint8_t { kUnknown, kCommand, kNounLabel, kCommandUnsure };
 
 }  // namespace translating::native_app::mergeddict
 

@@ -2715,7 +2715,10 @@ LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
       head.has_value() ? uint64_t{head->opens_noun_labels} + head->ends_noun_labels : 0;
   const double odds = std::log((nouns + 1.0) / (commands + 1.0)) +
                       std::log((head_nouns + 1.0) / (head_commands + 1.0));
-  return odds >= 1.0 ? LabelReading::kNounLabel : LabelReading::kCommand;
+  if (odds >= 1.0) return LabelReading::kNounLabel;
+  // Within e (one step of the odds) of the bound, with an opener that leads
+  // noun labels too, the counts do not decide.
+  return odds >= -1.0 && nouns > 0 ? LabelReading::kCommandUnsure : LabelReading::kCommand;
 }
 
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,

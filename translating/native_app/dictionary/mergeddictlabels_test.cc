@@ -234,14 +234,16 @@ TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
       // Else the odds of both: a noun label from e on.
       {"rake", "growth", LabelReading::kNounLabel},
       {"sow", "growth", LabelReading::kNounLabel},
-      {"seed", "growth", LabelReading::kCommand},
+      // Below it by less than one, with an opener of noun labels too: a
+      // command the counts do not decide.
+      {"seed", "growth", LabelReading::kCommandUnsure},
       {"rake", "yield", LabelReading::kNounLabel},
       {"rake", "hedge", LabelReading::kCommand},
       {"unknown", "depth", LabelReading::kNounLabel},
       {"unknown", "yield", LabelReading::kCommand},
       // A head the catalogues do not use: the opener's odds alone.
-      {"sow", "unknown", LabelReading::kCommand},
-      {"rake", "unknown", LabelReading::kCommand},
+      {"sow", "unknown", LabelReading::kCommandUnsure},
+      {"rake", "unknown", LabelReading::kCommandUnsure},
       // Neither word used: unknown.
       {"unknown", "other", LabelReading::kUnknown},
   };

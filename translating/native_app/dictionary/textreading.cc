@@ -272,10 +272,13 @@ class SentenceKinds {
         sentence->noun_opens_subject = true;
         return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
       }
-      switch (LabelOfOpener(sentence, opener, mark)) {
+      const LabelReading label = LabelOfOpener(sentence, opener, mark);
+      switch (label) {
         case LabelReading::kCommand:
+        case LabelReading::kCommandUnsure:
           sentence->verb = static_cast<int>(words_[opener]);
           sentence->command_label = true;
+          sentence->label_unsure = label == LabelReading::kCommandUnsure;
           return SentenceKind::kCommand;
         case LabelReading::kNounLabel:
           sentence->noun_label = true;

@@ -168,6 +168,9 @@ struct TextSentence {
   // A command read so by the same rule ("Save File"): no German label
   // writes its verb first.
   bool command_label = false;
+  // A command label the catalogues' counts do not decide from a noun
+  // label (LabelReading::kCommandUnsure): its answer is reported.
+  bool label_unsure = false;
   // Of either: the token of the head that decided it ("Progress"), or -1.
   int label_head = -1;
   // A German statement whose subject is the reader: "Sie" after the verb,
