@@ -1824,6 +1824,11 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
   if (!plan.capitals && !plan.title_case) return std::string(core);
   std::string sent;
   bool first_word = true;
+  // The second side of a pair joined by "/", "|" or "or" keeps the capital
+  // its partner has as written ("Enabled / Disabled"): the engine reads
+  // the two alike.
+  bool partner_capitalised = false;
+  bool after_joiner = false;
   size_t at = 0;
   while (at < core.size()) {
     const size_t blank_begin = at;
@@ -1835,6 +1840,9 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
     const absl::string_view word = core.substr(begin, at - begin);
     std::string form(word);
     const WordCase word_case = CaseOf(word);
+    const bool pair_side = after_joiner && partner_capitalised;
+    const bool joiner = word == "/" || word == "|" || word == "or";
+    after_joiner = joiner;
     if (KeptWordIn(word).has_value()) {
       // An address, file name or identifier keeps its letters' case.
     } else if (plan.capitals && word_case.has_letter) {
@@ -1851,7 +1859,7 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
       } else if (engine.IsSourceWord(WordCore(title))) {
         form = std::move(title);
       }
-    } else if (plan.title_case && !(first_word && first_run) &&
+    } else if (plan.title_case && !(first_word && first_run) && !pair_side &&
                word_case.capitalised && word_case.has_lower) {
       const absl::string_view word_core = WordCore(word);
       std::string lower = LowerCase(word, *plan.source_locale);
@@ -1865,6 +1873,7 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
       form = std::string(word);
     }
     if (word_case.has_letter) first_word = false;
+    if (!joiner) partner_capitalised = CaseOf(form).capitalised && word_case.has_lower;
     forms->Note(form, word);
     sent += form;
   }

@@ -208,14 +208,16 @@ bool PartOfKey(const MergedDictState& state, absl::string_view acronym,
 }
 
 // Whether a word of the text (`core` within it) is a single letter between
-// blanks, in brackets or quotes, a comma, colon or semicolon after it
-// ("x", "(y)", "'z'", "x,"): a letter before a full stop is an initial or
-// an abbreviation's ("z. B.").
-bool IsLoneLetter(absl::string_view word, absl::string_view core) {
+// blanks, in brackets or quotes, a comma, colon, semicolon, question or
+// exclamation mark after it ("x", "(y)", "'z'", "x,", "x?"), or the full
+// stop that ends the text (`ends_text`: "Copy the pages to x."): a letter
+// before another full stop is an initial or an abbreviation's ("z. B.").
+bool IsLoneLetter(absl::string_view word, absl::string_view core, bool ends_text) {
   if (core.size() != 1 || !absl::ascii_isalpha(core[0])) return false;
   const size_t at = static_cast<size_t>(core.data() - word.data());
   size_t end = word.size();
-  if (end > at + 1 && absl::string_view(",;:").find(word[end - 1]) != absl::string_view::npos) {
+  const absl::string_view marks = ends_text ? ",;:?!." : ",;:?!";
+  if (end > at + 1 && marks.find(word[end - 1]) != absl::string_view::npos) {
     --end;
   }
   return (at == 0 || PairOpenerAt(word, 0) == at) &&
@@ -519,7 +521,8 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
       }
       continue;
     }
-    if (!name && core == words[i].core && IsLoneLetter(words[i].written, words[i].core)) {
+    if (!name && core == words[i].core &&
+        IsLoneLetter(words[i].written, words[i].core, /*ends_text=*/i + 1 == words.size())) {
       name = !IsOneLetterWord(core, state.src_lang);
     }
     if (name) names.emplace_back(core);

@@ -134,6 +134,12 @@ TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
       {&state_, "Nautilus shows the files.", {}},
       {&german, "Nautilus", {"Nautilus"}},
       {&state_, "Open the house", {}},
+      // A letter alone before a question mark or the text's last full
+      // stop is a letter; before another full stop an initial.
+      {&state_, "Where is x?", {"x"}},
+      {&state_, "Copy the pages to x.", {"x"}},
+      {&german, "Wo ist y?", {"y"}},
+      {&german, "Siehe z. B. hier", {}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(PackageNamesIn(*c.state, c.text), c.names) << c.text;

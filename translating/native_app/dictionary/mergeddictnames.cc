@@ -296,15 +296,13 @@ std::string WithStatePipesAsSlashes(absl::string_view line,
     while (right_begin < read.size() && read[right_begin] == ' ') ++right_begin;
     size_t right_end = right_begin;
     while (right_end < read.size() && is_word_byte(read[right_end])) ++right_end;
-    // With a blank beside it, a pipe joins two labels unless they are
-    // states ("File | Edit", but "On | Off").
+    // A pipe joins two labels unless they are states ("File | Edit",
+    // "File|Edit", but "On | Off", "Show|Hide").
     const absl::string_view left = absl::string_view(read).substr(left_begin, left_end - left_begin);
     const absl::string_view right =
         absl::string_view(read).substr(right_begin, right_end - right_begin);
-    const bool spaced = left_end < at || right_begin > at + 1;
     if (left_begin == left_end || right_begin == right_end ||
-        !(spaced ? IsStatePair(left, right, language)
-                 : AreSidesWrittenTogether(left, right, language))) {
+        !IsStatePair(left, right, language)) {
       continue;
     }
     read[at] = '/';

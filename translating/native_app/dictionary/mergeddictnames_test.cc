@@ -53,6 +53,10 @@ TEST(StatePairTest, PipesBetweenStatesReadAsSlashes) {
   pipes.clear();
   EXPECT_EQ(WithStatePipesAsSlashes("|Aus| TCP|IP", "de", &pipes), "|Aus| TCP|IP");
   EXPECT_TRUE(pipes.empty());
+  // Labels glued to a pipe are no states: one token, kept whole.
+  EXPECT_EQ(WithStatePipesAsSlashes("Menu: File|Edit, Show|Hide", "en", &pipes),
+            "Menu: File|Edit, Show/Hide");
+  EXPECT_EQ(pipes, (std::vector<size_t>{0}));
 }
 
 }  // namespace

@@ -508,12 +508,16 @@ class SourceWordReader {
     const bool title =
         !internal.empty() && TitleCase(enc_, bytes, static_cast<int>(internal.size()));
     if (!title) return Lookup(internal);
-    // The second side of a pair written together ("Visible/Hidden") is
-    // capitalised as its partner is, no name.
+    // The second side of a pair written together ("Visible/Hidden") or of
+    // states joined by a word ("Enabled or Disabled") is capitalised as
+    // its partner is, no name.
     const bool opening =
         OpensSentence(tokens_, i, text_opens_sentence_) ||
-        (i >= 2 && (tokens_[i - 1] == "/" || tokens_[i - 1] == "|") &&
-         AreSidesWrittenTogether(tokens_[i - 2], token, state_.src_lang) &&
+        (i >= 2 &&
+         ((tokens_[i - 1] == "/" || tokens_[i - 1] == "|")
+              ? AreSidesWrittenTogether(tokens_[i - 2], token, state_.src_lang)
+              : (tokens_[i - 1] == "or" || tokens_[i - 1] == "oder") &&
+                    IsStatePair(tokens_[i - 2], token, state_.src_lang)) &&
          OpensSentence(tokens_, i - 2, text_opens_sentence_));
     if (state_.src_lang == "de") return ReadGermanTitle(i, internal, opening, name);
     const bool listed = IsListedNameOfAnyLanguage(token);

@@ -933,11 +933,8 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     // A German side cut short by a hyphen of omission ("ein-/ausblenden")
     // is its partner's other half.
     const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
-    // A pipe with a blank beside it joins two labels unless they are states.
-    const TextToken& joiner_token = (*tokens)[i + 1];
-    const bool spaced_pipe =
-        joined == '|' && (joiner_token.begin > a.end || b.begin > joiner_token.end);
-    if (!cut_short && !(joined == 'o' || spaced_pipe
+    // A pipe joins two labels unless they are states.
+    if (!cut_short && !(joined == 'o' || joined == '|'
                             ? IsStatePair(left, right, language)
                             : AreSidesWrittenTogether(left, right, language))) {
       continue;

@@ -403,7 +403,8 @@ void ReadStatesTogether(const SentenceReading& s) {
                IsSourceStateWord(state, tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
         IsSourceStateWord(state, tokens[k], &on);
-        read_as(k, german ? (on ? "on" : "off") : (on ? "an" : "aus"));
+        read_as(k, CasedSide(state, written[k], pair_opens, /*noun=*/false,
+                             german ? (on ? "on" : "off") : (on ? "an" : "aus")));
       }
     } else if (particles_of_verb) {
       std::set<DecoderTargetAndCost, CompareTandC> one =
