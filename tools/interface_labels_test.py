@@ -315,6 +315,65 @@ class LabelFormTest(unittest.TestCase):
                          ['eggen', interface_labels.COMMAND])
         self.assertNotIn(interface_labels.VERB, english['lawn'])
 
+    def test_the_infinitive_a_german_command_label_says(self):
+        for german, expected in (
+                ('Scheune streichen', 'streichen'),
+                ('Geben Sie die Anzahl ein', 'eingeben'),
+                ('Streichen Sie die Scheune', 'streichen'),
+                ('Neue Scheune', None),
+                ('Scheunen', None),
+                ('Gartentor', None)):
+            words = german.split()
+            classes = interface_labels.GermanClasses(
+                [([], words, 'a')], lexicon_of(PAIRS).ding)
+            kinds = [classes.of(words, j) for j in range(len(words))]
+            with self.subTest(german=german):
+                self.assertEqual(
+                    interface_labels.command_infinitive(words, kinds), expected)
+
+    def test_the_verb_of_the_command_labels_a_noun_opens(self):
+        # "Fence" is a noun in most labels; its command labels give it the
+        # verb they end with, where enough of them in several packages
+        # agree and Ding vouches for it.
+        nouns = [('Fence', 'Zaun', p) for p in 'abcdefghijklmnop']
+        ding = DING + ('Zaun {m} | Zäune {pl} :: fence | fences\n'
+                       'einzäunen {vt} :: to fence\n'
+                       'eingeben {vt} :: to enter\n')
+        fence_barn = ('Fence Barn', 'Scheune einzäunen', 'a')
+        fence_garden = ('Fence Garden', 'Garten einzäunen', 'b')
+        for name, pairs, word, expected in (
+                ('two packages Ding vouches for', [fence_barn, fence_garden],
+                 'fence', 'einzäunen'),
+                ('polite imperatives', [
+                    ('Fence Barn', 'Zäunen Sie die Scheune ein', 'a'),
+                    ('Fence Garden', 'Zäunen Sie den Garten ein', 'b'),
+                    ('Fence Shed', 'Schuppen einzäunen', 'c')],
+                 'fence', 'einzäunen'),
+                ('one wording', [fence_barn], 'fence', None),
+                ('one package', [fence_barn, ('Fence Garden',
+                                              'Garten einzäunen', 'a')],
+                 'fence', None),
+                ('no majority', [fence_barn, fence_garden,
+                                 ('Fence Gate', 'Tor abgrenzen', 'a'),
+                                 ('Fence Shed', 'Schuppen abgrenzen', 'c')],
+                 'fence', None),
+                ('an infinitive Ding does not give the word',
+                 [('Tally Barns', 'Geben Sie die Scheunen ein', 'a'),
+                  ('Tally Seed', 'Geben Sie das Saatgut ein', 'b')],
+                 'tally', None)):
+            english = lexicon_of(PAIRS + nouns + pairs, ding).english_entries()
+            with self.subTest(name):
+                self.assertEqual(
+                    english.get(word, {}).get(interface_labels.VERB),
+                    expected and [expected, interface_labels.COMMAND])
+        # A verb sense the alignment learned stays.
+        english = lexicon_of(PAIRS + [
+            ('Paint Barn', 'Geben Sie die Scheune ein', 'a'),
+            ('Paint Gate', 'Geben Sie das Tor ein', 'b'),
+            ('Paint Seed', 'Geben Sie das Saatgut ein', 'c')]).english_entries()
+        self.assertEqual(english['paint'][interface_labels.VERB],
+                         ['streichen', interface_labels.COMMAND])
+
     def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
         # "Jetzt streichen" opens with the adverb only as every command
         # without an object does: before an object it stays after it.

@@ -749,8 +749,8 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     // What the translator reports of the lines, "" where none is.
     std::string reported = "";
   } kFound[] = {
-      // No entry of the package gives "end" a verb's sense; "type" comes
-      // out as "Maschine schreiben" with its verb inside, which is reported.
+      // "type" comes out as "Maschine schreiben" with its verb inside,
+      // which is reported.
       {"translate_en_de_command_read_as_noun.txt", "en", "de",
        {"Maschine schreiben *.", "Bezahlen *.", "*", "Exportieren * in eine Datei",
         "Speichern %d Dateien"},
@@ -821,6 +821,35 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
         TranslateLines(c.from, c.to, {c.line}, &run);
     ASSERT_EQ(out.size(), 1u) << run.err;
     EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
+  }
+}
+
+// A command opens with the verb of the command labels its first word
+// opens ("End Process": "Prozess beenden"), though the package reads the
+// word as a noun elsewhere ("End Date"): the found line, and the verb
+// asked, after "Please" or a sequencing adverb and before a count. Each
+// output is judged by the German words it must open with.
+TEST_F(StatusProgramTest, CommandOpenersTakeTheirLabelsVerb) {
+  const std::vector<std::string> found = absl::StrSplit(
+      ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
+                                 "/translate_en_de_command_opener_read_as_noun.txt")),
+      '\n', absl::SkipEmpty());
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const std::string& line : found) cases.push_back({line, "Beenden "});
+  ASSERT_EQ(cases.size(), 1u);
+  const std::vector<std::pair<std::string, std::string>> kProbes = {
+      {"End the meeting?", "Beenden "},
+      {"Please end the meeting.", "Bitte beenden "},
+      {"First end the meeting.", "Zuerst beenden "},
+      {"End 3 meetings.", "Beenden 3 "},
+      {"Filter the messages.", "Filtern "},
+  };
+  cases.insert(cases.end(), kProbes.begin(), kProbes.end());
+  for (const auto& [line, opener] : cases) {
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines("en", "de", {line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    EXPECT_TRUE(absl::StartsWith(out[0], opener)) << line << " -> " << out[0];
   }
 }
 
