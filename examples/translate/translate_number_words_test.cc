@@ -113,7 +113,7 @@ TEST_F(NumberWordsProgramTest, NoAndNrBeforeWhatTheyNumberAreTheNumberSign) {
     cases.push_back({line.c_str(), {{"Anzahl"}}, kGermanWordsOfNo});
   }
   cases.push_back({"No. 4 was sent.", {{"Nr"}}, kGermanWordsOfNo});
-  cases.push_back({"Go to page no. %d now.", {{"Nr"}, {"%d"}}, kGermanWordsOfNo});
+  cases.push_back({"Open page no. %d now.", {{"Nr"}, {"%d"}}, kGermanWordsOfNo});
   cases.push_back({"NO. 5 WAS SENT", {{"NR"}}, kGermanWordsOfNo});
   cases.push_back({"Count the no. of files.", {{"Anzahl"}}, kGermanWordsOfNo});
   ExpectJudged("en", "de", cases);

@@ -993,6 +993,22 @@ TranslateResponse DictionaryManager::TranslateEntered(
   const ScopedTextReading in_force(&reading);
   TranslateResponse response =
       TranslateRead(request, create_decoders, keep_user_transliteration, &options);
+  // A word the text stresses in capitals keeps them in its translation,
+  // whichever path made it: where the text holds it in small letters too,
+  // its senses tell neither apart, and the sentence path's own step serves.
+  if (response.result() == RESULT_SUCCESS) {
+    for (const TextToken& token : reading.tokens()) {
+      const bool also_unstressed =
+          std::any_of(reading.tokens().begin(), reading.tokens().end(), [&](const TextToken& other) {
+            return other.letter_case != LetterCase::kCapitals &&
+                   absl::EqualsIgnoreCase(reading.TokenText(other), reading.TokenText(token));
+          });
+      if (token.emphasis && !also_unstressed) {
+        *response.mutable_translation() =
+            WithSensesInCapitals(state, reading.TokenText(token), response.translation());
+      }
+    }
+  }
   // The answer is checked against the reading before it is written: what it
   // does not keep of its source is reported with it.
   if (response.result() == RESULT_SUCCESS) {

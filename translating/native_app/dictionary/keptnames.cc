@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/keptwords.h"
@@ -19,6 +22,7 @@
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
+#include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -247,6 +251,21 @@ bool MakesNoun(absl::string_view before) {
          before.find_first_of("%{}") != absl::string_view::npos;
 }
 
+// Whether a word (`core` within `written`, the word with its marks) stands
+// in quotes or brackets ("'SIZE'", "\"TAG\""): kept as a name there.
+bool IsQuoted(absl::string_view written, absl::string_view core) {
+  const size_t at = static_cast<size_t>(core.data() - written.data());
+  const size_t end = at + core.size();
+  return at > 0 && PairOpenerAt(written, 0) == at && end < written.size() &&
+         PairCloserAt(written, end) > 0;
+}
+
+// Whether a colon follows a word right after it ("FEHLER:").
+bool IsBeforeColon(absl::string_view written, absl::string_view core) {
+  const size_t end = static_cast<size_t>(core.data() - written.data()) + core.size();
+  return end < written.size() && written[end] == ':';
+}
+
 // Whether an acronym of the text is kept as written: `one_word` says the
 // text is that word alone, `amid_small_letters` that the text is not
 // written in capitals; `before` and `after` are the words beside it.
@@ -274,6 +293,98 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
 }
 
 }  // namespace
+
+std::string WithSensesInCapitals(const MergedDictState& state, absl::string_view word_in_capitals,
+                                 absl::string_view translation) {
+  const std::string lower = absl::AsciiStrToLower(word_in_capitals);
+  std::set<std::string> senses;
+  for (const std::string& spelling :
+       {lower, absl::StrCat(word_in_capitals.substr(0, 1), absl::string_view(lower).substr(1))}) {
+    const uint32_t number = ExactWord(state, spelling);
+    if (number == 0) continue;
+    PhraseTable piece;
+    TextTranslatePiece(state, {number}, &piece);
+    for (const auto& [key, candidates] : piece) {
+      for (const DecoderTargetAndCost& candidate : candidates) {
+        if (!candidate.target.empty() && candidate.target.find(' ') == std::string::npos) {
+          senses.insert(UniLib::ToLower(candidate.target));
+        }
+      }
+    }
+  }
+  std::string out(translation);
+  if (senses.empty()) return out;
+  // Runs of letters (bytes of UTF-8 sequences counted as letters).
+  const auto letter = [](char c) { return absl::ascii_isalpha(c) || (c & 0x80) != 0; };
+  size_t at = 0;
+  while (at < out.size()) {
+    if (!letter(out[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < out.size() && letter(out[end])) ++end;
+    const absl::string_view run = absl::string_view(out).substr(at, end - at);
+    if (senses.count(UniLib::ToLower(run)) != 0) {
+      const std::string upper = UniLib::ToUpper(run);
+      out.replace(at, end - at, upper);
+      end = at + upper.size();
+    }
+    at = end;
+  }
+  return out;
+}
+
+CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
+                                absl::string_view before, absl::string_view after, bool quoted,
+                                bool before_colon) {
+  static constexpr absl::string_view kNamingNouns[] = {
+      "field", "column",  "key",      "option",   "variable", "tag",      "feld",
+      "spalte", "taste", "schlüssel", "option",   "variable", "markierung"};
+  // Two letters are mostly an abbreviation ("KT", "HO"): these few are words.
+  static constexpr absl::string_view kShortWordsForWeight[] = {"ja", "no", "go", "up", "on", "an"};
+  // Keys an interface names in capitals ("Press ENTER").
+  static constexpr absl::string_view kKeyNames[] = {
+      "enter", "return", "escape", "esc", "tab", "space", "home", "end", "delete", "insert",
+      "shift", "backspace", "pause", "eingabe", "ende", "entf", "einfg", "leertaste", "umschalt"};
+  const std::string before_lower = absl::AsciiStrToLower(before);
+  const std::string lower = absl::AsciiStrToLower(word);
+  if (quoted ||
+      std::find(std::begin(kNamingNouns), std::end(kNamingNouns), before_lower) !=
+          std::end(kNamingNouns) ||
+      std::find(std::begin(kKeyNames), std::end(kKeyNames), lower) != std::end(kKeyNames)) {
+    return CapitalsRead::kName;
+  }
+  // An entry in capitals is an acronym of the package, unless the package
+  // marks it as translated ("TAG").
+  if (before_colon || !IsAcronymShaped(word, /*digits=*/false) ||
+      (IsDictionaryWord(state, word) && !HasNameEntry(state, kTranslatedAcronymMarker, word))) {
+    return CapitalsRead::kAcronym;
+  }
+  if (lower.size() < 3 && std::find(std::begin(kShortWordsForWeight),
+                                    std::end(kShortWordsForWeight),
+                                    lower) == std::end(kShortWordsForWeight)) {
+    return CapitalsRead::kAcronym;
+  }
+  const absl::optional<NumberWords> number = ReadNumberWord(lower, state.src_lang);
+  if (lower == "null" ||
+      (number.has_value() && number->kind == NumberKind::kCardinal && number->value == 0)) {
+    return CapitalsRead::kAcronym;
+  }
+  // An English noun in capitals names a thing far more often than it
+  // stresses it ("The CAT team", "MIST").
+  if (state.src_lang == "en" && HasNounSense(state, ExactWord(state, lower))) {
+    return CapitalsRead::kAcronym;
+  }
+  if (state.src_lang == "en" && after.size() > 1 && absl::ascii_isupper(after[0]) &&
+      absl::ascii_islower(after[1])) {
+    return CapitalsRead::kAcronym;
+  }
+  const std::string noun = absl::StrCat(word.substr(0, 1), lower.substr(1));
+  const bool ordinary = IsDictionaryWord(state, lower) ||
+                        (state.src_lang == "de" && IsDictionaryWord(state, noun));
+  return ordinary ? CapitalsRead::kEmphasis : CapitalsRead::kAcronym;
+}
 
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language) {
@@ -362,10 +473,17 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     if (!acronyms_of_word.empty()) {
       const absl::string_view before = i > 0 ? words[i - 1].core : absl::string_view();
       const absl::string_view after = i + 1 < words.size() ? words[i + 1].core : absl::string_view();
-      name = std::all_of(acronyms_of_word.begin(), acronyms_of_word.end(),
-                         [&](absl::string_view acronym) {
-                           return KeepsAcronym(state, acronym, one_word, acronyms, before, after);
-                         });
+      const CapitalsRead read =
+          acronyms && !one_word && acronyms_of_word.size() == 1 && acronyms_of_word[0] == core
+              ? ReadWordInCapitals(state, core, before, after, IsQuoted(words[i].written, core),
+                                   IsBeforeColon(words[i].written, core))
+              : CapitalsRead::kAcronym;
+      name = read == CapitalsRead::kName ||
+             (read == CapitalsRead::kAcronym &&
+              std::all_of(acronyms_of_word.begin(), acronyms_of_word.end(),
+                          [&](absl::string_view acronym) {
+                            return KeepsAcronym(state, acronym, one_word, acronyms, before, after);
+                          }));
     } else if (IsLowerCaseHyphenedName(core)) {
       name = !HoldsWhole(state, core);
     } else if (absl::ascii_isupper(core.front())) {

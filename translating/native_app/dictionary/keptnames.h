@@ -5,6 +5,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTNAMES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KEPTNAMES_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,39 @@ bool IsOneLetterWord(absl::string_view letter, absl::string_view language);
 // ("twenty-one"): one word, never a name, and read as a number.
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language);
+
+// How a word in capitals that stands amid small letters reads.
+enum class CapitalsRead : uint8_t {
+  // A name: after a noun that names a field, column, key, option, variable
+  // or tag ("Das Feld TAG", "the option SIZE"), or in quotes. Kept.
+  kName,
+  // A word of the language written for weight ("alle DATEN", "Click NEW"):
+  // translated and written in capitals.
+  kEmphasis,
+  // An acronym, or a word in capitals the rules of acronyms decide
+  // ("USB", "KT", a heading before a colon: "FEHLER: %s").
+  kAcronym,
+};
+
+// The reading of `word`, in capitals amid small letters, with the words
+// before and after it (empty where none), whether it stands in quotes and
+// whether a colon follows it. A word is emphasis where the package holds it
+// in small letters (a German noun with its capital) as an ordinary word and
+// not in capitals, three letters long at least or one of the few short
+// words an interface stresses ("JA"); where unsure it is an acronym: the
+// null of programs ("NULL"), an English noun ("CAT"), an English word
+// before a capitalised one (a product's name: "GNOME Text Editor"). A key
+// ("ENTER", "ENDE") is a name.
+CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
+                                absl::string_view before, absl::string_view after, bool quoted,
+                                bool before_colon);
+
+// The translation with the words that are one-word senses of
+// `word_in_capitals` (of its spelling in small letters or, in German, as a
+// noun) written in capitals: the weight a word of the source had
+// ("alle DATEN": "all DATA").
+std::string WithSensesInCapitals(const MergedDictState& state, absl::string_view word_in_capitals,
+                                 absl::string_view translation);
 
 // Of a caller's names (a catalogue's project name, "notes"), those the text
 // holds as names only: none that stands there after an article,

@@ -643,6 +643,51 @@ KeptAs KeptByShape(const MergedDictState* state, absl::string_view token,
   return KeptAs::kNotKept;
 }
 
+// Words in capitals amid small letters (ReadWordInCapitals, keptnames.h):
+// a name is kept, a word written for weight is translated.
+void ReadWordsInCapitals(const MergedDictState& state, const TextReading& reading,
+                         std::vector<TextToken>* tokens) {
+  size_t words = 0;
+  bool small = false;
+  for (const TextToken& token : *tokens) {
+    words += token.letter_case != LetterCase::kNoLetters ? 1 : 0;
+    small = small || token.letter_case == LetterCase::kLower ||
+            token.letter_case == LetterCase::kCapitalised || token.letter_case == LetterCase::kMixed;
+  }
+  if (words < 2 || !small) return;
+  const absl::string_view text = reading.text();
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    TextToken& token = (*tokens)[i];
+    if (token.letter_case != LetterCase::kCapitals ||
+        (token.kept != KeptAs::kNotKept && token.kept != KeptAs::kAcronym)) {
+      continue;
+    }
+    const absl::string_view before =
+        i > 0 && (*tokens)[i - 1].letter_case != LetterCase::kNoLetters ? reading.TokenText(i - 1) : absl::string_view();
+    const bool quoted = token.begin > 0 && token.end < text.size() &&
+                        absl::string_view("\"'").find(text[token.begin - 1]) !=
+                            absl::string_view::npos &&
+                        text[token.end] == text[token.begin - 1];
+    const bool before_colon = token.end < text.size() && text[token.end] == ':';
+    const absl::string_view after = i + 1 < tokens->size() &&
+                                            (*tokens)[i + 1].letter_case != LetterCase::kNoLetters
+                                        ? reading.TokenText(i + 1)
+                                        : absl::string_view();
+    switch (ReadWordInCapitals(state, reading.TokenText(token), before, after, quoted,
+                               before_colon)) {
+      case CapitalsRead::kName:
+        token.kept = KeptAs::kAcronym;
+        break;
+      case CapitalsRead::kEmphasis:
+        token.kept = KeptAs::kNotKept;
+        token.emphasis = true;
+        break;
+      case CapitalsRead::kAcronym:
+        break;
+    }
+  }
+}
+
 bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
   if (!absl::EqualsIgnoreCase(words[i], "one")) return false;
   if (i + 1 < words.size() && IsWord(words[i + 1], {"of", "another", "by", "more"})) {
@@ -1197,6 +1242,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
   }
   reading.tokens_ = std::move(split);
   ReadNumberSigns(reading, &reading.tokens_);
+  if (state != nullptr) ReadWordsInCapitals(*state, reading, &reading.tokens_);
   // Two capitals that are the whole text are an abbreviation, where they
   // spell no word an interface writes in capitals ("HO", but "OK", "ON").
   static const WordSet* const kShortWords = new WordSet(

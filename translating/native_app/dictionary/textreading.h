@@ -142,6 +142,10 @@ struct TextToken {
   // a placeholder, "of"): set on the word and its full stop, which ends no
   // sentence; the word is no negation.
   bool number_sign = false;
+  // A word in capitals amid small letters written for weight ("alle
+  // DATEN"): translated, its translation written in capitals
+  // (ReadWordInCapitals, keptnames.h).
+  bool emphasis = false;
 
   bool is_word() const {
     return kept == KeptAs::kNotKept && letter_case != LetterCase::kNoLetters;

@@ -446,5 +446,59 @@ TEST_F(TextReadingTest, LabelOrdinalsAreTheRecordsOrdinals) {
   EXPECT_EQ(LabelOrdinals("Open the ninth page", "en"), (std::vector<uint64_t>{0, 0, 9, 0}));
 }
 
+// A word in capitals amid small letters: a name after a noun naming a
+// field or key and in quotes, a word of the language written for weight,
+// or an acronym (the package's own, made up, or two letters), which the
+// rules of acronyms decide as before.
+TEST_F(TextReadingTest, WordsInCapitalsByTheirPlace) {
+  enum class Read { kName, kEmphasis, kAcronym, kNotStressed };
+  const struct {
+    const char* language;
+    const char* text;
+    const char* word;
+    Read read;
+  } kCases[] = {
+      {"de", "Im Feld TAG steht nichts.", "TAG", Read::kName},
+      {"de", "Die Spalte NAME fehlt", "NAME", Read::kName},
+      {"de", "Geben Sie \"NEU\" ein.", "NEU", Read::kName},
+      {"en", "The option SIZE is wrong.", "SIZE", Read::kName},
+      {"en", "Set the variable PATH first.", "PATH", Read::kName},
+      {"de", "TAG und Nacht", "TAG", Read::kEmphasis},
+      {"de", "Sind Sie sicher? JA, bitte.", "JA", Read::kEmphasis},
+      {"de", "Nur NEUE Fenster", "NEUE", Read::kEmphasis},
+      {"en", "Press NEW, then close the window.", "NEW", Read::kEmphasis},
+      {"en", "Answer YES", "YES", Read::kEmphasis},
+      {"en", "Plug in the USB stick.", "USB", Read::kAcronym},
+      {"en", "The ZVBK is ready.", "ZVBK", Read::kAcronym},
+      {"de", "Der QRT ist bereit.", "QRT", Read::kAcronym},
+      {"en", "HO is ready", "HO", Read::kAcronym},
+      {"de", "FEHLER: nichts gefunden", "FEHLER", Read::kNotStressed},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading =
+        ReadText(absl::string_view(c.language) == "en" ? english_ : german_, c.text, c.language, {});
+    bool found = false;
+    for (const TextToken& token : reading.tokens()) {
+      if (reading.TokenText(token) != c.word) continue;
+      found = true;
+      switch (c.read) {
+        case Read::kName:
+          EXPECT_EQ(token.kept, KeptAs::kAcronym) << c.text;
+          EXPECT_FALSE(token.emphasis) << c.text;
+          break;
+        case Read::kAcronym:
+        case Read::kNotStressed:
+          EXPECT_FALSE(token.emphasis) << c.text;
+          break;
+        case Read::kEmphasis:
+          EXPECT_EQ(token.kept, KeptAs::kNotKept) << c.text;
+          EXPECT_TRUE(token.emphasis) << c.text;
+          break;
+      }
+    }
+    EXPECT_TRUE(found) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

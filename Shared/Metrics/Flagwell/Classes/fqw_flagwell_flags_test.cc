@@ -275,6 +275,9 @@ TEST(FlagwellFlagsTest, MessageFlagParsesOncePerBytes) {
 }
 
 TEST(FlagwellFlagsTest, BackgroundRefreshDuringACommitOnlyOpensAndClosesATask) {
+  // No flags of an earlier test may still be held by a queued answer: they
+  // would open a task of their own for the notification below.
+  FQWTestFlagwell::AwaitAllAnswersDelivered();
   auto service = std::make_shared<FQWTestFlagwell>();
   service->SetCommitted({FQWTestConfiguration({}, "", "", 1), nullptr});
   service->SetCommit({FQWTestConfiguration({{"limit", int64_t{1}}}, "", "", 2), nullptr});

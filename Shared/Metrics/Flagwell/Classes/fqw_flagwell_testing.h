@@ -89,11 +89,11 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
   }
   // Waits until every answer handed to the queue has returned from its
   // callback (which may go on to tell listeners).
-  void AwaitAnswersDelivered() {
-    absl::MutexLock lock(&in_flight_->mutex);
-    in_flight_->mutex.Await(absl::Condition(
-        +[](int* count) { return *count == 0; }, &in_flight_->count));
-  }
+  void AwaitAnswersDelivered() { in_flight_->AwaitNone(); }
+  // The same for every service of the process: an answer still queued from
+  // an earlier test holds that test's flags, which would answer this
+  // test's notifications too.
+  static void AwaitAllAnswersDelivered() { AllInFlight().AwaitNone(); }
 
   void committedConfiguration(const std::string& package, const std::string& user,
                               ConfigurationCallback callback) override {
@@ -119,14 +119,15 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
       answer = std::string(kind) == "commit" ? commit_ : committed_;
       held = held_;
     }
-    {
-      absl::MutexLock lock(&in_flight_->mutex);
-      ++in_flight_->count;
-    }
-    platform::dispatch::Block block = [callback, answer, in_flight = in_flight_] {
+    in_flight_->Add(1);
+    AllInFlight().Add(1);
+    platform::dispatch::Block block = [callback, answer, in_flight = in_flight_]() mutable {
       callback(answer.configuration, answer.error);
-      absl::MutexLock lock(&in_flight->mutex);
-      --in_flight->count;
+      // The callback's captures (the flags) go before the answer counts as
+      // delivered.
+      callback = nullptr;
+      in_flight->Add(-1);
+      AllInFlight().Add(-1);
     };
     if (held) {
       absl::MutexLock lock(&mutex_);
@@ -143,7 +144,20 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
   struct InFlight {
     absl::Mutex mutex;
     int count = 0;
+
+    void Add(int delta) {
+      absl::MutexLock lock(&mutex);
+      count += delta;
+    }
+    void AwaitNone() {
+      absl::MutexLock lock(&mutex);
+      mutex.Await(absl::Condition(+[](int* count) { return *count == 0; }, &count));
+    }
   };
+  static InFlight& AllInFlight() {
+    static InFlight* const all = new InFlight();
+    return *all;
+  }
 
   absl::Mutex mutex_;
   const std::shared_ptr<InFlight> in_flight_ = std::make_shared<InFlight>();

@@ -177,15 +177,31 @@ void KeepEmphasisInCapitals(const MergedDictState& state,
            (absl::ascii_isspace(after) || absl::string_view(".,:;!?)\"").find(after) !=
                                               absl::string_view::npos);
   };
+  // A name (after "field", in quotes) keeps its capitals as written; a word
+  // of the language written for weight takes them into its translation.
+  const auto read_at = [&](size_t k) {
+    const int begin = source.spans[k].first;
+    const int end = source.spans[k].second;
+    const bool quoted = begin > 0 && end < static_cast<int>(text.size()) &&
+                        absl::string_view("\"'").find(text[begin - 1]) != absl::string_view::npos &&
+                        text[end] == text[begin - 1];
+    const bool before_colon = end < static_cast<int>(text.size()) && text[end] == ':';
+    return ReadWordInCapitals(state, tokens[k], k > 0 ? absl::string_view(tokens[k - 1]) : "",
+                              k + 1 < tokens.size() ? absl::string_view(tokens[k + 1]) : "",
+                              quoted, before_colon);
+  };
   for (TranslationEntry& entry : *entries) {
     if (entry.src_start < 0 || entry.src_length < 1 ||
         static_cast<size_t>(entry.src_start + entry.src_length) > tokens.size()) {
       continue;
     }
+    const auto stressed = [&](int k) {
+      return in_capitals(tokens[k]) && stands_alone(k) && read_at(k) != CapitalsRead::kName &&
+             (read_at(k) == CapitalsRead::kEmphasis || !IsAcronymOfNoWord(state, tokens[k]));
+    };
     bool emphasis = true;
     for (int k = entry.src_start; k < entry.src_start + entry.src_length; ++k) {
-      emphasis = emphasis && in_capitals(tokens[k]) && stands_alone(k) &&
-                 !IsAcronymOfNoWord(state, tokens[k]);
+      emphasis = emphasis && stressed(k);
     }
     if (emphasis) entry.target = UniLib::ToUpper(entry.target);
   }
