@@ -101,6 +101,39 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
   }
 }
 
+// A command's clause after "and"/"und" that opens with a verb commands
+// too: a verb the catalogues command with at the clause's end, any base
+// form before an object, a German verb before "Sie". A verb before a
+// noun, a plural, or a clause of a statement joins none.
+TEST_F(TextReadingTest, CommandsJoinedByAndHaveTheirVerbs) {
+  const struct {
+    const char* language;
+    const char* text;
+    std::vector<std::string> joined;  // the verbs after the opener's
+  } kCases[] = {
+      {"en", "Close the gate and restart.", {"restart"}},
+      {"en", "Please water the garden and close the gate.", {"close"}},
+      {"en", "Water the lawn and mow the grass and close the gate.", {"mow", "close"}},
+      {"en", "Close the gate, and lock the shed.", {"lock"}},
+      {"en", "Close the gate and sort order.", {}},
+      {"en", "Close the gates and fences.", {}},
+      {"en", "The gate is closed and locked.", {}},
+      {"de", "Schließen Sie das Tor und starten Sie neu.", {"starten"}},
+      {"de", "Schließen Sie das Tor und den Schuppen.", {}},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(
+        absl::string_view(c.language) == "en" ? english_ : german_, c.text, c.language, {},
+        [](absl::string_view word) { return word == "restart" || word == "sort"; });
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    std::vector<std::string> joined;
+    for (const int verb : reading.sentences()[0].joined_verbs) {
+      joined.emplace_back(reading.TokenText(verb));
+    }
+    EXPECT_EQ(joined, c.joined) << c.text;
+  }
+}
+
 // English rule 4: a label of a verb-like opener is a command label or a
 // noun label as the demo package's catalogues use its words, in the
 // procedure and nowhere else; a text of another shape leaves the rule.
