@@ -844,10 +844,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
     const char* file;
     std::vector<std::string> expected;
   } kFound[] = {
-      // "answer" before "yes", "block" before a hyphen compound: no command
-      // the record reads.
+      // "block" before a hyphen compound: no command the record reads.
       {"translate_en_de_command_opener_read_as_noun.txt",
-       {"Beenden * bevor *", "Eingeben *", "*", "*", "Setzen .gitignore_global *",
+       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "*",
+        "Setzen .gitignore_global *",
         "Bearbeiten sun-set.yaml und neu starten."}},
       // "shutdown" and "cause" have no verb sense in the package.
       {"translate_en_de_catalogue_command_read_as_noun.txt",
@@ -878,6 +878,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Open the menu and type your name.", "\u00d6ffnen * und eingeben *"},
       {"en", "Copy the list and paste it.", "Kopieren * und einf\u00fcgen *"},
       {"en", "Type NO to cancel.", "Eingeben *"},
+      {"en", "Please answer yes twice.", "Bitte antworten ja *"},
       {"en", "Hibernate the laptop.", "Winterschlaf halten *"},
       {"en", "Can you end the meeting?", "Kannst du *?"},
       {"en", "End Date", "Enddatum"},

@@ -328,10 +328,11 @@ class SentenceKinds {
           return SentenceKind::kLabel;
         case LabelReading::kUnknown: break;
       }
+      // "yes" quoted as what to answer or type is an object as "no" is.
       const bool object_follows =
           opener + 1 < words_.size() &&
           (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
-           IsEnglishPreposition(Word(opener + 1)) ||
+           IsWord(Word(opener + 1), {"yes"}) || IsEnglishPreposition(Word(opener + 1)) ||
            reading_.tokens()[words_[opener + 1]].number.has_value());
       // A word alone with no mark is a label ("Open"). Before a bare noun
       // only a verb the catalogues command with opens a command ("Save

@@ -61,6 +61,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"en", "Delete three old reports.", SentenceKind::kCommand},
       {"en", "Print eleven copies?", SentenceKind::kCommand},
       {"en", "Please move the window.", SentenceKind::kCommand},
+      {"en", "Reply yes twice.", SentenceKind::kCommand},
       // A finite verb after the noun phrase the opener opens: a statement.
       {"en", "Search field is empty.", SentenceKind::kStatement},
       {"en", "Open windows are closed at night.", SentenceKind::kStatement},
