@@ -315,6 +315,99 @@ class LabelFormTest(unittest.TestCase):
                          ['eggen', interface_labels.COMMAND])
         self.assertNotIn(interface_labels.VERB, english['lawn'])
 
+    def test_the_infinitive_a_german_command_label_says(self):
+        for german, expected in (
+                ('Scheune streichen', 'streichen'),
+                ('Geben Sie die Anzahl ein', 'eingeben'),
+                ('Streichen Sie die Scheune', 'streichen'),
+                ('Neue Scheune', None),
+                ('Scheunen', None),
+                ('Gartentor', None)):
+            words = german.split()
+            classes = interface_labels.GermanClasses(
+                [([], words, 'a')], lexicon_of(PAIRS).ding)
+            kinds = [classes.of(words, j) for j in range(len(words))]
+            with self.subTest(german=german):
+                self.assertEqual(
+                    interface_labels.command_infinitive(words, kinds), expected)
+
+    def test_the_verb_of_the_command_labels_a_noun_opens(self):
+        # "Fence" is a noun in most labels; its command labels give it the
+        # verb they end with for commands of running text, where enough of
+        # them in several packages agree and Ding vouches for it, or many
+        # more do.
+        nouns = [('Fence', 'Zaun', p) for p in 'abcdefghijklmnop']
+        ding = DING + ('Zaun {m} | Zäune {pl} :: fence | fences\n'
+                       'einzäunen {vt} :: to fence\n'
+                       'eingeben {vt} :: to enter\n')
+        fence_barn = ('Fence Barn', 'Scheune einzäunen', 'a')
+        fence_garden = ('Fence Garden', 'Garten einzäunen', 'b')
+        tallies = [('Tally %s' % noun, 'Geben Sie %s ein' % german, package)
+                   for noun, german, package in (
+                       ('Barns', 'die Scheunen', 'a'),
+                       ('Seed', 'das Saatgut', 'b'),
+                       ('Gates', 'die Tore', 'c'),
+                       ('Sheds', 'die Schuppen', 'd'),
+                       ('Fences', 'die Zäune', 'a'),
+                       ('Lawns', 'die Rasen', 'b'),
+                       ('Plants', 'die Pflanzen', 'c'),
+                       ('Trees', 'die Bäume', 'd'))]
+        for name, pairs, word, expected in (
+                ('two packages Ding vouches for', [fence_barn, fence_garden],
+                 'fence', 'einzäunen'),
+                ('polite imperatives', [
+                    ('Fence Barn', 'Zäunen Sie die Scheune ein', 'a'),
+                    ('Fence Garden', 'Zäunen Sie den Garten ein', 'b'),
+                    ('Fence Shed', 'Schuppen einzäunen', 'c')],
+                 'fence', 'einzäunen'),
+                ('one wording', [fence_barn], 'fence', None),
+                ('one package', [fence_barn, ('Fence Garden',
+                                              'Garten einzäunen', 'a')],
+                 'fence', None),
+                ('no majority', [fence_barn, fence_garden,
+                                 ('Fence Gate', 'Tor abgrenzen', 'a'),
+                                 ('Fence Shed', 'Schuppen abgrenzen', 'c')],
+                 'fence', None),
+                ('an infinitive Ding does not give the word, in few labels',
+                 tallies[:3], 'tally', None),
+                ('an infinitive Ding does not give the word, in many labels',
+                 tallies, 'tally', 'eingeben')):
+            lexicon = lexicon_of(PAIRS + nouns + pairs, ding)
+            with self.subTest(name):
+                self.assertEqual(lexicon.opener_verbs().get(word), expected)
+                # The labels keep their own reading of the word.
+                self.assertNotIn(interface_labels.VERB,
+                                 lexicon.english_entries().get(word, {}))
+        # Running text reads it both ways, where the German verb has no
+        # sense of its own; no other entry changes.
+        for pairs, english, german, german_had_verb in (
+                ([fence_barn, fence_garden], 'fence', 'einzäunen', True),
+                (tallies, 'tally', 'eingeben', False)):
+            lexicon = lexicon_of(PAIRS + nouns + pairs, ding)
+            lexicon.negation_frames = ({}, {})
+            lexicon.passive_senses = ({}, {})
+            lexicon.running_text_senses = ({}, {})
+            lexicon.unit_participles = {}
+            lines = interface_labels.word_list_lines(lexicon)
+            with self.subTest(english):
+                self.assertIn('en\t=\t_textcmd_ %s\tunknown\t%s' % (
+                    english, german), lines)
+                self.assertFalse([line for line in lines if line.startswith(
+                    'en\t=\t_verb_ %s\t' % english)])
+                self.assertEqual(
+                    'de\t=\t_textcmd_ %s\tunknown\t%s' % (german, english)
+                    in lines, not german_had_verb)
+                self.assertEqual(bool([line for line in lines if line.startswith(
+                    'de\t=\t_verb_ %s\t' % german)]), german_had_verb)
+        # A verb sense the alignment learned stays, and takes none.
+        lexicon = lexicon_of(PAIRS + [
+            ('Paint Barn', 'Geben Sie die Scheune ein', 'a'),
+            ('Paint Gate', 'Geben Sie das Tor ein', 'b'),
+            ('Paint Seed', 'Geben Sie das Saatgut ein', 'c')])
+        self.assertEqual(lexicon.english_entries()['paint'][
+            interface_labels.VERB], ['streichen', interface_labels.COMMAND])
+        self.assertNotIn('paint', lexicon.opener_verbs())
+
     def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
         # "Jetzt streichen" opens with the adverb only as every command
         # without an object does: before an object it stays after it.

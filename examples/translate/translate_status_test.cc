@@ -749,13 +749,9 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     // What the translator reports of the lines, "" where none is.
     std::string reported = "";
   } kFound[] = {
-      // No entry of the package gives "end" a verb's sense; "type" comes
-      // out as "Maschine schreiben" with its verb inside, which is reported.
       {"translate_en_de_command_read_as_noun.txt", "en", "de",
-       {"Maschine schreiben *.", "Bezahlen *.", "*", "Exportieren * in eine Datei",
-        "Speichern %d Dateien"},
-       "lingoweave-translate: line 1: translated, not all kept; the command came out with its "
-       "verb inside\n"},
+       {"Eingeben *.", "Bezahlen *.", "*", "Exportieren * in eine Datei",
+        "Speichern %d Dateien"}},
       {"translate_de_en_command_read_as_question_or_copied.txt", "de", "en",
        {"Then open the menu.", "Do not print the document.", "Copy the file.",
         "Start the search."}},
@@ -819,6 +815,82 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     ProgramRun run;
     const std::vector<std::string> out =
         TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
+  }
+}
+
+// A command opens with its verb sense, not its noun sense: the verb the
+// command labels its first word opens teach ("End Process": "Prozess
+// beenden", "Type a Name": "Namen eingeben"), though the package reads
+// the word as a noun elsewhere, or the dictionaries' infinitive; so does
+// each command "and" joins to it, and a German command's English opener
+// ("Berichten Sie": "Report"). A word no package sense or label makes a
+// verb stays as it was ("*"). Each output is judged by the words it must
+// open with (or hold, "*" between).
+TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
+  const auto matches = [](const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    size_t at = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const size_t found = k == 0 ? (absl::StartsWith(out, parts[0]) ? 0 : std::string::npos)
+                                  : out.find(std::string(parts[k]), at);
+      if (found == std::string::npos) return false;
+      at = found + parts[k].size();
+    }
+    return parts.size() > 1 || out == expected;
+  };
+  const struct {
+    const char* file;
+    std::vector<std::string> expected;
+  } kFound[] = {
+      // "block" before a hyphen compound: no command the record reads.
+      {"translate_en_de_command_opener_read_as_noun.txt",
+       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "*",
+        "Setzen .gitignore_global *",
+        "Bearbeiten sun-set.yaml und neu starten."}},
+      // "shutdown" and "cause" have no verb sense in the package.
+      {"translate_en_de_catalogue_command_read_as_noun.txt",
+       {"Winterschlaf halten *", "*", "*"}},
+  };
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)), '\n',
+        absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines("en", "de", lines, &run);
+    EXPECT_EQ(run.exit_code, 0) << found.file << ": " << run.err;
+    ASSERT_EQ(out.size(), found.expected.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(matches(out[i], found.expected[i])) << lines[i] << " -> " << out[i];
+    }
+  }
+  // After "Please" or a sequencing adverb, after a first command, before a
+  // word in capitals; a question asks; labels keep the labels' wording.
+  const struct {
+    const char* from;
+    const char* line;
+    const char* expected;
+  } kProbes[] = {
+      {"en", "Please end the meeting.", "Bitte beenden *"},
+      {"en", "First put the lamp in the box.", "Zuerst setzen die Lampe *"},
+      {"en", "Save the page and end the meeting.", "Speichern * und beenden *"},
+      {"en", "Open the menu and type your name.", "\u00d6ffnen * und eingeben *"},
+      {"en", "Copy the list and paste it.", "Kopieren * und einf\u00fcgen *"},
+      {"en", "Type NO to cancel.", "Eingeben *"},
+      {"en", "Please answer yes twice.", "Bitte antworten ja *"},
+      {"en", "Hibernate the laptop.", "Winterschlaf halten *"},
+      {"en", "Can you end the meeting?", "Kannst du *?"},
+      {"en", "End Date", "Enddatum"},
+      {"en", "Filter Through Garden", "Filter durch Garten"},
+      {"de", "Berichten Sie den Fehler.", "Report *"},
+      {"de", "Dann berichten Sie den Fehler.", "Then report *"},
+      {"de", "\u00d6ffnen Sie die Seite und starten Sie neu.", "Open * and restart."},
+  };
+  for (const auto& c : kProbes) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.from == absl::string_view("en") ? "de" : "en", {c.line}, &run);
     ASSERT_EQ(out.size(), 1u) << run.err;
     EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
   }

@@ -7,6 +7,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
@@ -236,6 +237,19 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
 // verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb
 // the package's labels give it (for a word that is no command's verb, only
 // where the others give none).
+// A German verb of more than one word ("neu laden") is also kept whole, in
+// small letters: a command that opens with it opens with its verb.
+void AddVerbOfWords(absl::string_view sense, absl::string_view target,
+                    std::vector<std::string>* verbs) {
+  if (target != "de") return;
+  std::vector<std::string> words;
+  for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
+    if (word.front() == '(' || word.back() == ')' || IsWordIn(word, {"sich"})) continue;
+    words.push_back(InSmallLetters(word));
+  }
+  if (words.size() > 1) AddNew(absl::StrJoin(words, " "), verbs);
+}
+
 void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::string_view target,
                 const std::function<std::string(absl::string_view)>& label_verb,
                 bool labels_always, std::vector<std::string>* verbs) {
@@ -254,15 +268,21 @@ void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::stri
     untagged_infinitive = untagged_infinitive && *may_be_verb;
     if (part != "verb" && !untagged_infinitive) continue;
     std::string verb = VerbWordOf(sense, target);
-    if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
+    if (IsCommandVerb(verb, target)) {
+      AddNew(std::move(verb), verbs);
+      AddVerbOfWords(sense, target, verbs);
+    }
   }
   // The labels' verb: a command's or a label's always ("move":
   // "verschieben" beside "bewegen"), a statement's opener's where the
   // dictionaries give none.
   if (label_verb != nullptr && (labels_always || verbs->size() == known)) {
-    std::string verb = label_verb(InSmallLetters(word));
-    if (!verb.empty()) verb = VerbWordOf(verb, target);
-    if (IsCommandVerb(verb, target)) AddNew(std::move(verb), verbs);
+    const std::string sense = label_verb(InSmallLetters(word));
+    const std::string verb = sense.empty() ? sense : VerbWordOf(sense, target);
+    if (IsCommandVerb(verb, target)) {
+      AddNew(verb, verbs);
+      AddVerbOfWords(sense, target, verbs);
+    }
   }
 }
 
@@ -886,6 +906,27 @@ bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
   return false;
 }
 
+// Whether the words from token `first` on say one of the verbs of more
+// than one word ("Neu laden", "Rückgängig machen").
+bool OpensWithVerbOfWords(const TextReading& read, size_t first, size_t end,
+                          const std::vector<std::string>& verbs) {
+  for (const std::string& verb : verbs) {
+    const std::vector<absl::string_view> words = absl::StrSplit(verb, ' ', absl::SkipEmpty());
+    if (words.size() < 2) continue;
+    size_t at = first;
+    bool said = true;
+    for (const absl::string_view word : words) {
+      if (at >= end || !IsSameWord(read.TokenText(at), word)) {
+        said = false;
+        break;
+      }
+      at = NextWordToken(read, at, end);
+    }
+    if (said) return true;
+  }
+  return false;
+}
+
 // Whether a German answer to a command holds the verb inside a clause with
 // no "Sie" after it: neither first nor last, as a German command puts it
 // ("Abschließend drucken 857 Dateien im Album.").
@@ -896,7 +937,7 @@ bool CommandVerbInside(const TextReading& read, size_t begin, size_t end,
     if (IsVerbWord(read.TokenText(first), verbs, /*german=*/true) ||
         IsVerbWord(read.TokenText(last), verbs, /*german=*/true) ||
         IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs) ||
-        IsGermanCommandClause(read, first, last)) {
+        OpensWithVerbOfWords(read, first, end, verbs) || IsGermanCommandClause(read, first, last)) {
       return false;
     }
     for (size_t i = first + 1; i < last; ++i) {

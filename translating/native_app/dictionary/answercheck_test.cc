@@ -355,6 +355,9 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
            "Abschließend kopieren die Datei.",
            {"the command came out with its verb inside"}},
           {"Copy the file.", "Rücken die Datei.", {"the command came out without its verb"}},
+          // A verb of two words opens the command with both.
+          {"Hibernate the laptop.", "Winterschlaf halten den Laptop.", {}},
+          {"Hibernate the laptop.", "Den Laptop Winterschlaf halten.", {}},
       });
   ExpectNotes(de_en_, "de", "en",
               {

@@ -900,10 +900,7 @@ TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& re
   }
   return ReadText(
       &state, text, state.src_lang, std::move(kept),
-      [&](absl::string_view word) {
-        const std::vector<std::string> command = FindLabelEntry(state, "_verb_", word);
-        return command.size() == 2 && command[1] == "_cmd_";
-      },
+      [&](absl::string_view word) { return !CommandVerbOf(state, word).empty(); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
           absl::string_view label) {
         // A label a catalogue holds whole keeps the catalogue's wording.
@@ -1020,7 +1017,7 @@ TranslateResponse DictionaryManager::TranslateEntered(
             if (absl::StartsWith(part, "_")) break;
             absl::StrAppend(&verb, verb.empty() ? "" : " ", part);
           }
-          return verb;
+          return verb.empty() ? CommandVerbOf(state, word) : verb;
         });
     for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
       response.mutable_execution_info()->add_unchecked(std::move(finding.note));

@@ -54,6 +54,8 @@ constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
 constexpr absl::string_view kLead = "_lead_";
 constexpr absl::string_view kUses = "_uses_";
+// The verb commands of running text open with (CommandVerbOf).
+constexpr absl::string_view kTextCommand = "_textcmd_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kGerund = "_ing_";
@@ -965,6 +967,15 @@ class EnglishLabel {
           (adjective.has_value() && adjective->attributive)) {
         verb.reset();
       }
+    }
+    // A command the record read in running text ("Hibernate the system")
+    // whose verb the labels do not say is the sentence path's: a noun
+    // phrase of its words would drop the command.
+    if (!verb.has_value() && reading_ == LabelReading::kCommand && words.size() > 1 &&
+        absl::c_linear_search(std::vector<absl::string_view>{"the", "a", "an", "your", "this",
+                                                             "these", "those", "my", "our"},
+                              words[1])) {
+      return false;
     }
     if (verb.has_value()) start = 1;
     in_command_ = verb.has_value();
@@ -2683,6 +2694,22 @@ std::vector<std::string> FindLabelEntry(const MergedDictState& state,
                                         absl::string_view marker,
                                         absl::string_view word) {
   return label_wording_internal::PackageLabelEntries(state).Find(marker, word);
+}
+
+std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries entries(state);
+  const absl::optional<internal::VerbEntry> command =
+      internal::ReadVerb(entries.Find(internal::kVerb, lower_word));
+  if (command.has_value() && command->opens_commands) return command->verb;
+  const std::vector<std::string> taught = entries.Find(internal::kTextCommand, lower_word);
+  // One verb's words, no tags.
+  if (taught.empty() || std::any_of(taught.begin(), taught.end(), [](const std::string& word) {
+        return word.empty() || word[0] == '_';
+      })) {
+    return "";
+  }
+  return absl::StrJoin(taught, " ");
 }
 
 absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,

@@ -213,6 +213,12 @@ std::string LabelGermanPlural(const MergedDictState& state, absl::string_view en
 // 0 where they give none.
 char LabelGermanGender(const MergedDictState& state, absl::string_view english);
 
+// The verb a command of running text opens with for a word in small
+// letters: the one the labels command with ("_verb_ save": "speichern
+// _cmd_"), else the one the command labels the word opens teach where the
+// labels read it otherwise ("_textcmd_ end": "beenden"); empty for none.
+std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word);
+
 // The answer words of the package's label entry "<marker> <word>" (the
 // frames of negated messages read theirs so), empty where there is none.
 std::vector<std::string> FindLabelEntry(const MergedDictState& state,

@@ -234,11 +234,58 @@ class SentenceKinds {
     sentence->asked = last == "?";
     sentence->kind = reading_.language() == "de" ? German(sentence, last)
                                                  : English(sentence, last);
+    if (sentence->kind == SentenceKind::kCommand && sentence->verb >= 0 &&
+        !sentence->command_label) {
+      AddJoinedVerbs(sentence);
+    }
   }
 
  private:
   absl::string_view Word(size_t k) const { return reading_.TokenText(words_[k]); }
   bool IsPlainWord(size_t k) const { return reading_.tokens()[words_[k]].is_word(); }
+
+  // An English word shaped as a base form: no "-ed", "-ing", third person
+  // "-s" ("press" is one), auxiliary, object opener, preposition or clause
+  // opener.
+  bool EnglishBaseFormShape(size_t k) const {
+    const absl::string_view word = Word(k);
+    return IsPlainWord(k) && !absl::EndsWith(word, "ed") && !absl::EndsWith(word, "ing") &&
+           (!absl::EndsWith(word, "s") || absl::EndsWith(word, "ss")) &&
+           !IsFiniteAuxiliary(word) && !IsEnglishObjectOpener(word) &&
+           !IsEnglishPreposition(word) && !IsEnglishClauseOpener(word);
+  }
+
+  // A German verb before "Sie" ("Öffnen Sie"), as a command or a question
+  // opens.
+  bool GermanVerbThenSie(size_t k) const {
+    return k + 1 < words_.size() && IsPlainWord(k) && IsWord(Word(k + 1), {"sie"}) &&
+           absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") && !IsGermanAuxiliary(Word(k)) &&
+           !IsGermanModal(Word(k)) && (state_ == nullptr || HasVerbSense(state_, Word(k)));
+  }
+
+  // The verbs of the clauses "and" or "und" joins to the command, each
+  // first in its clause: an English base form the catalogues command with
+  // or one before an object ("... and restart.", "... and control the
+  // brightness"), but before a word only before an object, a German verb
+  // before "Sie" ("... und starten Sie neu").
+  void AddJoinedVerbs(TextSentence* sentence) const {
+    const bool german = reading_.language() == "de";
+    for (size_t k = 1; k < words_.size(); ++k) {
+      if (static_cast<int>(words_[k]) <= sentence->verb || words_[k - 1] + 1 != words_[k] ||
+          !IsWord(Word(k - 1), {german ? "und" : "and"})) {
+        continue;
+      }
+      // A verb of the catalogues' commands before a word is a noun's part
+      // as often ("and sort order").
+      const bool before_word = k + 1 < words_.size() && IsPlainWord(k + 1) &&
+                               words_[k] + 1 == words_[k + 1];
+      const bool before_object = before_word && IsEnglishObjectOpener(Word(k + 1));
+      const bool verb = german ? GermanVerbThenSie(k)
+                               : EnglishBaseFormShape(k) &&
+                                     (before_object || (OpensCommands(Word(k)) && !before_word));
+      if (verb) sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
+    }
+  }
 
   absl::string_view LastMark(const TextSentence& sentence) const {
     for (size_t i = sentence.end_token; i > sentence.first_token; --i) {
@@ -259,11 +306,7 @@ class SentenceKinds {
                          IsWord(Word(opener + 1), {"you", "we", "they", "i"});
     // The shapes first, the package's senses only where a shape asks.
     // "-s" is a third person or a plural ("Thanks"), but "press".
-    const bool base_form = !do_asks && IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
-                           !absl::EndsWith(first, "ing") &&
-                           (!absl::EndsWith(first, "s") || absl::EndsWith(first, "ss")) &&
-                           !IsFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
-                           !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
+    const bool base_form = !do_asks && EnglishBaseFormShape(opener) &&
                            words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
       // A finite verb after the noun phrase the opener opens makes the
@@ -285,10 +328,11 @@ class SentenceKinds {
           return SentenceKind::kLabel;
         case LabelReading::kUnknown: break;
       }
+      // "yes" quoted as what to answer or type is an object as "no" is.
       const bool object_follows =
           opener + 1 < words_.size() &&
           (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
-           IsEnglishPreposition(Word(opener + 1)) ||
+           IsWord(Word(opener + 1), {"yes"}) || IsEnglishPreposition(Word(opener + 1)) ||
            reading_.tokens()[words_[opener + 1]].number.has_value());
       // A word alone with no mark is a label ("Open"). Before a bare noun
       // only a verb the catalogues command with opens a command ("Save
@@ -332,12 +376,7 @@ class SentenceKinds {
     if (asked && IsGermanQuestionWord(first)) return SentenceKind::kQuestion;
     // The finite verb first: a question where it is asked ("Sind Sie
     // sicher?"), a command with "Sie" after it ("Öffnen Sie das Menü.").
-    const auto verb_then_sie = [&](size_t k) {
-      return k + 1 < words_.size() && IsPlainWord(k) && IsWord(Word(k + 1), {"sie"}) &&
-             absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") &&
-             !IsGermanAuxiliary(Word(k)) && !IsGermanModal(Word(k)) &&
-             (state_ == nullptr || HasVerbSense(state_, Word(k)));
-    };
+    const auto verb_then_sie = [&](size_t k) { return GermanVerbThenSie(k); };
     if (asked && words_.size() > 1 &&
         (IsGermanAuxiliary(first) || IsGermanModal(first) ||
          (IsPlainWord(0) && IsGermanPronounAfterVerb(Word(1))))) {

@@ -34,6 +34,8 @@
 //   5. A text of at most four words without a finishing mark and without a
 //      finite verb is a label ("Print Preview").
 //   6. Anything else is a statement.
+//   A command's clause after "and" that opens with a base form, a verb of
+//   the package or one before an object, commands too (`joined_verbs`).
 // German, first match wins:
 //   1. A question word first, or a "?" after a clause that opens with its
 //      finite verb, is a question ("Wie öffnen Sie das Protokoll?", "Sind
@@ -47,6 +49,8 @@
 //      label, asked or not ("Änderungen speichern?").
 //   5. A text ending in "?" is a question; a short text without a finite
 //      verb a label; anything else a statement.
+//   A command's clause after "und" that opens with a verb and "Sie"
+//   commands too (`joined_verbs`).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 
@@ -161,6 +165,10 @@ struct TextSentence {
   bool asked = false;  // ends in "?"
   // The token of a command's verb (its opener), or -1.
   int verb = -1;
+  // The verbs of the commands joined to it by "and" or "und", each opening
+  // its clause ("Edit the file and restart.", "Öffnen Sie X und starten
+  // Sie neu.").
+  std::vector<int> joined_verbs;
   // The first word has a verb sense but opens the subject, as a noun: a
   // finite verb follows the noun phrase it opens ("Update interval is too
   // short").

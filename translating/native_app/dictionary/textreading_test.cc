@@ -61,6 +61,7 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"en", "Delete three old reports.", SentenceKind::kCommand},
       {"en", "Print eleven copies?", SentenceKind::kCommand},
       {"en", "Please move the window.", SentenceKind::kCommand},
+      {"en", "Reply yes twice.", SentenceKind::kCommand},
       // A finite verb after the noun phrase the opener opens: a statement.
       {"en", "Search field is empty.", SentenceKind::kStatement},
       {"en", "Open windows are closed at night.", SentenceKind::kStatement},
@@ -98,6 +99,39 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
     EXPECT_EQ(std::string(SentenceKindName(KindOf(c.text, c.language))),
               std::string(SentenceKindName(c.kind)))
         << c.language << ": " << c.text;
+  }
+}
+
+// A command's clause after "and"/"und" that opens with a verb commands
+// too: a verb the catalogues command with at the clause's end, any base
+// form before an object, a German verb before "Sie". A verb before a
+// noun, a plural, or a clause of a statement joins none.
+TEST_F(TextReadingTest, CommandsJoinedByAndHaveTheirVerbs) {
+  const struct {
+    const char* language;
+    const char* text;
+    std::vector<std::string> joined;  // the verbs after the opener's
+  } kCases[] = {
+      {"en", "Close the gate and restart.", {"restart"}},
+      {"en", "Please water the garden and close the gate.", {"close"}},
+      {"en", "Water the lawn and mow the grass and close the gate.", {"mow", "close"}},
+      {"en", "Close the gate, and lock the shed.", {"lock"}},
+      {"en", "Close the gate and sort order.", {}},
+      {"en", "Close the gates and fences.", {}},
+      {"en", "The gate is closed and locked.", {}},
+      {"de", "Schließen Sie das Tor und starten Sie neu.", {"starten"}},
+      {"de", "Schließen Sie das Tor und den Schuppen.", {}},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(
+        absl::string_view(c.language) == "en" ? english_ : german_, c.text, c.language, {},
+        [](absl::string_view word) { return word == "restart" || word == "sort"; });
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    std::vector<std::string> joined;
+    for (const int verb : reading.sentences()[0].joined_verbs) {
+      joined.emplace_back(reading.TokenText(verb));
+    }
+    EXPECT_EQ(joined, c.joined) << c.text;
   }
 }
 

@@ -238,14 +238,18 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
                                return absl::StartsWith(word, "_");
                              }),
                 label.end());
-    if (label.empty() || label[0].empty() ||
-        !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+    // Where the labels have none, the verb the command labels taught.
+    if (label.empty()) return CommandVerbOf(state, infinitive);
+    if (label[0].empty() || !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
       return std::string();
     }
     return absl::StrJoin(label, " ");
   };
   for (size_t start = 0; start < n; ++start) {
-    if (start > 0 && !ends_sentence(tokens[start - 1])) continue;
+    // A command opens its sentence, or its clause after "und".
+    if (start > 0 && !ends_sentence(tokens[start - 1]) && !s.IsJoinedCommandVerb(start)) {
+      continue;
+    }
     size_t verb = start;
     // "Bitte", or an adverb of time, may open the command before its verb
     // ("Dann öffnen Sie das Menü."); the record knows every sequencing

@@ -7,6 +7,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READERS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READERS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -65,6 +66,14 @@ struct SentenceReading {
   const TextSentence* RecordSentence(size_t i) const {
     const TextToken* token = RecordToken(i);
     return token == nullptr ? nullptr : &reading->SentenceOf((*in_record)[i]);
+  }
+  // Whether the record reads token i as the verb of a command that "and"
+  // or "und" joins to another (TextSentence::joined_verbs).
+  bool IsJoinedCommandVerb(size_t i) const {
+    const TextSentence* sentence = RecordSentence(i);
+    return sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
+           std::find(sentence->joined_verbs.begin(), sentence->joined_verbs.end(),
+                     (*in_record)[i]) != sentence->joined_verbs.end();
   }
   // Whether the record reads token i as a cardinal number (in words or
   // digits).

@@ -190,10 +190,44 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
 // sense only.
 bool OpensEnglishCommand(const MergedDictState& state,
                          absl::string_view token, uint32_t number) {
-  const std::vector<std::string> command =
-      FindLabelEntry(state, "_verb_", absl::AsciiStrToLower(token));
-  return (command.size() == 2 && command[1] == "_cmd_") ||
+  return !CommandVerbOf(state, absl::AsciiStrToLower(token)).empty() ||
          (number != 0 && PartsOfSpeechOf(state, number) == "v");
+}
+
+// Whether the record reads token i as a verb of a command that is no
+// label: its opener, or one that "and" joins to it.
+bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (sentence == nullptr || sentence->kind != SentenceKind::kCommand ||
+      sentence->command_label) {
+    return false;
+  }
+  // A label's wording ("Filter Through Command", "Last Four Hours") stays
+  // the labels' to read; a verb that makes a phrasal verb with the word
+  // after it is read with it ("fill in").
+  const size_t n = std::min(s.tokens.size(), s.numbers.size());
+  const absl::string_view last =
+      sentence->end_token > sentence->first_token
+          ? s.reading->TokenText(sentence->end_token - 1)
+          : absl::string_view();
+  const bool marked = IsOneOfWords({".", "!", "?", "\u2026"}, last);
+  if (i + 1 < n && (s.table->count(absl::StrCat(s.tokens[i], " ", s.tokens[i + 1])) != 0 ||
+                    (sentence->verb == (*s.in_record)[i] && !marked &&
+                     s.RecordToken(i + 1) != nullptr &&
+                     s.RecordToken(i + 1)->letter_case == LetterCase::kCapitalised))) {
+    return false;
+  }
+  return sentence->verb == (*s.in_record)[i] || s.IsJoinedCommandVerb(i);
+}
+
+// Whether a German candidate is a verb's infinitive in small letters, its
+// last word so where it has more ("beenden", "neu starten").
+bool IsGermanInfinitivePhrase(absl::string_view target) {
+  if (target.empty() || OpensWithCapital(target)) return false;
+  const size_t blank = target.rfind(' ');
+  const absl::string_view last = blank == absl::string_view::npos ? target : target.substr(blank + 1);
+  return last.size() > 3 && (absl::EndsWith(last, "en") || absl::EndsWith(last, "ern") ||
+                             absl::EndsWith(last, "eln"));
 }
 
 // Whether what follows token i, the sentence's first word, makes it a
@@ -851,8 +885,12 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       }
       if (sentence->noun_label) ReadNounLabel(s, i, *sentence);
     }
-    if (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
-        OpensEnglishCommandObject(s, i)) {
+    // Where the record reads a command's verb, its verb sense wins over its
+    // noun sense ("End the call.", "... and restart.").
+    const bool record_verb = IsRecordCommandVerb(s, i);
+    if (record_verb ||
+        (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
+         OpensEnglishCommandObject(s, i))) {
       verb_read = true;
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).
@@ -869,7 +907,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       }
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").
-      if (numbers[i + 1] != 0 && (*input)[i + 1].second == tokens[i + 1] &&
+      if (!ends_clause && numbers[i + 1] != 0 && (*input)[i + 1].second == tokens[i + 1] &&
           absl::EndsWith(next, "s") && !absl::EndsWith(next, "ss") &&
           HasNounSense(state, numbers[i + 1])) {
         KeepReadings(
@@ -882,16 +920,15 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       // candidate with a particle before it: the plain verb is the
       // everyday sense ("Take the umbrella": "nehmen", not "aufnehmen").
       const auto found = table->find(token);
-      const std::vector<std::string> command =
-          FindLabelEntry(state, "_verb_", absl::AsciiStrToLower(token));
-      if (command.size() == 2 && command[1] == "_cmd_" &&
+      const std::string command = CommandVerbOf(state, absl::AsciiStrToLower(token));
+      if (!command.empty() &&
           (found == table->end() ||
            std::none_of(found->second.begin(), found->second.end(),
                         [&](const DecoderTargetAndCost& candidate) {
-                          return candidate.target.size() < command[0].size() &&
-                                 absl::EndsWith(command[0], candidate.target);
+                          return candidate.target.size() < command.size() &&
+                                 absl::EndsWith(command, candidate.target);
                         }))) {
-        SetReadings(i, tokens, n, {DecoderTargetAndCost{command[0], 0.0f}},
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{command, 0.0f}},
                     input, table, respelt);
         continue;
       }
@@ -913,10 +950,33 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         }
         continue;
       }
-      KeepReadings(
-          i, tokens, n,
-          [](const std::string& target) { return !OpensWithCapital(target); },
-          input, table, respelt);
+      // A command says its verb as an infinitive, never a past or a
+      // participle the dictionaries give it ("Put ...": not "brachte an");
+      // where it has no other, the word's own answer may be one ("setzen").
+      std::set<std::string> finite;
+      if (record_verb) {
+        for (const char* part : {"verb", "participle"}) {
+          for (const std::string& sense : SensesOfPart(state, numbers[i], part)) {
+            if (!IsGermanInfinitivePhrase(sense)) finite.insert(sense);
+          }
+        }
+      }
+      const auto verb_reading = [&](const std::string& target) {
+        return !OpensWithCapital(target) && finite.count(target) == 0;
+      };
+      std::string own;
+      if (!finite.empty() && found != table->end() &&
+          std::none_of(found->second.begin(), found->second.end(),
+                       [&](const DecoderTargetAndCost& candidate) {
+                         return candidate.cost != kWholeInputCost && verb_reading(candidate.target);
+                       })) {
+        if (GetSTT(state, token, &own) && IsGermanInfinitivePhrase(own)) {
+          SetReadings(i, tokens, n, {DecoderTargetAndCost{own, 0.0f}}, input, table, respelt);
+          continue;
+        }
+        finite.clear();
+      }
+      KeepReadings(i, tokens, n, verb_reading, input, table, respelt);
       continue;
     }
     if (absl::EndsWith(token, "ed")) {
