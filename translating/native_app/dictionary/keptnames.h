@@ -69,6 +69,17 @@ bool IsOneLetterWord(absl::string_view letter, absl::string_view language);
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language);
 
+// Whether two capitals spell a short word an interface writes so ("OK",
+// "ON", "NO") rather than an abbreviation ("HO", "KT"); one the package
+// holds in capitals as an entry of its own is an abbreviation there ("AM",
+// "US"). `state` null reads by the list alone.
+bool IsWordOfTwoCapitals(const MergedDictState* state, absl::string_view word);
+
+// Whether an acronym, spelled as written, opens a key of the dictionaries
+// with the word after it in any of their spellings ("DNS server").
+bool AcronymOpensKey(const MergedDictState& state, absl::string_view acronym,
+                     absl::string_view after);
+
 // How a word in capitals that stands amid small letters reads.
 enum class CapitalsRead : uint8_t {
   // A name: after a noun that names a field, column, key, option, variable

@@ -307,6 +307,9 @@ std::string InSmallLetters(absl::string_view word);
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);
 
+// The state words that stand alone after a name ("XQ on", "QZX aus").
+bool IsStateWordAfterName(absl::string_view word, absl::string_view language);
+
 // An acronym (IsAcronymShaped, wordshapes.h) that no word of the package
 // spells in small letters, or longer than a word written for weight may be
 // ("QA", "API"; not "NOT", "AND", "WARNING").
