@@ -303,7 +303,7 @@ bool IsBeforeColon(absl::string_view written, absl::string_view core) {
 }  // namespace
 
 bool IsWordOfTwoCapitals(const MergedDictState* state, absl::string_view word) {
-  // Words an interface writes in capitals alone, a state or an answer.
+  // Short words of either language a line of two capitals may spell.
   static constexpr absl::string_view kShortWords[] = {
       "ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at", "by", "do", "if",
       "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da", "zu", "ab",

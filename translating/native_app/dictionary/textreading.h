@@ -73,7 +73,7 @@ enum class KeptAs : uint8_t {
   kPlaceholder,        // "%s", "{count}", "${HOME}"
   kCodeSpan,           // text between backticks
   kPathOrAddress,      // paths, file names, web and e-mail addresses
-  kAcronym,            // "USB", "KT", "MP3"
+  kAcronym,            // "USB", "KT", "MP3", "DNS" opening "DNS server"
   kSlashCode,          // "TCP/IP", "KT/PAU"
   kHyphenJoinedName,   // "tages-plan-cli", "HP-LaserJet"
   kProjectName,        // a name the caller or catalogue keeps
