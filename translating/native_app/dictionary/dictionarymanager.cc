@@ -813,9 +813,13 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
   }
   // An English label the composer words keeps its acronyms as the
   // catalogues keep them, joined to their nouns ("XML-Element einfügen");
-  // one it cannot word, and an acronym alone, keep them as names.
+  // one it cannot word, an acronym alone and one before its state ("GN
+  // on") keep them as names.
+  const absl::string_view last_word = absl::string_view(unmarked).substr(
+      std::min(unmarked.size(), unmarked.find_last_of(' ') + 1));
   bool composed = false;
   if (!one_word && state.src_lang == "en" && IsLabelText(unmarked, "en") &&
+      !IsStateWordAfterName(last_word, "en") &&
       std::any_of(names.begin(), names.end(), [](const std::string& name) {
         return std::all_of(name.begin(), name.end(), absl::ascii_isupper);
       })) {

@@ -741,7 +741,10 @@ bool IsWordWithMark(absl::string_view core, KeptWordKind kind,
 absl::optional<KeptWord> KeptNameIn(absl::string_view word,
                                     const InterfaceTextOptions& options) {
   if (options.kept_names.empty()) return absl::nullopt;
-  const auto [begin, end] = WordCore(word);
+  const auto [core_begin, core_end] = WordCore(word);
+  const auto [name_begin, name_end] = NameWithin(word.substr(core_begin, core_end - core_begin));
+  const size_t begin = core_begin + name_begin;
+  const size_t end = core_begin + name_end;
   const absl::string_view core = word.substr(begin, end - begin);
   if (core.empty() || std::find(options.kept_names.begin(), options.kept_names.end(), core) ==
                           options.kept_names.end()) {

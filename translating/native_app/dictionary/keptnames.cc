@@ -69,9 +69,10 @@ bool IsDictionaryWord(const MergedDictState& state, absl::string_view word) {
 
 // The acronym of a word: its capitals without a plural's or genitive's
 // "s" ("PDFs", "PC's": "PDF", "PC"), or capitals joined by hyphens
-// ("D-BUS"); empty where it is none.
-absl::string_view AcronymOf(absl::string_view word) {
-  if (IsAcronymShaped(word, /*digits=*/false)) return word;
+// ("D-BUS"); empty where it is none. `digits` takes codes with digits
+// after the first capital too ("CT8").
+absl::string_view AcronymOf(absl::string_view word, bool digits = false) {
+  if (IsAcronymShaped(word, digits)) return word;
   if (word.find('-') != absl::string_view::npos && word.front() != '-' && word.back() != '-' &&
       word.find("--") == absl::string_view::npos &&
       std::all_of(word.begin(), word.end(), [](char c) { return c == '-' || absl::ascii_isupper(c); }) &&
@@ -188,24 +189,57 @@ std::vector<uint32_t> SpellingsOf(const MergedDictState& state, absl::string_vie
   return numbers;
 }
 
+// Whether a translation of a key of the words holds the acronym as
+// written ("the USB": "der USB"; not "the PIN": "der Pin").
+bool KeyKeepsAcronym(const MergedDictState& state, const std::vector<uint32_t>& words,
+                     absl::string_view acronym) {
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, words, 0, &options);
+  PhraseTable table;
+  AppendTargetVecToPhrases(state, words, options, &table);
+  for (const auto& [key, candidates] : table) {
+    if (std::count(key.begin(), key.end(), ' ') + 1 != static_cast<long>(words.size())) continue;
+    for (const DecoderTargetAndCost& candidate : candidates) {
+      if (absl::StrContains(candidate.target, acronym)) return true;
+    }
+  }
+  return false;
+}
+
 // Whether an acronym, spelled as written, makes one key of the
 // dictionaries with the word before or after it in any of their spellings
 // ("USB stick"); its spelling in small letters makes none ("the cat" is no
-// key of "The CAT team").
+// key of "The CAT team"). A key with the word before it that writes the
+// acronym otherwise reads it as a word ("your PIN": "dein Pin"); one with
+// the word after it is a term whose answer keeps the acronym (the sentence
+// readers: "DNS server": "DNS-Server").
 bool PartOfKey(const MergedDictState& state, absl::string_view acronym,
                absl::string_view before, absl::string_view after) {
   const uint32_t exact = ExactWord(state, acronym);
   for (const uint32_t name : {exact}) {
     if (name == 0) continue;
     for (const uint32_t word : SpellingsOf(state, before)) {
-      if (IsKey(state, {word, name})) return true;
+      if (IsKey(state, {word, name}) && KeyKeepsAcronym(state, {word, name}, acronym)) {
+        return true;
+      }
     }
-    for (const uint32_t word : SpellingsOf(state, after)) {
-      if (IsKey(state, {name, word})) return true;
-    }
+  }
+  return AcronymOpensKey(state, acronym, after);
+}
+
+}  // namespace
+
+bool AcronymOpensKey(const MergedDictState& state, absl::string_view acronym,
+                     absl::string_view after) {
+  const uint32_t name = ExactWord(state, acronym);
+  if (name == 0) return false;
+  for (const uint32_t word : SpellingsOf(state, after)) {
+    if (IsKey(state, {name, word})) return true;
   }
   return false;
 }
+
+namespace {
 
 // Whether a word of the text (`core` within it) is a single letter between
 // blanks, in brackets or quotes, a comma, colon, semicolon, question or
@@ -268,6 +302,26 @@ bool IsBeforeColon(absl::string_view written, absl::string_view core) {
   return end < written.size() && written[end] == ':';
 }
 
+}  // namespace
+
+bool IsWordOfTwoCapitals(const MergedDictState* state, absl::string_view word) {
+  // Short words of either language a line of two capitals may spell.
+  static constexpr absl::string_view kShortWords[] = {
+      "ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at", "by", "do", "if",
+      "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da", "zu", "ab",
+      "im", "es", "er", "du", "wo", "ob"};
+  if (word.size() != 2) return false;
+  const std::string lower = absl::AsciiStrToLower(word);
+  if (std::find(std::begin(kShortWords), std::end(kShortWords), lower) == std::end(kShortWords)) {
+    return false;
+  }
+  // One the package holds in capitals apart is an abbreviation there ("AM",
+  // "US"): its entry is an expansion, never a translation.
+  return state == nullptr || word == lower || !IsDictionaryWord(*state, word);
+}
+
+namespace {
+
 // Whether an acronym of the text is kept as written: `one_word` says the
 // text is that word alone, `amid_small_letters` that the text is not
 // written in capitals; `before` and `after` are the words beside it.
@@ -279,9 +333,10 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
     return false;
   }
   // A line of one word in capitals is an acronym where its spelling in
-  // small letters is no word ("JS"), else that word ("SAVE").
+  // small letters is no word ("JS"), else that word ("SAVE"); two capitals
+  // are an abbreviation but for the few short words ("HO", but "ON").
   const bool word = IsDictionaryWord(state, lower);
-  if (one_word) return !word;
+  if (one_word) return !word || (acronym.size() == 2 && !IsWordOfTwoCapitals(&state, acronym));
   // A text in capitals writes its words so; capitals after a number are
   // its unit, which the unit rule keeps ("-2.5 EV").
   if (!amid_small_letters || IsNumberToken(before)) return false;
@@ -450,13 +505,18 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
   const bool acronyms = std::any_of(words.begin(), words.end(), [](const TextWord& word) {
     return IsWordInSmallLetters(word.core);
   });
-  const bool one_word = words.size() == 1;
+  // A text of one word but its placeholders and marks is that word alone
+  // ("KT: %s", "*WT*").
+  const bool one_word =
+      std::count_if(words.begin(), words.end(), [](const TextWord& word) {
+        return std::any_of(word.core.begin(), word.core.end(), absl::ascii_isalpha) &&
+               word.core.find_first_of("%{$") == absl::string_view::npos;
+      }) == 1;
   for (size_t i = 0; i < words.size(); ++i) {
-    absl::string_view core = words[i].core;
-    // A mark before a name is no part of it ("&QZX": "QZX").
-    if (core.size() > 1 && (core[0] == '_' || core[0] == '&') && absl::ascii_isalpha(core[1])) {
-      core.remove_prefix(1);
-    }
+    // A mark before a name is no part of it ("&QZX": "QZX"), nor are the
+    // stars of emphasis around it ("*WT*").
+    const auto [name_begin, name_end] = NameWithin(words[i].core);
+    const absl::string_view core = words[i].core.substr(name_begin, name_end - name_begin);
     if (core.empty() || std::find(names.begin(), names.end(), core) != names.end()) continue;
     bool name = false;
     // Acronyms joined by a slash are kept together ("CAT/BRL"); words
@@ -469,6 +529,17 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         if (acronyms_of_word.back().empty()) {
           acronyms_of_word.clear();
           break;
+        }
+      }
+      // Codes joined to codes by a slash or hyphen are one code, digits
+      // and all ("CT8-RO", "HH/N6PC").
+      if (acronyms_of_word.empty() && core.find_first_of("/-") != absl::string_view::npos) {
+        for (absl::string_view part : absl::StrSplit(core, absl::ByAnyChar("/-"))) {
+          acronyms_of_word.push_back(AcronymOf(part, /*digits=*/true));
+          if (acronyms_of_word.back().empty()) {
+            acronyms_of_word.clear();
+            break;
+          }
         }
       }
     }

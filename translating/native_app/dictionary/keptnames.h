@@ -25,14 +25,20 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 // closing marks around them) that the state's package keeps as names:
 // - an acronym: two to five ASCII capitals (with a plural's or genitive's
 //   "s": "PDFs"; or joined by hyphens: "D-BUS"; several joined by a
-//   slash: "CAT/BRL") in a text not written in capitals, wherever it
-//   stands, its spelling in small letters a word too ("MIST"), that the
-//   catalogues do not translate ("AND"), that is no closed word written
-//   for weight, state or number word ("NOT", "ALL", "ON") and that makes
-//   no key of the dictionaries, as written, with the word beside it ("USB
-//   stick"); a longer word in capitals only where its small letters are no
-//   word ("WARNING" is emphasis); a text of that one word only where its
-//   small letters are no word ("JS"; not "SAVE");
+//   slash: "CAT/BRL"; codes with digits joined by a slash or hyphen:
+//   "CT8-RO"), after an accelerator mark or between stars ("&GW", "*WT*"),
+//   in a text not written in capitals, wherever it stands, its spelling in
+//   small letters a word too ("MIST"), that the catalogues do not
+//   translate ("AND"), that is no closed word written for weight, state or
+//   number word ("NOT", "ALL", "ON") and that makes no key of the
+//   dictionaries, as written, with the word after it ("DNS server", whose
+//   answers keep it: KeepAcronymsOfKeys) or before it where the key's
+//   answer keeps it ("the USB"; not "your PIN": "dein Pin"); a longer word
+//   in capitals only where its small letters are no word ("WARNING" is
+//   emphasis); a text of that one word (but its placeholders and marks:
+//   "KT: %s") only where its small letters are no word or it is two
+//   capitals that spell no short word (IsWordOfTwoCapitals: "JS", "HO";
+//   not "SAVE", "ON");
 // - a program's or package's name: small letters and digits joined by
 //   hyphens that no entry holds whole, with the hyphens, blanks or none,
 //   and that are no number word ("gnome-weather", "dun-panel"; not
@@ -68,6 +74,17 @@ bool IsOneLetterWord(absl::string_view letter, absl::string_view language);
 // ("twenty-one"): one word, never a name, and read as a number.
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
                          absl::string_view language);
+
+// Whether two capitals spell a short word an interface writes so ("OK",
+// "ON", "NO") rather than an abbreviation ("HO", "KT"); one the package
+// holds in capitals as an entry of its own is an abbreviation there ("AM",
+// "US"). `state` null reads by the list alone.
+bool IsWordOfTwoCapitals(const MergedDictState* state, absl::string_view word);
+
+// Whether an acronym, spelled as written, opens a key of the dictionaries
+// with the word after it in any of their spellings ("DNS server").
+bool AcronymOpensKey(const MergedDictState& state, absl::string_view acronym,
+                     absl::string_view after);
 
 // How a word in capitals that stands amid small letters reads.
 enum class CapitalsRead : uint8_t {

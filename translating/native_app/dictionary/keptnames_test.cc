@@ -45,6 +45,17 @@ TEST(KeptNamesTest, SlashCodesByShape) {
   }
 }
 
+// By the list alone (no package): two capitals are an abbreviation but for
+// the short words an interface writes so.
+TEST(KeptNamesTest, TwoCapitalsByTheList) {
+  for (const char* word : {"OK", "ON", "NO", "UP", "JA", "AN"}) {
+    EXPECT_TRUE(IsWordOfTwoCapitals(nullptr, word)) << word;
+  }
+  for (const char* word : {"HO", "KT", "WT", "GN", "OFF", "O", ""}) {
+    EXPECT_FALSE(IsWordOfTwoCapitals(nullptr, word)) << word;
+  }
+}
+
 TEST(KeptNamesTest, OneLetterWords) {
   EXPECT_TRUE(IsOneLetterWord("a", "en"));
   EXPECT_TRUE(IsOneLetterWord("I", "en"));

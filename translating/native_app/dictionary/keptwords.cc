@@ -969,6 +969,21 @@ std::pair<size_t, size_t> WordCore(absl::string_view word) {
   return {begin, end};
 }
 
+std::pair<size_t, size_t> NameWithin(absl::string_view core) {
+  size_t begin = 0;
+  size_t end = core.size();
+  if (end > 2 && core.front() == '*' && core.back() == '*' && core[1] != '*' &&
+      core[end - 2] != '*') {
+    ++begin;
+    --end;
+  }
+  if (end > begin + 1 && (core[begin] == '&' || core[begin] == '_') &&
+      absl::ascii_isalpha(static_cast<unsigned char>(core[begin + 1]))) {
+    ++begin;
+  }
+  return {begin, end};
+}
+
 size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end) {
   end = std::min(end, text.size());
   for (const absl::string_view ending : kPossessiveEndings) {

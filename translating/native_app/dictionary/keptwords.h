@@ -106,6 +106,11 @@ size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end);
 // is left. The names a package or caller keeps are read so.
 std::pair<size_t, size_t> WordCore(absl::string_view word);
 
+// The name within a word's core (WordCore): [begin, end) of it without an
+// accelerator mark before its first letter ("&GW") and without the stars
+// of emphasis around it ("*WT*").
+std::pair<size_t, size_t> NameWithin(absl::string_view core);
+
 // Whether a word is an option of a command line: one or two hyphens, a
 // letter, then letters, digits, hyphens and underscores, and a value after
 // "=" ("--help", "-v", "--dry-run", "--size=4"; not "-5", "--", "-").

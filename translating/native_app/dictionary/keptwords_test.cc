@@ -231,6 +231,24 @@ TEST(KeptWordInTest, WordsStayWords) {
   }
 }
 
+// A name within a word's core: without an accelerator mark before a letter
+// and the stars of emphasis around it; anything else as it is.
+TEST(KeptWordsTest, NameWithinACore) {
+  const struct {
+    const char* core;
+    const char* name;
+  } kCases[] = {
+      {"&GW", "GW"},         {"_KT", "KT"},     {"*WT*", "WT"},     {"*&KT*", "KT"},
+      {"&BMR/ENCL", "BMR/ENCL"}, {"R&&D", "R&&D"}, {"**KT**", "**KT**"}, {"&", "&"},
+      {"&1", "&1"},          {"*", "*"},        {"**", "**"},       {"KT", "KT"},
+  };
+  for (const auto& c : kCases) {
+    const std::string core = c.core;
+    const auto [begin, end] = NameWithin(core);
+    EXPECT_EQ(core.substr(begin, end - begin), c.name) << c.core;
+  }
+}
+
 TEST(KeptWordsTest, OptionsOfCommandLines) {
   for (const char* option : {"--help", "-v", "--dry-run", "--size=4", "-C", "--no_cache"}) {
     EXPECT_TRUE(IsOptionShaped(option)) << option;

@@ -722,6 +722,15 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
         token.emphasis = true;
         break;
       case CapitalsRead::kAcronym:
+        // An acronym that opens a key with the word after it is kept in
+        // the key's answer, whatever its small letters spell ("PIN code",
+        // "DNS server": KeepAcronymsOfKeys).
+        if (token.kept == KeptAs::kNotKept && !after.empty() &&
+            token.end - token.begin <= kMaxAcronymLength &&
+            IsAcronymShaped(reading.TokenText(token), /*digits=*/true) &&
+            AcronymOpensKey(state, reading.TokenText(token), after)) {
+          token.kept = KeptAs::kAcronym;
+        }
         break;
     }
   }
@@ -987,19 +996,15 @@ void ReadStates(absl::string_view language, const TextReading& reading,
   // ("XQ on", "(PZK aus)", "QRT disabled:"), where no noun phrase goes on
   // after it ("OK on the dialog"). German "an", "aus", "ein" before a full
   // stop close a separable verb ("Geben Sie die PIN ein.").
-  static const WordSet* const kEnglish = new WordSet({"on", "off", "enabled", "disabled"});
-  static const WordSet* const kGerman =
-      new WordSet({"an", "aus", "ein", "aktiviert", "deaktiviert"});
   static const WordSet* const kArticles =
       new WordSet({"the", "a", "an", "this", "that", "your", "my", "its", "all", "der", "die",
                    "das", "dem", "den", "des", "ein", "eine", "einen", "einem", "einer", "ihr",
                    "ihre", "ihren", "dieser", "diese", "diesem", "diesen"});
-  const WordSet& states = language == "de" ? *kGerman : *kEnglish;
   for (size_t i = 1; i < tokens->size(); ++i) {
     TextToken& word = (*tokens)[i];
     const TextToken& before = (*tokens)[i - 1];
     if (word.state || !word.is_word() || before.kept == KeptAs::kNotKept ||
-        before.kept == KeptAs::kPlaceholder || !states.Holds(reading.TokenText(word))) {
+        before.kept == KeptAs::kPlaceholder || !IsStateWordAfterName(reading.TokenText(word), language)) {
       continue;
     }
     if (i + 1 < tokens->size()) {
@@ -1102,6 +1107,13 @@ Count NounNumberOf(const MergedDictState& state, absl::string_view word) {
     if (!genitive && found != 0 && found != number) return Count::kOne;
   }
   return Count::kMany;
+}
+
+bool IsStateWordAfterName(absl::string_view word, absl::string_view language) {
+  static const WordSet* const kEnglish = new WordSet({"on", "off", "enabled", "disabled"});
+  static const WordSet* const kGerman =
+      new WordSet({"an", "aus", "ein", "aktiviert", "deaktiviert"});
+  return (language == "de" ? *kGerman : *kEnglish).Holds(word);
 }
 
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
@@ -1280,16 +1292,12 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
   ReadNumberSigns(reading, &reading.tokens_);
   if (state != nullptr) ReadWordsInCapitals(*state, reading, &reading.tokens_);
   // Two capitals that are the whole text are an abbreviation, where they
-  // spell no word an interface writes in capitals ("HO", but "OK", "ON").
-  static const WordSet* const kShortWords = new WordSet(
-      {"ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at", "by", "do", "if",
-       "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da", "zu", "ab",
-       "im", "es", "er", "du", "wo", "ob"});
+  // spell no word an interface writes in capitals ("HO", "AM", but "ON").
   if (reading.tokens_.size() == 1 && reading.tokens_[0].kept == KeptAs::kNotKept) {
     TextToken& only = reading.tokens_[0];
     const absl::string_view spelled = reading.TokenText(only);
     if (spelled.size() == 2 && IsAcronymShaped(spelled, /*digits=*/false) &&
-        !kShortWords->Holds(spelled)) {
+        !IsWordOfTwoCapitals(state, spelled)) {
       only.kept = KeptAs::kAcronym;
     }
   }

@@ -77,7 +77,7 @@ enum class KeptAs : uint8_t {
   kPlaceholder,        // "%s", "{count}", "${HOME}"
   kCodeSpan,           // text between backticks
   kPathOrAddress,      // paths, file names, web and e-mail addresses
-  kAcronym,            // "USB", "KT", "MP3"
+  kAcronym,            // "USB", "KT", "MP3", "DNS" opening "DNS server"
   kSlashCode,          // "TCP/IP", "KT/PAU"
   kHyphenJoinedName,   // "tages-plan-cli", "HP-LaserJet"
   kProjectName,        // a name the caller or catalogue keeps
@@ -314,6 +314,9 @@ std::string InSmallLetters(absl::string_view word);
 // The English auxiliaries and modals in a finite form ("is", "does",
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);
+
+// The state words that stand alone after a name ("XQ on", "QZX aus").
+bool IsStateWordAfterName(absl::string_view word, absl::string_view language);
 
 // An acronym (IsAcronymShaped, wordshapes.h) that no word of the package
 // spells in small letters, or longer than a word written for weight may be

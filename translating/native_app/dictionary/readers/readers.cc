@@ -18,6 +18,7 @@ constexpr Reader kReaders[] = {
     {AddHyphenedWordsHeldWhole, true},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
+    {KeepAcronymsOfKeys, false},
     {ReadNumberSigns, false},
     {ReadNumbersInWords, false},
     {ReadStatesTogether, false},

@@ -115,6 +115,7 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
 // titles_and_kept_tokens.cc
 void KeepTitleSenses(const SentenceReading& s);
 void SpellKeptTokensApart(const SentenceReading& s);
+void KeepAcronymsOfKeys(const SentenceReading& s);
 
 // states_and_particles.cc
 void ReadStatesTogether(const SentenceReading& s);
