@@ -4,6 +4,7 @@
 // capitals for weight keeps its capitals in the translation.
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/keptnames.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
@@ -24,6 +27,26 @@
 namespace translating::native_app::mergeddict {
 namespace readers {
 namespace {
+
+// The word class a hyphen-joined word takes from its place in a sentence.
+enum class HyphenedPlace { kAdjective, kNoun, kVerb, kUnknown };
+
+// What the dictionaries hold of a hyphen-joined word whole.
+struct HyphenedWordSenses {
+  // The interface senses the catalogues give it, with its hyphens or
+  // written together, by part of speech ("noun", "adjective", "verb").
+  Lexicon catalogue;
+  // The senses of its parts written together, by part of speech, and all
+  // their candidates.
+  Lexicon together;
+  std::vector<std::string> together_any;
+  // The candidates of its parts as one key ("pop up").
+  std::vector<std::string> phrase;
+  // The whole-input answer of the word, with its hyphens or blanks, and
+  // written together; empty without one.
+  std::string answer;
+  std::string together_answer;
+};
 
 // Whether a token is an English word of small letters (its first may be a
 // capital: it may open the sentence).
@@ -46,13 +69,184 @@ bool IsNumberWordParts(const std::vector<std::string>& tokens, size_t begin, siz
   return IsNumberWordOfParts(parts, "en");
 }
 
+// The candidates the dictionaries give a key of the parts, with blanks or
+// with the hyphens ("sign in", "drag - and - drop").
+std::vector<std::string> PhraseCandidates(const MergedDictState& state,
+                                          const std::vector<std::string>& parts) {
+  const uint32_t hyphen = LookupSrcTextWord(state, "-");
+  std::vector<uint32_t> blanked;
+  std::vector<uint32_t> hyphened;
+  for (const std::string& part : parts) {
+    if (!hyphened.empty()) hyphened.push_back(hyphen);
+    blanked.push_back(LookupSrcTextWord(state, part));
+    hyphened.push_back(blanked.back());
+  }
+  std::vector<std::vector<uint32_t>> keys;
+  if (std::find(blanked.begin(), blanked.end(), 0u) == blanked.end()) {
+    keys.push_back(blanked);
+    if (hyphen != 0) keys.push_back(hyphened);
+  }
+  std::vector<std::string> found_targets;
+  for (const std::vector<uint32_t>& key : keys) {
+    PhraseTable whole;
+    TextTranslatePiece(state, key, &whole);
+    std::string spelling;
+    for (const uint32_t number : key) {
+      if (!spelling.empty()) spelling.push_back(' ');
+      spelling += SrcNumToUTF8(state, number);
+    }
+    const auto found = whole.find(spelling);
+    if (found == whole.end() || found->second.empty()) continue;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost) found_targets.push_back(candidate.target);
+    }
+    break;
+  }
+  return found_targets;
+}
+
+// The word class token i, a hyphen-joined word, takes from its place.
+HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
+                                const std::vector<std::string>& tokens,
+                                const std::vector<uint32_t>& numbers, size_t i) {
+  const absl::string_view before = i > 0 ? absl::string_view(tokens[i - 1]) : "";
+  const absl::string_view after = i + 1 < tokens.size() ? absl::string_view(tokens[i + 1]) : "";
+  // Before a noun the word is the noun's adjective ("pop-up menu",
+  // "read-only files"); after a form of "be" too ("is read-only").
+  const auto noun_at = [&](size_t k) {
+    if (k >= numbers.size() || !HasLetter(tokens[k]) || IsEnglishDeterminerWord(tokens[k]) ||
+        IsEnglishAuxiliaryWord(tokens[k]) || IsEnglishPrepositionWord(tokens[k]) ||
+        OpensEnglishClause(tokens[k])) {
+      return false;
+    }
+    if (numbers[k] != 0 && PartsOfSpeechOf(state, numbers[k]).find('n') != std::string::npos) {
+      return true;
+    }
+    // A plural the package files among its verbs only ("files").
+    const absl::string_view word = tokens[k];
+    if (word.size() < 3 || word.back() != 's') return false;
+    const uint32_t singular = LookupSrcTextWord(state, word.substr(0, word.size() - 1));
+    return singular != 0 && PartsOfSpeechOf(state, singular).find('n') != std::string::npos;
+  };
+  if (noun_at(i + 1) || IsOneOfWords({"is", "are", "was", "were", "be", "been", "being", "seems",
+                                      "become", "becomes", "stays", "remains"},
+                                     before)) {
+    return HyphenedPlace::kAdjective;
+  }
+  // After a determiner it is a noun ("The add-on is disabled.").
+  if (IsEnglishDeterminerWord(before)) return HyphenedPlace::kNoun;
+  // A command opens with its verb ("Right-click the file"), and a verb
+  // follows "to" and the modals.
+  if (OpensSentence(tokens, i, /*text_opens_sentence=*/true) || before == "to" ||
+      IsOneOfWords({"can", "could", "will", "would", "must", "should", "may", "might",
+                    "cannot", "please"},
+                   before)) {
+    return HyphenedPlace::kVerb;
+  }
+  // What ends a clause after its noun says how the noun is ("Is this
+  // folder read-only?").
+  if (noun_at(i - 1) && (after.empty() || EndsClauseMark(after))) return HyphenedPlace::kAdjective;
+  return HyphenedPlace::kUnknown;
+}
+
+// A whole-input answer is worded as a label, which opens with a capital;
+// a verb or an adjective in running text opens with a small letter
+// ("Doppelklicken": "doppelklicken").
+std::string InSmallLetters(absl::string_view answer) {
+  std::string lowered(answer);
+  if (!lowered.empty() && absl::ascii_isupper(lowered[0]) &&
+      (lowered.size() < 2 || !absl::ascii_isupper(lowered[1]))) {
+    lowered[0] = absl::ascii_tolower(lowered[0]);
+  }
+  return lowered;
+}
+
+// An entry's gender endings after slashes are no part of the word
+// ("sogenannte/r/s": "sogenannte").
+std::string WithoutGenderEndings(absl::string_view target) {
+  // "sogenannte/r/s": each ending one or two small letters after a slash.
+  size_t end = target.size();
+  while (true) {
+    const size_t slash = target.rfind('/', end == 0 ? 0 : end - 1);
+    if (slash == absl::string_view::npos || slash == 0 || end - slash < 2 || end - slash > 3) break;
+    const absl::string_view ending = target.substr(slash + 1, end - slash - 1);
+    if (!std::all_of(ending.begin(), ending.end(), absl::ascii_islower)) break;
+    end = slash;
+  }
+  if (end == target.size() || !absl::ascii_isalpha(target[end - 1])) return std::string(target);
+  return std::string(target.substr(0, end));
+}
+
+// The candidates of the word in the class its place gives, from the
+// senses that class reads first; the others where it has none.
+std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& senses,
+                                                  HyphenedPlace place) {
+  std::vector<std::string> chosen;
+  const auto add = [&](absl::string_view target) {
+    // A compound's first part ("Herabklapper-") is no word alone.
+    if (target.empty() || target.back() == '-') return;
+    std::string word = WithoutGenderEndings(target);
+    if (std::find(chosen.begin(), chosen.end(), word) == chosen.end()) chosen.push_back(word);
+  };
+  // The senses of a part of speech: the catalogues', else the
+  // dictionaries' of the word written together.
+  const auto add_part = [&](absl::string_view part) {
+    for (const Lexicon* lexicon : {&senses.catalogue, &senses.together}) {
+      const auto [begin, end] = lexicon->equal_range(std::string(part));
+      for (auto it = begin; it != end; ++it) add(it->second);
+      if (!chosen.empty()) return;
+    }
+  };
+  const auto add_all = [&](const std::vector<std::string>& targets, bool nouns, bool others) {
+    for (const std::string& target : targets) {
+      if (OpensWithCapital(target) ? nouns : others) add(target);
+    }
+  };
+  switch (place) {
+    case HyphenedPlace::kAdjective:
+    case HyphenedPlace::kNoun: {
+      // Joined, the parts are one word, a noun's or an adjective's; apart
+      // they are a phrase, mostly a verb's ("pop up", "add on").
+      const bool noun = place == HyphenedPlace::kNoun;
+      add_part(noun ? "noun" : "adjective");
+      // German joins a noun to the noun after it ("Einblend-Fenster").
+      if (chosen.empty() && !noun) add_part("noun");
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      if (chosen.empty() && !senses.answer.empty()) {
+        add(noun ? senses.answer : InSmallLetters(senses.answer));
+      }
+      if (chosen.empty()) add_all(senses.phrase, noun, !noun);
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      break;
+    }
+    case HyphenedPlace::kVerb:
+      add_part("verb");
+      if (chosen.empty()) add_all(senses.phrase, false, true);
+      if (chosen.empty() && !senses.answer.empty()) add(InSmallLetters(senses.answer));
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      break;
+    case HyphenedPlace::kUnknown:
+      if (!senses.answer.empty()) add(senses.answer);
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      break;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 // The candidates of a word of small letters joined by hyphens that the
-// dictionaries hold whole as a key of its parts, with blanks or with the
-// hyphens ("sign in", "drag and drop"), or without its hyphens ("email"):
-// the word is one token (JoinHyphenedEnglishWords) of no number, which
-// takes the key's candidates. One they do not hold is copied as written.
+// dictionaries hold whole: written together ("readonly", "addon"), as a
+// key of its parts with blanks or with the hyphens ("long term", "sign
+// in"), or as a whole-input answer ("double-click"). The word is one token
+// (JoinHyphenedEnglishWords) that takes them in the word class its place
+// in the sentence gives it (HyphenedWordPlace); never the senses of its
+// parts. One none holds is copied as written (a program's name).
 void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -61,50 +255,62 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
   if (state.src_lang != "en") return;
   for (size_t i = 0; i < tokens.size() && i < numbers.size(); ++i) {
     const std::string& token = tokens[i];
-    if (numbers[i] != 0 || token.size() < 3 || token.find('-') == std::string::npos ||
-        table->count(token) != 0) {
-      continue;
-    }
+    if (token.size() < 3 || token.find('-') == std::string::npos) continue;
+    // A word with candidates of its own takes them.
+    const auto own = table->find(token);
+    if (own != table->end() && !own->second.empty()) continue;
     const std::string lower = absl::AsciiStrToLower(token);
     const std::vector<std::string> parts = absl::StrSplit(lower, '-');
-    // A word the package answers whole ("built-in": "integriert").
+    HyphenedWordSenses senses;
     std::string answer;
     if (GetSTT(state, lower, &answer) || GetSTT(state, absl::StrJoin(parts, " "), &answer)) {
-      (*table)[token].insert(DecoderTargetAndCost{answer, 0.0f});
-      continue;
+      senses.answer = answer;
     }
-    if (std::any_of(parts.begin(), parts.end(),
-                    [](const std::string& part) { return !IsSmallLetterPart(part, false); })) {
-      continue;
-    }
-    const uint32_t hyphen = LookupSrcTextWord(state, "-");
-    std::vector<uint32_t> blanked;
-    std::vector<uint32_t> hyphened;
-    for (const std::string& part : parts) {
-      if (!hyphened.empty()) hyphened.push_back(hyphen);
-      blanked.push_back(LookupSrcTextWord(state, part));
-      hyphened.push_back(blanked.back());
-    }
-    std::vector<std::vector<uint32_t>> keys;
-    if (std::find(blanked.begin(), blanked.end(), 0u) == blanked.end()) {
-      keys.push_back(blanked);
-      if (hyphen != 0) keys.push_back(hyphened);
-    }
-    const uint32_t unhyphened = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
-    if (unhyphened != 0) keys.push_back({unhyphened});
-    for (const std::vector<uint32_t>& key : keys) {
-      PhraseTable whole;
-      TextTranslatePiece(state, key, &whole);
-      std::string spelling;
-      for (const uint32_t number : key) {
-        if (!spelling.empty()) spelling.push_back(' ');
-        spelling += SrcNumToUTF8(state, number);
+    for (const std::string& form : {lower, absl::StrJoin(parts, "")}) {
+      for (const auto& [marker, part] : {std::pair<absl::string_view, absl::string_view>{
+                                             "_noun_", "noun"},
+                                         {"_adj_", "adjective"},
+                                         {"_verb_", "verb"}}) {
+        std::vector<std::string> words = FindLabelEntry(state, marker, form);
+        // Tags ("_m_") are no words of the sense.
+        words.erase(std::remove_if(words.begin(), words.end(),
+                                   [](const std::string& word) {
+                                     return word.size() > 1 && word.front() == '_' &&
+                                            word.back() == '_';
+                                   }),
+                    words.end());
+        // A noun's or an adjective's entry lists its forms, the plain one
+        // first; a verb's is its infinitive.
+        if (words.empty()) continue;
+        senses.catalogue.emplace(part, part == "verb" ? absl::StrJoin(words, " ") : words[0]);
       }
-      const auto found = whole.find(spelling);
-      if (found == whole.end() || found->second.empty()) continue;
-      (*table)[token] = found->second;
-      break;
     }
+    if (std::all_of(parts.begin(), parts.end(),
+                    [](const std::string& part) { return IsSmallLetterPart(part, false); })) {
+      senses.phrase = PhraseCandidates(state, parts);
+      const uint32_t together = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
+      GetSTT(state, absl::StrJoin(parts, ""), &senses.together_answer);
+      if (together != 0) {
+        LexiconOfSourceWord(state, together, &senses.together);
+        PhraseTable whole;
+        TextTranslatePiece(state, {together}, &whole);
+        for (const auto& [spelling, candidates] : whole) {
+          for (const DecoderTargetAndCost& candidate : candidates) {
+            if (candidate.cost != kWholeInputCost) senses.together_any.push_back(candidate.target);
+          }
+        }
+      }
+    }
+    const std::vector<std::string> chosen =
+        ChooseHyphenedWordSenses(senses, HyphenedWordPlace(state, tokens, numbers, i));
+    if (chosen.empty()) continue;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    float cost = 0.0f;
+    for (const std::string& target : chosen) {
+      readings.insert(DecoderTargetAndCost{target, cost});
+      cost += 1.0f;
+    }
+    (*table)[token] = std::move(readings);
   }
 }
 
