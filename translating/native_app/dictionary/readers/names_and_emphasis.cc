@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
@@ -22,6 +24,7 @@
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
@@ -143,9 +146,12 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
                    before)) {
     return HyphenedPlace::kVerb;
   }
-  // What ends a clause after its noun says how the noun is ("Is this
-  // folder read-only?").
-  if (noun_at(i - 1) && (after.empty() || EndsClauseMark(after))) return HyphenedPlace::kAdjective;
+  // What ends a clause after a determiner's noun says how the noun is
+  // ("Is this folder read-only?").
+  if (i >= 2 && IsEnglishDeterminerWord(tokens[i - 2]) && noun_at(i - 1) &&
+      (after.empty() || EndsClauseMark(after))) {
+    return HyphenedPlace::kAdjective;
+  }
   return HyphenedPlace::kUnknown;
 }
 
@@ -223,7 +229,11 @@ std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& sens
     case HyphenedPlace::kVerb:
       add_part("verb");
       if (chosen.empty()) add_all(senses.phrase, false, true);
-      if (chosen.empty() && !senses.answer.empty()) add(InSmallLetters(senses.answer));
+      // German writes an infinitive in small letters, a noun with its
+      // capital ("Tabulatorbreite").
+      if (chosen.empty() && !senses.answer.empty()) {
+        add(absl::EndsWith(senses.answer, "n") ? InSmallLetters(senses.answer) : senses.answer);
+      }
       if (chosen.empty()) add_all(senses.phrase, true, true);
       if (chosen.empty()) add_all(senses.together_any, true, true);
       if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
@@ -311,6 +321,60 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
       cost += 1.0f;
     }
     (*table)[token] = std::move(readings);
+  }
+}
+
+void ReadGermanHyphenCompounds(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  PhraseTable* table = s.table;
+  if (state.src_lang != "de" || std::find(tokens.begin(), tokens.end(), "-") == tokens.end()) {
+    return;
+  }
+  const size_t n = std::min({tokens.size(), written.size(), s.input->size()});
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (tokens[i + 1] != "-" || !HasLetter(tokens[i]) || !HasLetter(tokens[i + 2]) ||
+        (i > 0 && tokens[i - 1] == "-")) {
+      continue;
+    }
+    // An acronym is kept as written: its expansion is no translation
+    // ("DNS-Server": "DNS server").
+    if (IsAcronymShaped(written[i], /*digits=*/false)) {
+      SetReadings(i, tokens, n, {DecoderTargetAndCost{written[i], 0.0f}}, s.input, table,
+                  s.respelt);
+      continue;
+    }
+    const auto own = table->find(tokens[i]);
+    if (own != table->end() && !own->second.empty()) continue;
+    // A first part the dictionaries know in no sense: the compound written
+    // together ("Energiesparmodus"), where its head ends it.
+    if (i + 3 >= n || tokens[i + 3] != "-") {
+      const absl::string_view head = written[i + 2];
+      const size_t first = static_cast<unsigned char>(head[0]) < 0x80 ? 1 : 2;
+      const uint32_t together = LookupSrcTextWord(
+          state, absl::StrCat(written[i], UniLib::ToLower(head.substr(0, first)),
+                              head.substr(first)));
+      if (together != 0) {
+        PhraseTable whole;
+        TextTranslatePiece(state, {together}, &whole);
+        const auto found = whole.find(SrcNumToUTF8(state, together));
+        if (found != whole.end() && !found->second.empty()) {
+          (*table)[absl::StrJoin({tokens[i], tokens[i + 1], tokens[i + 2]}, " ")] = found->second;
+          continue;
+        }
+      }
+    }
+    // Else the part's own answer, a word inside the sentence ("Vollbild":
+    // "fullscreen").
+    // An answer that repeats the part keeps it as written: a name
+    // ("Exec-Feld").
+    std::string answer;
+    if (GetSTT(state, written[i], &answer) && !answer.empty() &&
+        !absl::EqualsIgnoreCase(answer, written[i])) {
+      SetReadings(i, tokens, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}}, s.input,
+                  table, s.respelt);
+    }
   }
 }
 
