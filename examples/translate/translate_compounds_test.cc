@@ -106,6 +106,8 @@ TEST_F(CompoundsProgramTest, EnglishCompoundsByTheirPlace) {
                {"Read-only files cannot be changed.", {"Schreibgeschützt"}, {"Read-only"}},
                {"Is this folder read-only?", {"schreibgeschützt"}, {"read-only"}},
                {"Start xfce4-power-manager-settings now.", {"xfce4-power-manager-settings"}, {}},
+               {"Add-on", {"Erweiterung"}, {"Dazurechnen", "Hinzurechnen", "Add-on"}},
+               {"Pop-up", {}, {"Auftauchen", "Pop-up"}},
                {"Open sun-set.yaml.", {"sun-set.yaml"}, {}}});
 }
 
@@ -140,6 +142,17 @@ TEST_F(CompoundsProgramTest, GermanCompoundsByTheirPlace) {
                {"Ist der Vollbild-Modus aktiv?", {"mode"}, {"Vollbild"}},
                {"USV-Geräte sind teuer.", {"USV devices"}, {"uninterruptible"}},
                {"Die WLAN-Verbindung ist getrennt.", {"WLAN"}, {"wireless"}}});
+}
+
+// Labels: an acronym before a hyphen kept, and the two parts the
+// dictionaries hold written together read so.
+TEST_F(CompoundsProgramTest, GermanCompoundsInLabels) {
+  ExpectCases("de", "en",
+              {{"DNS-Server ändern", {"DNS server"}, {"deoxyribonucleic"}},
+               {"DNS-Server", {"DNS"}, {"Deoxyribonucleic"}},
+               {"ARM-Version", {"ARM"}, {"Arm", "POOR"}},
+               {"MUT-Protokoll", {"MUT"}, {"Courage"}},
+               {"Energiespar-Modus aktivieren", {"low-power mode"}, {"Energiespar"}}});
 }
 
 }  // namespace

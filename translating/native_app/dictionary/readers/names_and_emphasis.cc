@@ -138,6 +138,8 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
   }
   // After a determiner it is a noun ("The add-on is disabled.").
   if (IsEnglishDeterminerWord(before)) return HyphenedPlace::kNoun;
+  // Alone, it names a thing ("Add-on").
+  if (before.empty() && (after.empty() || EndsClauseMark(after))) return HyphenedPlace::kNoun;
   // A command opens with its verb ("Right-click the file"), and a verb
   // follows "to" and the modals.
   if (OpensSentence(tokens, i, /*text_opens_sentence=*/true) || before == "to" ||
@@ -347,9 +349,10 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     }
     const auto own = table->find(tokens[i]);
     if (own != table->end() && !own->second.empty()) continue;
-    // A first part the dictionaries know in no sense: the compound written
-    // together ("Energiesparmodus"), where its head ends it.
-    if (i + 3 >= n || tokens[i + 3] != "-") {
+    // A first part the dictionaries know in no sense, a word rather than a
+    // letter ("E-Mail"): the compound written together ("Energiesparmodus"),
+    // where its head ends it.
+    if ((i + 3 >= n || tokens[i + 3] != "-") && written[i].size() >= 3) {
       const absl::string_view head = written[i + 2];
       const size_t first = static_cast<unsigned char>(head[0]) < 0x80 ? 1 : 2;
       const uint32_t together = LookupSrcTextWord(
@@ -358,9 +361,17 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
       if (together != 0) {
         PhraseTable whole;
         TextTranslatePiece(state, {together}, &whole);
-        const auto found = whole.find(SrcNumToUTF8(state, together));
-        if (found != whole.end() && !found->second.empty()) {
-          (*table)[absl::StrJoin({tokens[i], tokens[i + 1], tokens[i + 2]}, " ")] = found->second;
+        // Of its readings, those that say both parts, in two words at
+        // least: one word is the head's alone ("Saudirial": "riyal").
+        std::set<DecoderTargetAndCost, CompareTandC> readings;
+        if (const auto found = whole.find(SrcNumToUTF8(state, together)); found != whole.end()) {
+          for (const DecoderTargetAndCost& candidate : found->second) {
+            if (candidate.target.find(' ') != std::string::npos) readings.insert(candidate);
+          }
+        }
+        if (!readings.empty()) {
+          (*table)[absl::StrJoin({tokens[i], tokens[i + 1], tokens[i + 2]}, " ")] =
+              std::move(readings);
           continue;
         }
       }
