@@ -1,7 +1,9 @@
 // Names and emphasis as the decoder reads them: an English word of small
 // letters joined by hyphens is one word (one token, which takes the
 // candidates the dictionaries hold for it whole), and a word written in
-// capitals for weight keeps its capitals in the translation.
+// capitals for weight keeps its capitals in the translation. A German
+// word joined by hyphens keeps an acronym part as written and reads a part
+// the dictionaries know only whole or joined to the next.
 
 #include <algorithm>
 #include <set>
@@ -354,7 +356,9 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     // where its head ends it.
     if ((i + 3 >= n || tokens[i + 3] != "-") && written[i].size() >= 3) {
       const absl::string_view head = written[i + 2];
-      const size_t first = static_cast<unsigned char>(head[0]) < 0x80 ? 1 : 2;
+      // The head's first character in small letters, of however many bytes.
+      const auto lead = static_cast<unsigned char>(head[0]);
+      const size_t first = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       const uint32_t together = LookupSrcTextWord(
           state, absl::StrCat(written[i], UniLib::ToLower(head.substr(0, first)),
                               head.substr(first)));
