@@ -41,7 +41,7 @@ struct CompoundCase {
   std::vector<std::string> not_held;
 };
 
-std::vector<std::string> FoundLines(const std::string& file) {
+std::vector<std::string> FoundCompoundLines(const std::string& file) {
   return absl::StrSplit(ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)), '\n',
                         absl::SkipEmpty());
 }
@@ -82,7 +82,7 @@ class CompoundsProgramTest : public ::testing::Test {
 // The found English lines: each compound translated, none left as written.
 TEST_F(CompoundsProgramTest, FoundEnglishCompoundsTranslated) {
   const std::vector<std::string> lines =
-      FoundLines("translate_en_de_hyphen_compound_left_untranslated.txt");
+      FoundCompoundLines("translate_en_de_hyphen_compound_left_untranslated.txt");
   ASSERT_EQ(lines.size(), 6u);
   ExpectCases("en", "de",
               {{lines[0], {"schreibgeschützt"}, {"read-only"}},
@@ -94,8 +94,9 @@ TEST_F(CompoundsProgramTest, FoundEnglishCompoundsTranslated) {
 }
 
 // The rule in other places: first in the sentence, before a noun, after a
-// determiner, in a question; the joined word's sense, never its parts' nor
-// an entry's gender endings; a name none holds kept whole.
+// determiner, in a question, alone, as a plural; the joined word's sense,
+// never its parts' nor an entry's gender endings; a name none holds kept
+// whole.
 TEST_F(CompoundsProgramTest, EnglishCompoundsByTheirPlace) {
   ExpectCases("en", "de",
               {{"Open the pop-up menu.", {}, {"auftauchen", "pop-up"}},
@@ -108,16 +109,18 @@ TEST_F(CompoundsProgramTest, EnglishCompoundsByTheirPlace) {
                {"Start xfce4-power-manager-settings now.", {"xfce4-power-manager-settings"}, {}},
                {"Add-on", {"Erweiterung"}, {"Dazurechnen", "Hinzurechnen", "Add-on"}},
                {"Pop-up", {}, {"Auftauchen", "Pop-up"}},
+               {"Manage add-ons.", {"Erweiterung"}, {"hinzurechnen", "add-ons"}},
+               {"Pop-ups are blocked.", {}, {"Auftauchen", "Pop-ups"}},
                {"Open sun-set.yaml.", {"sun-set.yaml"}, {}}});
 }
 
 // The found German lines: each part translated, an acronym kept.
 TEST_F(CompoundsProgramTest, FoundGermanCompoundsTranslatedByTheirParts) {
   const std::vector<std::string> parts =
-      FoundLines("translate_de_en_hyphen_compound_part_untranslated.txt");
+      FoundCompoundLines("translate_de_en_hyphen_compound_part_untranslated.txt");
   ASSERT_EQ(parts.size(), 2u);
   const std::vector<std::string> acronyms =
-      FoundLines("translate_de_en_acronym_in_hyphen_compound_translated.txt");
+      FoundCompoundLines("translate_de_en_acronym_in_hyphen_compound_translated.txt");
   ASSERT_EQ(acronyms.size(), 9u);
   ExpectCases("de", "en",
               {{parts[0], {"mode"}, {"Vollbild"}},

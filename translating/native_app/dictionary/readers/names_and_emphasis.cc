@@ -140,8 +140,12 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
   }
   // After a determiner it is a noun ("The add-on is disabled.").
   if (IsEnglishDeterminerWord(before)) return HyphenedPlace::kNoun;
-  // Alone, it names a thing ("Add-on").
-  if (before.empty() && (after.empty() || EndsClauseMark(after))) return HyphenedPlace::kNoun;
+  // Alone, it names a thing ("Add-on"); before a verb's auxiliary, the
+  // subject ("Pop-ups are blocked.").
+  if ((before.empty() && (after.empty() || EndsClauseMark(after))) ||
+      IsEnglishAuxiliaryWord(after)) {
+    return HyphenedPlace::kNoun;
+  }
   // A command opens with its verb ("Right-click the file"), and a verb
   // follows "to" and the modals.
   if (OpensSentence(tokens, i, /*text_opens_sentence=*/true) || before == "to" ||
@@ -185,6 +189,57 @@ std::string WithoutGenderEndings(absl::string_view target) {
   }
   if (end == target.size() || !absl::ascii_isalpha(target[end - 1])) return std::string(target);
   return std::string(target.substr(0, end));
+}
+
+// What the catalogues and dictionaries hold of a hyphen-joined word in
+// small letters whole; `plural`, the word is the singular of the text's.
+HyphenedWordSenses SensesOfHyphenedWord(const MergedDictState& state, const std::string& lower,
+                                        bool plural) {
+  HyphenedWordSenses senses;
+  const std::vector<std::string> parts = absl::StrSplit(lower, '-');
+  std::string answer;
+  if (GetSTT(state, lower, &answer) || GetSTT(state, absl::StrJoin(parts, " "), &answer)) {
+    senses.answer = answer;
+  }
+  for (const std::string& form : {lower, absl::StrJoin(parts, "")}) {
+    for (const auto& [marker, part] : {std::pair<absl::string_view, absl::string_view>{
+                                           "_noun_", "noun"},
+                                       {"_adj_", "adjective"},
+                                       {"_verb_", "verb"}}) {
+      std::vector<std::string> words = FindLabelEntry(state, marker, form);
+      // Tags ("_m_") are no words of the sense.
+      words.erase(std::remove_if(words.begin(), words.end(),
+                                 [](const std::string& word) {
+                                   return word.size() > 1 && word.front() == '_' &&
+                                          word.back() == '_';
+                                 }),
+                  words.end());
+      // A noun's or an adjective's entry lists its forms, the plain one
+      // first; a verb's is its infinitive.
+      if (words.empty()) continue;
+      // A plural takes a noun's second form where the entry lists one.
+      const bool plural_form = plural && part == "noun" && words.size() > 1;
+      senses.catalogue.emplace(
+          part, part == "verb" ? absl::StrJoin(words, " ") : words[plural_form ? 1 : 0]);
+    }
+  }
+  if (std::all_of(parts.begin(), parts.end(),
+                  [](const std::string& part) { return IsSmallLetterPart(part, false); })) {
+    senses.phrase = PhraseCandidates(state, parts);
+    const uint32_t together = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
+    GetSTT(state, absl::StrJoin(parts, ""), &senses.together_answer);
+    if (together != 0) {
+      LexiconOfSourceWord(state, together, &senses.together);
+      PhraseTable whole;
+      TextTranslatePiece(state, {together}, &whole);
+      for (const auto& [spelling, candidates] : whole) {
+        for (const DecoderTargetAndCost& candidate : candidates) {
+          if (candidate.cost != kWholeInputCost) senses.together_any.push_back(candidate.target);
+        }
+      }
+    }
+  }
+  return senses;
 }
 
 // The candidates of the word in the class its place gives, from the
@@ -243,10 +298,13 @@ std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& sens
       if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
       break;
     case HyphenedPlace::kUnknown:
-      if (!senses.answer.empty()) add(senses.answer);
-      if (chosen.empty()) add_all(senses.phrase, true, true);
+      // Mostly a noun or an adjective, as joined words are.
+      add_part("noun");
+      if (chosen.empty()) add_part("adjective");
       if (chosen.empty()) add_all(senses.together_any, true, true);
       if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      if (chosen.empty() && !senses.answer.empty()) add(senses.answer);
+      if (chosen.empty()) add_all(senses.phrase, true, true);
       break;
   }
   return chosen;
@@ -274,49 +332,14 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
     const auto own = table->find(token);
     if (own != table->end() && !own->second.empty()) continue;
     const std::string lower = absl::AsciiStrToLower(token);
-    const std::vector<std::string> parts = absl::StrSplit(lower, '-');
-    HyphenedWordSenses senses;
-    std::string answer;
-    if (GetSTT(state, lower, &answer) || GetSTT(state, absl::StrJoin(parts, " "), &answer)) {
-      senses.answer = answer;
+    const HyphenedPlace place = HyphenedWordPlace(state, tokens, numbers, i);
+    std::vector<std::string> chosen =
+        ChooseHyphenedWordSenses(SensesOfHyphenedWord(state, lower, /*plural=*/false), place);
+    // A plural the dictionaries hold only in its singular ("add-ons").
+    if (chosen.empty() && lower.size() > 3 && lower.back() == 's' && lower[lower.size() - 2] != 's') {
+      chosen = ChooseHyphenedWordSenses(
+          SensesOfHyphenedWord(state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
     }
-    for (const std::string& form : {lower, absl::StrJoin(parts, "")}) {
-      for (const auto& [marker, part] : {std::pair<absl::string_view, absl::string_view>{
-                                             "_noun_", "noun"},
-                                         {"_adj_", "adjective"},
-                                         {"_verb_", "verb"}}) {
-        std::vector<std::string> words = FindLabelEntry(state, marker, form);
-        // Tags ("_m_") are no words of the sense.
-        words.erase(std::remove_if(words.begin(), words.end(),
-                                   [](const std::string& word) {
-                                     return word.size() > 1 && word.front() == '_' &&
-                                            word.back() == '_';
-                                   }),
-                    words.end());
-        // A noun's or an adjective's entry lists its forms, the plain one
-        // first; a verb's is its infinitive.
-        if (words.empty()) continue;
-        senses.catalogue.emplace(part, part == "verb" ? absl::StrJoin(words, " ") : words[0]);
-      }
-    }
-    if (std::all_of(parts.begin(), parts.end(),
-                    [](const std::string& part) { return IsSmallLetterPart(part, false); })) {
-      senses.phrase = PhraseCandidates(state, parts);
-      const uint32_t together = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
-      GetSTT(state, absl::StrJoin(parts, ""), &senses.together_answer);
-      if (together != 0) {
-        LexiconOfSourceWord(state, together, &senses.together);
-        PhraseTable whole;
-        TextTranslatePiece(state, {together}, &whole);
-        for (const auto& [spelling, candidates] : whole) {
-          for (const DecoderTargetAndCost& candidate : candidates) {
-            if (candidate.cost != kWholeInputCost) senses.together_any.push_back(candidate.target);
-          }
-        }
-      }
-    }
-    const std::vector<std::string> chosen =
-        ChooseHyphenedWordSenses(senses, HyphenedWordPlace(state, tokens, numbers, i));
     if (chosen.empty()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     float cost = 0.0f;
