@@ -152,7 +152,7 @@ bool IsLowerCaseHyphenedName(absl::string_view word) {
 // the dictionaries hold it whole (as one word, as a whole-input answer, or
 // its parts as one key, with the hyphens or without: "built-in",
 // "sign-in"), or without its hyphens ("e-mail": "email"); or it is a
-// number word ("twenty-one"). Another is a name, kept whole as written,
+// number word ("twenty-one"), or the plural of one. Another is a name, kept whole as written,
 // never translated part by part ("dun-panel").
 bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
   // A number in words ("eighty-six") is the language's own.
@@ -174,7 +174,10 @@ bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
     parts.push_back(ExactWord(state, part));
     hyphened.push_back(parts.back());
   }
-  return IsKey(state, parts) || IsKey(state, hyphened);
+  if (IsKey(state, parts) || IsKey(state, hyphened)) return true;
+  // A plural whose singular is held ("add-ons").
+  return word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' &&
+         HoldsWhole(state, word.substr(0, word.size() - 1));
 }
 
 // The numbers of a word as written and in small letters, those there are.

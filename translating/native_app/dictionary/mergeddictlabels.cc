@@ -1951,6 +1951,48 @@ class GermanLabel {
     return "";
   }
 
+  // A German word of two parts joined by a hyphen read as one: a first
+  // part that is an acronym kept as written, its expansion no translation
+  // ("DNS-Server": "DNS server"); else the two written together where the
+  // dictionaries hold that as a noun and say both parts ("Energiespar-Modus":
+  // "Energiesparmodus": "low-power mode").
+  bool HyphenCompound(const std::string& word, const std::string& adjective_before, size_t at,
+                      std::vector<std::string>* english) {
+    const size_t hyphen = word.find('-');
+    if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 >= word.size()) return false;
+    const std::string first = word.substr(0, hyphen);
+    const std::string rest = word.substr(hyphen + 1);
+    if (IsAcronymShaped(first, /*digits=*/false)) {
+      const size_t kept_before = kept_.size();
+      std::vector<std::string> head;
+      if (!Noun(rest, adjective_before, at + 1, &head) || kept_.size() != kept_before) {
+        kept_.resize(kept_before);
+        return false;
+      }
+      *english = {first};
+      english->insert(english->end(), head.begin(), head.end());
+      return true;
+    }
+    if (first.size() < kMinCompoundPart || rest.find('-') != std::string::npos ||
+        !StartsWithCapital(rest)) {
+      return false;
+    }
+    // The reading says both parts, in two words at least: one word is the
+    // head's alone ("Saudirial": "riyal").
+    const std::string together = absl::StrCat(first, Lower(rest));
+    std::vector<std::string> joined;
+    if (const absl::optional<EnglishNoun> entry = entries_.EnglishNounOf(together)) {
+      joined = entry->singular;
+    } else if (const std::string answer = entries_.Answer(together);
+               !answer.empty() &&
+               entries_.PartsOfSpeech(together).find('n') != std::string::npos) {
+      joined = absl::StrSplit(NounOfAnswer(together, answer), ' ');
+    }
+    if (joined.size() < 2) return false;
+    *english = std::move(joined);
+    return true;
+  }
+
   // The English of a German noun as written: its entry (the plural where
   // the noun or the adjective before it says so), the gerund of a verb's
   // infinitive ("Kopieren": "copying"), its parts ("Spaltenbreite":
@@ -1978,6 +2020,7 @@ class GermanLabel {
         }
       }
     }
+    if (HyphenCompound(word, adjective_before, at, english)) return true;
     const std::string lower = Lower(word);
     const absl::optional<EnglishNoun> entry = entries_.EnglishNounOf(word);
     if (IsGermanInfinitive(lower)) {

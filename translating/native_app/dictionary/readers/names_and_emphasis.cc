@@ -1,29 +1,57 @@
 // Names and emphasis as the decoder reads them: an English word of small
 // letters joined by hyphens is one word (one token, which takes the
 // candidates the dictionaries hold for it whole), and a word written in
-// capitals for weight keeps its capitals in the translation.
+// capitals for weight keeps its capitals in the translation. A German
+// word joined by hyphens keeps an acronym part as written and reads a part
+// the dictionaries know only whole or joined to the next.
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/keptnames.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
 namespace readers {
 namespace {
+
+// The word class a hyphen-joined word takes from its place in a sentence.
+enum class HyphenedPlace { kAdjective, kNoun, kVerb, kUnknown };
+
+// What the dictionaries hold of a hyphen-joined word whole.
+struct HyphenedWordSenses {
+  // The interface senses the catalogues give it, with its hyphens or
+  // written together, by part of speech ("noun", "adjective", "verb").
+  Lexicon catalogue;
+  // The senses of its parts written together, by part of speech, and all
+  // their candidates.
+  Lexicon together;
+  std::vector<std::string> together_any;
+  // The candidates of its parts as one key ("pop up").
+  std::vector<std::string> phrase;
+  // The whole-input answer of the word, with its hyphens or blanks, and
+  // written together; empty without one.
+  std::string answer;
+  std::string together_answer;
+};
 
 // Whether a token is an English word of small letters (its first may be a
 // capital: it may open the sentence).
@@ -46,13 +74,251 @@ bool IsNumberWordParts(const std::vector<std::string>& tokens, size_t begin, siz
   return IsNumberWordOfParts(parts, "en");
 }
 
+// The candidates the dictionaries give a key of the parts, with blanks or
+// with the hyphens ("sign in", "drag - and - drop").
+std::vector<std::string> PhraseCandidates(const MergedDictState& state,
+                                          const std::vector<std::string>& parts) {
+  const uint32_t hyphen = LookupSrcTextWord(state, "-");
+  std::vector<uint32_t> blanked;
+  std::vector<uint32_t> hyphened;
+  for (const std::string& part : parts) {
+    if (!hyphened.empty()) hyphened.push_back(hyphen);
+    blanked.push_back(LookupSrcTextWord(state, part));
+    hyphened.push_back(blanked.back());
+  }
+  std::vector<std::vector<uint32_t>> keys;
+  if (std::find(blanked.begin(), blanked.end(), 0u) == blanked.end()) {
+    keys.push_back(blanked);
+    if (hyphen != 0) keys.push_back(hyphened);
+  }
+  std::vector<std::string> found_targets;
+  for (const std::vector<uint32_t>& key : keys) {
+    PhraseTable whole;
+    TextTranslatePiece(state, key, &whole);
+    std::string spelling;
+    for (const uint32_t number : key) {
+      if (!spelling.empty()) spelling.push_back(' ');
+      spelling += SrcNumToUTF8(state, number);
+    }
+    const auto found = whole.find(spelling);
+    if (found == whole.end() || found->second.empty()) continue;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost) found_targets.push_back(candidate.target);
+    }
+    break;
+  }
+  return found_targets;
+}
+
+// The word class token i, a hyphen-joined word, takes from its place.
+HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
+                                const std::vector<std::string>& tokens,
+                                const std::vector<uint32_t>& numbers, size_t i) {
+  const absl::string_view before = i > 0 ? absl::string_view(tokens[i - 1]) : "";
+  const absl::string_view after = i + 1 < tokens.size() ? absl::string_view(tokens[i + 1]) : "";
+  // Before a noun the word is the noun's adjective ("pop-up menu",
+  // "read-only files"); after a form of "be" too ("is read-only").
+  const auto noun_at = [&](size_t k) {
+    if (k >= numbers.size() || !HasLetter(tokens[k]) || IsEnglishDeterminerWord(tokens[k]) ||
+        IsEnglishAuxiliaryWord(tokens[k]) || IsEnglishPrepositionWord(tokens[k]) ||
+        OpensEnglishClause(tokens[k])) {
+      return false;
+    }
+    if (numbers[k] != 0 && PartsOfSpeechOf(state, numbers[k]).find('n') != std::string::npos) {
+      return true;
+    }
+    // A plural the package files among its verbs only ("files").
+    const absl::string_view word = tokens[k];
+    if (word.size() < 3 || word.back() != 's') return false;
+    const uint32_t singular = LookupSrcTextWord(state, word.substr(0, word.size() - 1));
+    return singular != 0 && PartsOfSpeechOf(state, singular).find('n') != std::string::npos;
+  };
+  if (noun_at(i + 1) || IsOneOfWords({"is", "are", "was", "were", "be", "been", "being", "seems",
+                                      "become", "becomes", "stays", "remains"},
+                                     before)) {
+    return HyphenedPlace::kAdjective;
+  }
+  // After a determiner it is a noun ("The add-on is disabled.").
+  if (IsEnglishDeterminerWord(before)) return HyphenedPlace::kNoun;
+  // Alone, it names a thing ("Add-on"); before a verb's auxiliary, the
+  // subject ("Pop-ups are blocked.").
+  if ((before.empty() && (after.empty() || EndsClauseMark(after))) ||
+      IsEnglishAuxiliaryWord(after)) {
+    return HyphenedPlace::kNoun;
+  }
+  // A command opens with its verb ("Right-click the file"), and a verb
+  // follows "to" and the modals.
+  if (OpensSentence(tokens, i, /*text_opens_sentence=*/true) || before == "to" ||
+      IsOneOfWords({"can", "could", "will", "would", "must", "should", "may", "might",
+                    "cannot", "please"},
+                   before)) {
+    return HyphenedPlace::kVerb;
+  }
+  // What ends a clause after a determiner's noun says how the noun is
+  // ("Is this folder read-only?").
+  if (i >= 2 && IsEnglishDeterminerWord(tokens[i - 2]) && noun_at(i - 1) &&
+      (after.empty() || EndsClauseMark(after))) {
+    return HyphenedPlace::kAdjective;
+  }
+  return HyphenedPlace::kUnknown;
+}
+
+// A whole-input answer is worded as a label, which opens with a capital;
+// a verb or an adjective in running text opens with a small letter
+// ("Doppelklicken": "doppelklicken").
+std::string InSmallLetters(absl::string_view answer) {
+  std::string lowered(answer);
+  if (!lowered.empty() && absl::ascii_isupper(lowered[0]) &&
+      (lowered.size() < 2 || !absl::ascii_isupper(lowered[1]))) {
+    lowered[0] = absl::ascii_tolower(lowered[0]);
+  }
+  return lowered;
+}
+
+// An entry's gender endings after slashes are no part of the word
+// ("sogenannte/r/s": "sogenannte").
+std::string WithoutGenderEndings(absl::string_view target) {
+  // "sogenannte/r/s": each ending one or two small letters after a slash.
+  size_t end = target.size();
+  while (true) {
+    const size_t slash = target.rfind('/', end == 0 ? 0 : end - 1);
+    if (slash == absl::string_view::npos || slash == 0 || end - slash < 2 || end - slash > 3) break;
+    const absl::string_view ending = target.substr(slash + 1, end - slash - 1);
+    if (!std::all_of(ending.begin(), ending.end(), absl::ascii_islower)) break;
+    end = slash;
+  }
+  if (end == target.size() || !absl::ascii_isalpha(target[end - 1])) return std::string(target);
+  return std::string(target.substr(0, end));
+}
+
+// What the catalogues and dictionaries hold of a hyphen-joined word in
+// small letters whole; `plural`, the word is the singular of the text's.
+HyphenedWordSenses SensesOfHyphenedWord(const MergedDictState& state, const std::string& lower,
+                                        bool plural) {
+  HyphenedWordSenses senses;
+  const std::vector<std::string> parts = absl::StrSplit(lower, '-');
+  std::string answer;
+  if (GetSTT(state, lower, &answer) || GetSTT(state, absl::StrJoin(parts, " "), &answer)) {
+    senses.answer = answer;
+  }
+  for (const std::string& form : {lower, absl::StrJoin(parts, "")}) {
+    for (const auto& [marker, part] : {std::pair<absl::string_view, absl::string_view>{
+                                           "_noun_", "noun"},
+                                       {"_adj_", "adjective"},
+                                       {"_verb_", "verb"}}) {
+      std::vector<std::string> words = FindLabelEntry(state, marker, form);
+      // Tags ("_m_") are no words of the sense.
+      words.erase(std::remove_if(words.begin(), words.end(),
+                                 [](const std::string& word) {
+                                   return word.size() > 1 && word.front() == '_' &&
+                                          word.back() == '_';
+                                 }),
+                  words.end());
+      // A noun's or an adjective's entry lists its forms, the plain one
+      // first; a verb's is its infinitive.
+      if (words.empty()) continue;
+      // A plural takes a noun's second form where the entry lists one.
+      const bool plural_form = plural && part == "noun" && words.size() > 1;
+      senses.catalogue.emplace(
+          part, part == "verb" ? absl::StrJoin(words, " ") : words[plural_form ? 1 : 0]);
+    }
+  }
+  if (std::all_of(parts.begin(), parts.end(),
+                  [](const std::string& part) { return IsSmallLetterPart(part, false); })) {
+    senses.phrase = PhraseCandidates(state, parts);
+    const uint32_t together = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
+    GetSTT(state, absl::StrJoin(parts, ""), &senses.together_answer);
+    if (together != 0) {
+      LexiconOfSourceWord(state, together, &senses.together);
+      PhraseTable whole;
+      TextTranslatePiece(state, {together}, &whole);
+      for (const auto& [spelling, candidates] : whole) {
+        for (const DecoderTargetAndCost& candidate : candidates) {
+          if (candidate.cost != kWholeInputCost) senses.together_any.push_back(candidate.target);
+        }
+      }
+    }
+  }
+  return senses;
+}
+
+// The candidates of the word in the class its place gives, from the
+// senses that class reads first; the others where it has none.
+std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& senses,
+                                                  HyphenedPlace place) {
+  std::vector<std::string> chosen;
+  const auto add = [&](absl::string_view target) {
+    // A compound's first part ("Herabklapper-") is no word alone.
+    if (target.empty() || target.back() == '-') return;
+    std::string word = WithoutGenderEndings(target);
+    if (std::find(chosen.begin(), chosen.end(), word) == chosen.end()) chosen.push_back(word);
+  };
+  // The senses of a part of speech: the catalogues', else the
+  // dictionaries' of the word written together.
+  const auto add_part = [&](absl::string_view part) {
+    for (const Lexicon* lexicon : {&senses.catalogue, &senses.together}) {
+      const auto [begin, end] = lexicon->equal_range(std::string(part));
+      for (auto it = begin; it != end; ++it) add(it->second);
+      if (!chosen.empty()) return;
+    }
+  };
+  const auto add_all = [&](const std::vector<std::string>& targets, bool nouns, bool others) {
+    for (const std::string& target : targets) {
+      if (OpensWithCapital(target) ? nouns : others) add(target);
+    }
+  };
+  switch (place) {
+    case HyphenedPlace::kAdjective:
+    case HyphenedPlace::kNoun: {
+      // Joined, the parts are one word, a noun's or an adjective's; apart
+      // they are a phrase, mostly a verb's ("pop up", "add on").
+      const bool noun = place == HyphenedPlace::kNoun;
+      add_part(noun ? "noun" : "adjective");
+      // German joins a noun to the noun after it ("Einblend-Fenster").
+      if (chosen.empty() && !noun) add_part("noun");
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      if (chosen.empty() && !senses.answer.empty()) {
+        add(noun ? senses.answer : InSmallLetters(senses.answer));
+      }
+      if (chosen.empty()) add_all(senses.phrase, noun, !noun);
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      break;
+    }
+    case HyphenedPlace::kVerb:
+      add_part("verb");
+      if (chosen.empty()) add_all(senses.phrase, false, true);
+      // German writes an infinitive in small letters, a noun with its
+      // capital ("Tabulatorbreite").
+      if (chosen.empty() && !senses.answer.empty()) {
+        add(absl::EndsWith(senses.answer, "n") ? InSmallLetters(senses.answer) : senses.answer);
+      }
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      break;
+    case HyphenedPlace::kUnknown:
+      // Mostly a noun or an adjective, as joined words are.
+      add_part("noun");
+      if (chosen.empty()) add_part("adjective");
+      if (chosen.empty()) add_all(senses.together_any, true, true);
+      if (chosen.empty() && !senses.together_answer.empty()) add(senses.together_answer);
+      if (chosen.empty() && !senses.answer.empty()) add(senses.answer);
+      if (chosen.empty()) add_all(senses.phrase, true, true);
+      break;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 // The candidates of a word of small letters joined by hyphens that the
-// dictionaries hold whole as a key of its parts, with blanks or with the
-// hyphens ("sign in", "drag and drop"), or without its hyphens ("email"):
-// the word is one token (JoinHyphenedEnglishWords) of no number, which
-// takes the key's candidates. One they do not hold is copied as written.
+// dictionaries hold whole: written together ("readonly", "addon"), as a
+// key of its parts with blanks or with the hyphens ("long term", "sign
+// in"), or as a whole-input answer ("double-click"). The word is one token
+// (JoinHyphenedEnglishWords) that takes them in the word class its place
+// in the sentence gives it (HyphenedWordPlace); never the senses of its
+// parts. One none holds is copied as written (a program's name).
 void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -61,49 +327,91 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
   if (state.src_lang != "en") return;
   for (size_t i = 0; i < tokens.size() && i < numbers.size(); ++i) {
     const std::string& token = tokens[i];
-    if (numbers[i] != 0 || token.size() < 3 || token.find('-') == std::string::npos ||
-        table->count(token) != 0) {
-      continue;
-    }
+    if (token.size() < 3 || token.find('-') == std::string::npos) continue;
+    // A word with candidates of its own takes them.
+    const auto own = table->find(token);
+    if (own != table->end() && !own->second.empty()) continue;
     const std::string lower = absl::AsciiStrToLower(token);
-    const std::vector<std::string> parts = absl::StrSplit(lower, '-');
-    // A word the package answers whole ("built-in": "integriert").
-    std::string answer;
-    if (GetSTT(state, lower, &answer) || GetSTT(state, absl::StrJoin(parts, " "), &answer)) {
-      (*table)[token].insert(DecoderTargetAndCost{answer, 0.0f});
+    const HyphenedPlace place = HyphenedWordPlace(state, tokens, numbers, i);
+    std::vector<std::string> chosen =
+        ChooseHyphenedWordSenses(SensesOfHyphenedWord(state, lower, /*plural=*/false), place);
+    // A plural the dictionaries hold only in its singular ("add-ons").
+    if (chosen.empty() && lower.size() > 3 && lower.back() == 's' && lower[lower.size() - 2] != 's') {
+      chosen = ChooseHyphenedWordSenses(
+          SensesOfHyphenedWord(state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
+    }
+    if (chosen.empty()) continue;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    float cost = 0.0f;
+    for (const std::string& target : chosen) {
+      readings.insert(DecoderTargetAndCost{target, cost});
+      cost += 1.0f;
+    }
+    (*table)[token] = std::move(readings);
+  }
+}
+
+void ReadGermanHyphenCompounds(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  PhraseTable* table = s.table;
+  if (state.src_lang != "de" || std::find(tokens.begin(), tokens.end(), "-") == tokens.end()) {
+    return;
+  }
+  const size_t n = std::min({tokens.size(), written.size(), s.input->size()});
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (tokens[i + 1] != "-" || !HasLetter(tokens[i]) || !HasLetter(tokens[i + 2]) ||
+        (i > 0 && tokens[i - 1] == "-")) {
       continue;
     }
-    if (std::any_of(parts.begin(), parts.end(),
-                    [](const std::string& part) { return !IsSmallLetterPart(part, false); })) {
+    // An acronym is kept as written: its expansion is no translation
+    // ("DNS-Server": "DNS server").
+    if (IsAcronymShaped(written[i], /*digits=*/false)) {
+      SetReadings(i, tokens, n, {DecoderTargetAndCost{written[i], 0.0f}}, s.input, table,
+                  s.respelt);
       continue;
     }
-    const uint32_t hyphen = LookupSrcTextWord(state, "-");
-    std::vector<uint32_t> blanked;
-    std::vector<uint32_t> hyphened;
-    for (const std::string& part : parts) {
-      if (!hyphened.empty()) hyphened.push_back(hyphen);
-      blanked.push_back(LookupSrcTextWord(state, part));
-      hyphened.push_back(blanked.back());
-    }
-    std::vector<std::vector<uint32_t>> keys;
-    if (std::find(blanked.begin(), blanked.end(), 0u) == blanked.end()) {
-      keys.push_back(blanked);
-      if (hyphen != 0) keys.push_back(hyphened);
-    }
-    const uint32_t unhyphened = LookupSrcTextWord(state, absl::StrJoin(parts, ""));
-    if (unhyphened != 0) keys.push_back({unhyphened});
-    for (const std::vector<uint32_t>& key : keys) {
-      PhraseTable whole;
-      TextTranslatePiece(state, key, &whole);
-      std::string spelling;
-      for (const uint32_t number : key) {
-        if (!spelling.empty()) spelling.push_back(' ');
-        spelling += SrcNumToUTF8(state, number);
+    const auto own = table->find(tokens[i]);
+    if (own != table->end() && !own->second.empty()) continue;
+    // A first part the dictionaries know in no sense, a word rather than a
+    // letter ("E-Mail"): the compound written together ("Energiesparmodus"),
+    // where its head ends it.
+    if ((i + 3 >= n || tokens[i + 3] != "-") && written[i].size() >= 3) {
+      const absl::string_view head = written[i + 2];
+      // The head's first character in small letters, of however many bytes.
+      const auto lead = static_cast<unsigned char>(head[0]);
+      const size_t first = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const uint32_t together = LookupSrcTextWord(
+          state, absl::StrCat(written[i], UniLib::ToLower(head.substr(0, first)),
+                              head.substr(first)));
+      if (together != 0) {
+        PhraseTable whole;
+        TextTranslatePiece(state, {together}, &whole);
+        // Of its readings, those that say both parts, in two words at
+        // least: one word is the head's alone ("Saudirial": "riyal").
+        std::set<DecoderTargetAndCost, CompareTandC> readings;
+        if (const auto found = whole.find(SrcNumToUTF8(state, together)); found != whole.end()) {
+          for (const DecoderTargetAndCost& candidate : found->second) {
+            if (candidate.target.find(' ') != std::string::npos) readings.insert(candidate);
+          }
+        }
+        if (!readings.empty()) {
+          (*table)[absl::StrJoin({tokens[i], tokens[i + 1], tokens[i + 2]}, " ")] =
+              std::move(readings);
+          continue;
+        }
       }
-      const auto found = whole.find(spelling);
-      if (found == whole.end() || found->second.empty()) continue;
-      (*table)[token] = found->second;
-      break;
+    }
+    // Else the part's own answer, a word inside the sentence ("Vollbild":
+    // "fullscreen").
+    // An answer that repeats the part keeps it as written: a name
+    // ("Exec-Feld").
+    std::string answer;
+    if (GetSTT(state, written[i], &answer) && !answer.empty() &&
+        !absl::EqualsIgnoreCase(answer, written[i])) {
+      SetReadings(i, tokens, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}}, s.input,
+                  table, s.respelt);
     }
   }
 }

@@ -16,6 +16,7 @@ struct Reader {
 // earlier one has given a spelling of its own.
 constexpr Reader kReaders[] = {
     {AddHyphenedWordsHeldWhole, true},
+    {ReadGermanHyphenCompounds, true},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
     {KeepAcronymsOfKeys, false},

@@ -148,6 +148,11 @@ void ReadGermanNumbers(const SentenceReading& s);
 
 // names_and_emphasis.cc
 void AddHyphenedWordsHeldWhole(const SentenceReading& s);
+// The parts of a German word joined by hyphens ("DNS-Server",
+// "Vollbild-Modus"): a first part that is an acronym is kept as written; one
+// the dictionaries know in no sense takes the compound written together
+// ("Energiesparmodus") or, without it, its own whole-input answer.
+void ReadGermanHyphenCompounds(const SentenceReading& s);
 
 }  // namespace translating::native_app::mergeddict::readers
 
