@@ -474,6 +474,20 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
   Respell(the, {DecoderTargetAndCost{std::move(article), 0.0f}}, s.input, s.table, s.respelt);
 }
 
+// Whether an English "one" after a noun names it by its number ("Open
+// page one", "on step one"): the noun opens the sentence or follows its
+// first word or a preposition, so that no article makes it an
+// adjective's ("the red one") and no subject a verb's ("I need one").
+bool NamesNounByNumber(const MergedDictState& state, const std::vector<std::string>& sentence,
+                       const std::vector<uint32_t>& numbers, size_t i) {
+  if (i == 0 || i - 1 >= numbers.size() || !HasLetter(sentence[i - 1]) ||
+      IsEnglishDeterminerWord(sentence[i - 1]) || !HasNounSense(state, numbers[i - 1])) {
+    return false;
+  }
+  return i == 1 || IsEnglishPrepositionWord(sentence[i - 2]) ||
+         (i == 2 && !IsOneOfWords({"i", "you", "we", "they", "he", "she", "it"}, sentence[0]));
+}
+
 // Whether an English "one" is a pronoun, no count: after a determiner
 // ("this one", "no one") or before no noun ("one of them", "one by one").
 bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, size_t end) {
@@ -729,7 +743,8 @@ void ReadNumbersInWords(const SentenceReading& s) {
     }
     const size_t end = i + number->tokens;
     const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
-    if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end))) {
+    if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end) &&
+                                 !NamesNounByNumber(state, sentence, numbers, i))) {
       i = end - 1;
       continue;
     }
