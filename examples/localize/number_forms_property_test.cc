@@ -46,7 +46,8 @@ enum class NumberForm {
   kCapitals,
   kHomograph,
   // Of some kinds only: a count or an ordinal beside a number sign, a
-  // count that opens a verb's object.
+  // count that opens a verb's object, a count in words of a noun German
+  // spells alike in both numbers (and as a surname).
   kBeside,
 };
 constexpr NumberForm kForms[] = {NumberForm::kOrdinal,   NumberForm::kSecond,
@@ -61,7 +62,7 @@ const char* NumberFormName(NumberForm form) {
     case NumberForm::kScaleWord: return "scale word";
     case NumberForm::kCapitals: return "count in capitals";
     case NumberForm::kHomograph: return "number homograph";
-    case NumberForm::kBeside: return "number beside a sign or a verb";
+    case NumberForm::kBeside: return "number beside a sign, a verb or a noun alike in both numbers";
   }
   return "";
 }
@@ -315,6 +316,12 @@ std::vector<NumberLine> GermanLines() {
        Count(37, kPicture), {"find|locate"}, {"think"}},
       {F::kBeside, Kind::kCommand, "find", "Finden Sie jetzt 12 Ordner.", Count(12, kFolder),
        {"find|locate"}, {"think"}},
+      {F::kBeside, Kind::kStatement, nullptr, "Das Hotel hat drei\u00dfig Zimmer.",
+       Count(30, kRoom), {"rooms"}, {"Zimmer"}},
+      {F::kBeside, Kind::kQuestion, nullptr, "Hat das Haus neun Zimmer?", Count(9, kRoom),
+       {"rooms"}, {"Zimmer"}},
+      {F::kBeside, Kind::kCommand, "copy", "Kopieren Sie zwanzig Ordner.", Count(20, kFolder),
+       {"folders"}},
   };
 }
 
