@@ -148,6 +148,11 @@ std::vector<NumberLine> EnglishLines() {
       {F::kHour, Kind::kStatus, "print", "Page one printed.", {}, {"Seite eins"}, {"Seite ein"}},
       {F::kHour, Kind::kLabel, nullptr, "Meeting at one o'clock", {}, {"ein Uhr"}, {"eins Uhr"}},
       {F::kHour, Kind::kLabel, nullptr, "Page One", {}, {"Seite eins"}, {"Seite ein"}},
+      {F::kHour, Kind::kCommand, nullptr, "Read chapter one first.", {}, {"Kapitel eins"},
+       {"Kapitel ein"}},
+      // After a plural noun "one" counts the noun after it.
+      {F::kHour, Kind::kCommand, nullptr, "Shift the rows one row down.", {}, {"eine Zeile|eine Reihe"},
+       {"eins"}},
       // Scale words: digits or words, "one" taking the scale word's gender.
       {F::kScaleWord, Kind::kCommand, "copy", "Copy 5 billion folders to the archive.",
        Count(5000000000, kFolder), {"5 Milliarden Ordner"}},
@@ -167,6 +172,8 @@ std::vector<NumberLine> EnglishLines() {
        Count(1000000000, kPage), {"eine Milliarde Seiten"}, {"ein Milliarde"}},
       {F::kScaleWord, Kind::kLabel, nullptr, "12 million folders", Count(12000000, kFolder),
        {"12 Millionen Ordner"}},
+      {F::kScaleWord, Kind::kCommand, "copy", "Copy 3 billion pictures.",
+       Count(3000000000, kPicture), {"3 Milliarden Bilder"}},
       // Counts in capitals come back in capitals, the noun plural.
       {F::kCapitals, Kind::kCommand, "copy", "COPY TWENTY-EIGHT ROOMS NOW.", Count(28, kRoom),
        {"ACHTUNDZWANZIG", "ZIMMER|R\u00c4UME"}, {}, true},
@@ -178,6 +185,8 @@ std::vector<NumberLine> EnglishLines() {
        {"DREIUNDDREISSIG|DREIUNDDREI\u00dfIG", "DATEIEN"}, {}, true},
       {F::kCapitals, Kind::kLabel, nullptr, "HOTEL (TWENTY-EIGHT ROOMS)", Count(28, kRoom),
        {"ACHTUNDZWANZIG", "ZIMMER|R\u00c4UME"}, {}, true},
+      {F::kCapitals, Kind::kLabel, nullptr, "ONE MILLION FILES", Count(1000000, kFile),
+       {"EINE MILLION DATEIEN"}, {}, true},
       // Numbers before nouns, where German has a homograph.
       {F::kHomograph, Kind::kCommand, "save", "Save seven pictures.", Count(7, kPicture),
        {"sieben Bilder"}},
@@ -193,6 +202,8 @@ std::vector<NumberLine> EnglishLines() {
        {"keine", "kein"}},
       {F::kBeside, Kind::kStatement, nullptr, "Folder no. %d is the third.", Ordinal(3),
        {"Nr"}, {"keine", "kein"}},
+      // A count right after a command's verb, which is no noun numbered.
+      {F::kBeside, Kind::kCommand, "copy", "Copy 4 pictures.", Count(4, kPicture), {"Bilder"}},
   };
 }
 
@@ -433,11 +444,13 @@ TEST(NumberFormsPropertyTest, EveryFormInEveryKindIsTranslatedRight) {
     for (const Written& program : written) {
       int right = 0, allowed = 0, wrong = 0;
       for (size_t i = 0; i < lines.size() && i < program.out.size(); ++i) {
-        const std::vector<std::string> faults = Faults(lines[i], program.out[i], from == "de");
-        if (faults.empty()) {
+        std::vector<std::string> faults = Faults(lines[i], program.out[i], from == "de");
+        if (faults.empty() && !program.reported[i]) {
           ++right;
           continue;
         }
+        // A report on a right translation is a false alarm.
+        if (faults.empty()) faults.push_back("reported, though every judge passes");
         const bool kept_or_reported = program.out[i] == lines[i].text || program.reported[i];
         if (kept_or_reported && PackageLacks().count(lines[i].text) > 0) {
           ++allowed;

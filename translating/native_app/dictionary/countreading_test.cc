@@ -140,6 +140,9 @@ TEST(CountedNounsTest, ANounBeforeTheCountNumbersAThingButAfterItsArticle) {
   EXPECT_THAT(counted("auf Seite 2 Zeichen"), IsEmpty());
   EXPECT_THAT(counted("Hat das Hotel 28 Zimmer ?"), ElementsAre(4));
   EXPECT_THAT(counted("Das Archiv hat 8 Ordner ."), ElementsAre(4));
+  // Digits and a scale word count the noun after the scale word.
+  EXPECT_THAT(counted("kopieren 3 Milliarden Bilder ."), ElementsAre(3));
+  EXPECT_TRUE(CountedAsMany(Tokens("Copy 3 billion pictures ."), 3, "en"));
 }
 
 }  // namespace

@@ -652,6 +652,12 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
 
 namespace {
 
+bool AllDigits(absl::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+}
+
 // The articles of both languages, in any letter case.
 bool IsArticleWord(absl::string_view word) {
   static constexpr absl::string_view kArticles[] = {
@@ -678,6 +684,12 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
       continue;
     }
     size_t i = c + count.tokens;
+    // Digits and a scale word count the noun after it ("3 billion
+    // pictures"); the scale word is a number's.
+    if (i + 1 < tokens.size() && AllDigits(tokens[c]) &&
+        ReadScaleWord(tokens[i], language).has_value()) {
+      ++i;
+    }
     for (int adjectives = 0; adjectives < 2 && i + 1 < tokens.size() && is_adjective(i);
          ++adjectives) {
       ++i;
@@ -699,6 +711,11 @@ bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::strin
   // A count in words may take several tokens ("three hundred and one"),
   // the last of them a number word.
   const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
+  // Past the scale word after digits ("3 billion pictures").
+  if (i >= 2 && AllDigits(tokens[i - 2]) &&
+      ReadScaleWord(tokens[i - 1], language).has_value()) {
+    return true;
+  }
   for (size_t width = 1; width <= widest && width <= i; ++width) {
     const CountSpan count = CountAt(tokens, i - width, language, CountWords::kForNouns);
     if (count.count == Count::kMany && count.tokens == width) return true;
