@@ -9,7 +9,8 @@
 // number's value, its noun's number, the kind) and by this file's own
 // lists of words each line's translation must and must not hold. A line
 // may be kept or reported only where this file's list says the package
-// lacks a word for it.
+// lacks a word for it; a report on a line every judge passes is a false
+// alarm, and wrong too.
 
 #include <cstdint>
 #include <iostream>
