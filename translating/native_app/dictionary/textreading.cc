@@ -825,10 +825,16 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
             ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
   };
   // A word in capitals that spells a number is the number, no acronym
-  // ("TWO FILES", "DREISSIG"): counts in capitals read as in small letters.
-  for (TextToken& token : *tokens) {
-    if (token.kept == KeptAs::kAcronym && token.letter_case == LetterCase::kCapitals &&
-        ReadNumberWord(reading.TokenText(token), language).has_value()) {
+  // ("TWO FILES", "DREISSIG"), and so is an article before a scale word
+  // ("EINE MILLION"): counts in capitals read as in small letters.
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    TextToken& token = (*tokens)[i];
+    if (token.kept != KeptAs::kAcronym || token.letter_case != LetterCase::kCapitals) continue;
+    const std::string text(reading.TokenText(token));
+    const std::string next = i + 1 < tokens->size() ? std::string(reading.TokenText(i + 1)) : "";
+    const bool before_scale = ReadScaleWord(next, language).has_value() &&
+                              ReadNumberAt({text, next}, 0, language).has_value();
+    if (ReadNumberWord(text, language).has_value() || before_scale) {
       token.kept = KeptAs::kNotKept;
     }
   }

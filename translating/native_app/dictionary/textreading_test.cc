@@ -351,6 +351,10 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   ASSERT_EQ(numbered.size(), 7u);
   EXPECT_EQ(placeholder.TokenText(numbered[4]), "%d");
   EXPECT_EQ(placeholder.TokenText(numbered[5]), "first");
+  // An article in capitals before a scale word is the count, no acronym.
+  const TextReading million = ReadText(nullptr, "EINE MILLION DATEIEN", "de", {});
+  ASSERT_TRUE(million.tokens()[0].number.has_value());
+  EXPECT_EQ(million.tokens()[0].number->value, 1000000u);
   const TextReading capitals = ReadText(english_, "QZX HAS 8 ROOMS.", "en", {});
   const std::vector<int> lowered = capitals.Align({"qzx", "has", "8", "rooms", "."});
   ASSERT_EQ(lowered.size(), 5u);
