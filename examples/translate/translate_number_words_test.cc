@@ -114,6 +114,8 @@ TEST_F(NumberWordsProgramTest, NoAndNrBeforeWhatTheyNumberAreTheNumberSign) {
   }
   cases.push_back({"No. 4 was sent.", {{"Nr"}}, kGermanWordsOfNo});
   cases.push_back({"Open page no. %d now.", {{"Nr"}, {"%d"}}, kGermanWordsOfNo});
+  // Before a placeholder that an ordinal follows, which reads it as a count.
+  cases.push_back({"Print folder no. {n} second.", {{"Nr"}, {"{n}"}}, kGermanWordsOfNo});
   cases.push_back({"NO. 5 WAS SENT", {{"NR"}}, kGermanWordsOfNo});
   cases.push_back({"Count the no. of files.", {{"Anzahl"}}, kGermanWordsOfNo});
   ExpectJudged("en", "de", cases);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
@@ -122,6 +123,26 @@ TEST(CountReadingTest, EveryCountReachesTheTimesAndTheCountedNounsAlike) {
       EXPECT_FALSE(CountedAsMany(noun_tokens, width, c.language)) << c.count;
     }
   }
+}
+
+// A noun right before a count numbers a thing ("Seite 2 Zeichen"), but
+// after its article it is a clause's subject or object and the count
+// counts the noun after it ("Hat das Hotel 28 Zimmer?").
+TEST(CountedNounsTest, ANounBeforeTheCountNumbersAThingButAfterItsArticle) {
+  const auto counted = [](const std::string& sentence) {
+    const std::vector<std::string> tokens = Tokens(sentence);
+    return CountedNouns(
+        tokens, "de",
+        [&](size_t k) { return !tokens[k].empty() && absl::ascii_isupper(tokens[k][0]); },
+        [](size_t) { return false; });
+  };
+  EXPECT_THAT(counted("Seite 2 Zeichen"), IsEmpty());
+  EXPECT_THAT(counted("auf Seite 2 Zeichen"), IsEmpty());
+  EXPECT_THAT(counted("Hat das Hotel 28 Zimmer ?"), ElementsAre(4));
+  EXPECT_THAT(counted("Das Archiv hat 8 Ordner ."), ElementsAre(4));
+  // Digits and a scale word count the noun after the scale word.
+  EXPECT_THAT(counted("kopieren 3 Milliarden Bilder ."), ElementsAre(3));
+  EXPECT_TRUE(CountedAsMany(Tokens("Copy 3 billion pictures ."), 3, "en"));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -623,8 +624,11 @@ class SourceWordReader {
   bool StandsBare(size_t i, bool opening) const {
     if (opening || i == 0) return true;
     const std::string& before = tokens_[i - 1];
+    // After a count, in digits or words ("drei Zimmer"), it is the noun
+    // counted.
     if (IsGermanDeterminer(before) || IsGermanPredicateLead(before) ||
-        absl::ascii_isdigit(static_cast<unsigned char>(before[0]))) {
+        absl::ascii_isdigit(static_cast<unsigned char>(before[0])) ||
+        ReadNumberWord(before, "de").has_value()) {
       return false;
     }
     if (!HasLetter(before)) return true;

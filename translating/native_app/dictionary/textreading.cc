@@ -823,15 +823,23 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
     if (after_subject || before_subject || last_after_modal) return NumberWordAs::kVerb;
   }
   // After an article no feminine noun takes ("Der" opening its clause is
-  // the nominative's), the noun, where the package knows one besides the
-  // number.
+  // the nominative's, and so after the verb that opens a question: "Tanzt
+  // der Elf?"), the noun, where the package knows one besides the number.
   static const WordSet* const kNotFeminine =
       new WordSet({"das", "den", "dem", "des", "ein", "einen", "einem", "eines", "kein",
                    "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden",
                    "jedem"});
+  const auto opens_question_with_verb = [&]() {
+    if (i != clause_start + 2 || clause_end >= spelled.size() || spelled[clause_end] != "?") {
+      return false;
+    }
+    const uint32_t opener = LookupSrcTextWord(*state, InSmallLetters(spelled[clause_start]));
+    return opener != 0 && PartsOfSpeechOf(*state, opener) == "v";
+  };
   if (OpensWithCapital(word) && tokens[i].letter_case == LetterCase::kCapitalised &&
       i > clause_start &&
-      (kNotFeminine->Holds(before) || (i == clause_start + 1 && IsWord(before, {"der"}))) &&
+      (kNotFeminine->Holds(before) ||
+       (IsWord(before, {"der"}) && (i == clause_start + 1 || opens_question_with_verb()))) &&
       HasSenseOtherThanNumber(*state, word, "noun", value)) {
     return NumberWordAs::kNoun;
   }
@@ -865,10 +873,16 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
             ReadNumberWord(text.substr(0, text.find('-')), language).has_value());
   };
   // A word in capitals that spells a number is the number, no acronym
-  // ("TWO FILES", "DREISSIG"): counts in capitals read as in small letters.
-  for (TextToken& token : *tokens) {
-    if (token.kept == KeptAs::kAcronym && token.letter_case == LetterCase::kCapitals &&
-        ReadNumberWord(reading.TokenText(token), language).has_value()) {
+  // ("TWO FILES", "DREISSIG"), and so is an article before a scale word
+  // ("EINE MILLION"): counts in capitals read as in small letters.
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    TextToken& token = (*tokens)[i];
+    if (token.kept != KeptAs::kAcronym || token.letter_case != LetterCase::kCapitals) continue;
+    const std::string text(reading.TokenText(token));
+    const std::string next = i + 1 < tokens->size() ? std::string(reading.TokenText(i + 1)) : "";
+    const bool before_scale = ReadScaleWord(next, language).has_value() &&
+                              ReadNumberAt({text, next}, 0, language).has_value();
+    if (ReadNumberWord(text, language).has_value() || before_scale) {
       token.kept = KeptAs::kNotKept;
     }
   }
@@ -1191,9 +1205,14 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
     for (size_t at = start; at < own.size() && k < theirs.size(); ++at) {
       const Part& mine = own[at];
       if (mine.kept) {
-        // Written as in the record (all of its parts), or hidden: skipped.
+        // Written as in the record (all of its parts; in small letters
+        // where a text in capitals re-enters so), or hidden: skipped. A
+        // placeholder that counts may stand in it as the number in digits
+        // that read it as a count (CountStandIns).
         const size_t token = theirs[k].token;
-        if (mine.text == tokens[token]) {
+        if (SameIgnoringCase(mine.text, tokens[token]) ||
+            (tokens_[mine.token].kept == KeptAs::kPlaceholder &&
+             IsNumberInDigits(theirs[k].text))) {
           matched.emplace_back(token, mine.token);
           while (k < theirs.size() && theirs[k].token == token) ++k;
         }

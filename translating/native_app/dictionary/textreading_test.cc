@@ -375,6 +375,25 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   EXPECT_EQ(&reading.SentenceOf(aligned[0]), &reading.sentences()[1]);
   // Words the record does not hold align nowhere.
   for (int place : reading.Align({"Close", "the", "door"})) EXPECT_EQ(place, -1);
+
+  // A counting placeholder re-enters as the number that stands in for it,
+  // a text in capitals in small letters: each still finds its token.
+  const TextReading placeholder =
+      ReadText(english_, "Open page no. %d first.", "en", {{14, 16, KeptAs::kPlaceholder}});
+  const std::vector<int> numbered =
+      placeholder.Align({"Open", "page", "no", ".", "2", "first", "."});
+  ASSERT_EQ(numbered.size(), 7u);
+  EXPECT_EQ(placeholder.TokenText(numbered[4]), "%d");
+  EXPECT_EQ(placeholder.TokenText(numbered[5]), "first");
+  // An article in capitals before a scale word is the count, no acronym.
+  const TextReading million = ReadText(nullptr, "EINE MILLION DATEIEN", "de", {});
+  ASSERT_TRUE(million.tokens()[0].number.has_value());
+  EXPECT_EQ(million.tokens()[0].number->value, 1000000u);
+  const TextReading capitals = ReadText(english_, "QZX HAS 8 ROOMS.", "en", {});
+  const std::vector<int> lowered = capitals.Align({"qzx", "has", "8", "rooms", "."});
+  ASSERT_EQ(lowered.size(), 5u);
+  EXPECT_EQ(capitals.TokenText(lowered[0]), "QZX");
+  EXPECT_EQ(capitals.TokenText(lowered[3]), "ROOMS");
 }
 
 // A count in words, digits with a scale word, an article and "a few" are

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "absl/strings/ascii.h"
@@ -648,6 +650,25 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
               .empty();
 }
 
+namespace {
+
+bool AllDigits(absl::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// The articles of both languages, in any letter case.
+bool IsArticleWord(absl::string_view word) {
+  static constexpr absl::string_view kArticles[] = {
+      "the", "a",   "an",  "der",   "die",   "den",   "dem",  "des",
+      "das", "ein", "eine", "einen", "einem", "einer", "eines"};
+  const std::string lower = absl::AsciiStrToLower(word);
+  return std::find(std::begin(kArticles), std::end(kArticles), lower) != std::end(kArticles);
+}
+
+}  // namespace
+
 std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
                                  const std::function<bool(size_t)>& is_noun,
                                  const std::function<bool(size_t)>& is_adjective) {
@@ -655,9 +676,20 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
   for (size_t c = 0; c < tokens.size(); ++c) {
     const CountSpan count = CountAt(tokens, c, language, CountWords::kForNouns);
     if (count.count != Count::kMany) continue;
-    // "Seite 2 Zeichen" numbers a page: no count.
-    if (c > 0 && HasLetter(tokens[c - 1]) && is_noun(c - 1)) continue;
+    // "Seite 2 Zeichen" numbers a page: no count. A noun after its article
+    // is a clause's subject or object before the count ("Hat das Hotel 28
+    // Zimmer?").
+    if (c > 0 && HasLetter(tokens[c - 1]) && is_noun(c - 1) &&
+        (c < 2 || !IsArticleWord(tokens[c - 2]))) {
+      continue;
+    }
     size_t i = c + count.tokens;
+    // Digits and a scale word count the noun after it ("3 billion
+    // pictures"); the scale word is a number's.
+    if (i + 1 < tokens.size() && AllDigits(tokens[c]) &&
+        ReadScaleWord(tokens[i], language).has_value()) {
+      ++i;
+    }
     for (int adjectives = 0; adjectives < 2 && i + 1 < tokens.size() && is_adjective(i);
          ++adjectives) {
       ++i;
@@ -679,6 +711,11 @@ bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::strin
   // A count in words may take several tokens ("three hundred and one"),
   // the last of them a number word.
   const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
+  // Past the scale word after digits ("3 billion pictures").
+  if (i >= 2 && AllDigits(tokens[i - 2]) &&
+      ReadScaleWord(tokens[i - 1], language).has_value()) {
+    return true;
+  }
   for (size_t width = 1; width <= widest && width <= i; ++width) {
     const CountSpan count = CountAt(tokens, i - width, language, CountWords::kForNouns);
     if (count.count == Count::kMany && count.tokens == width) return true;

@@ -150,6 +150,31 @@ absl::string_view SequencingAdverbSense(absl::string_view word) {
   return {};
 }
 
+// A count that opens the verb's object after "Sie" (past an adverb:
+// "finden Sie dann 100 Seiten") is a number of things: the verb takes its
+// first sense, the one a thing takes. The language model, scoring the
+// count's words, may prefer a sense that takes a clause ("Finden Sie 100
+// Seiten": "think"). Commands and statements alike.
+void TakeSenseOfThingsCounted(const SentenceReading& s, size_t verb, size_t object, size_t end,
+                              std::set<DecoderTargetAndCost, CompareTandC>* readings) {
+  if (object < end && IsOneOfWords({"dann", "jetzt", "nun", "hier", "dort", "auch", "nur"},
+                                   s.written[object])) {
+    ++object;
+  }
+  if (object >= end || !s.IsCount(object) || readings->size() <= 1) return;
+  Lexicon senses;
+  LexiconOfSourceWord(s.state, s.numbers[verb], &senses);
+  const auto first = senses.find("verb");
+  if (first == senses.end()) return;
+  const auto taken =
+      std::find_if(readings->begin(), readings->end(), [&](const DecoderTargetAndCost& reading) {
+        return reading.target == first->second;
+      });
+  if (taken == readings->end()) return;
+  const DecoderTargetAndCost kept = *taken;
+  *readings = {kept};
+}
+
 void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
   for (size_t verb = 1; verb + 1 < n; ++verb) {
     // "SIE" of a text in capitals is the polite "Sie" as well.
@@ -175,12 +200,20 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     if (found != s.table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
         if (candidate.cost != kWholeInputCost && verbs.count(candidate.target) != 0) {
-          readings.insert({absl::StrCat(who, candidate.target), candidate.cost});
+          readings.insert(candidate);
         }
       }
     }
     if (readings.empty()) {
-      for (const std::string& sense : verbs) readings.insert({absl::StrCat(who, sense), 0.0f});
+      for (const std::string& sense : verbs) readings.insert({sense, 0.0f});
+    }
+    TakeSenseOfThingsCounted(s, verb, verb + 2, n, &readings);
+    if (!who.empty()) {
+      std::set<DecoderTargetAndCost, CompareTandC> told;
+      for (const DecoderTargetAndCost& reading : readings) {
+        told.insert({absl::StrCat(who, reading.target), reading.cost});
+      }
+      readings = std::move(told);
     }
     // Asked of the reader, the verb says what the interfaces say with it
     // ("wählen": "select", not "vote").
@@ -344,26 +377,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
           readings.insert({verb_sense, 0.0f});
         }
       }
-      // A count right after the verb opens its object, a number of things:
-      // the verb takes its first sense, the one a thing takes. The language
-      // model, scoring the count's words, may prefer a sense that takes a
-      // clause ("Finden Sie 100 Seiten": "think").
-      if (after < end && s.IsCount(after) && readings.size() > 1) {
-        Lexicon senses;
-        LexiconOfSourceWord(state, numbers[verb], &senses);
-        const auto first = senses.find("verb");
-        if (first != senses.end()) {
-          const auto taken = std::find_if(
-              readings.begin(), readings.end(),
-              [&](const DecoderTargetAndCost& reading) {
-                return reading.target == first->second;
-              });
-          if (taken != readings.end()) {
-            const DecoderTargetAndCost kept = *taken;
-            readings = {kept};
-          }
-        }
-      }
+      TakeSenseOfThingsCounted(s, verb, after, end, &readings);
     }
     if (please || question || negation != end) {
       std::set<DecoderTargetAndCost, CompareTandC> asked;

@@ -474,6 +474,22 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
   Respell(the, {DecoderTargetAndCost{std::move(article), 0.0f}}, s.input, s.table, s.respelt);
 }
 
+// Whether an English "one" after a noun names it by its number ("Open
+// page one", "on step one"): the noun, in the singular, opens the sentence
+// or follows its first word or a preposition, so that no article makes it
+// an adjective's ("the red one"), no subject a verb's ("I need one") and
+// no plural an object before a count ("Move words one word left").
+bool NamesNounByNumber(const MergedDictState& state, const std::vector<std::string>& sentence,
+                       const std::vector<uint32_t>& numbers, size_t i) {
+  if (i == 0 || i - 1 >= numbers.size() || !HasLetter(sentence[i - 1]) ||
+      IsEnglishDeterminerWord(sentence[i - 1]) || IsEnglishPluralNoun(sentence[i - 1]) ||
+      !HasNounSense(state, numbers[i - 1])) {
+    return false;
+  }
+  return i == 1 || IsEnglishPrepositionWord(sentence[i - 2]) ||
+         (i == 2 && !IsOneOfWords({"i", "you", "we", "they", "he", "she", "it"}, sentence[0]));
+}
+
 // Whether an English "one" is a pronoun, no count: after a determiner
 // ("this one", "no one") or before no noun ("one of them", "one by one").
 bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, size_t end) {
@@ -729,7 +745,8 @@ void ReadNumbersInWords(const SentenceReading& s) {
     }
     const size_t end = i + number->tokens;
     const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
-    if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end))) {
+    if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end) &&
+                                 !NamesNounByNumber(state, sentence, numbers, i))) {
       i = end - 1;
       continue;
     }
@@ -763,7 +780,8 @@ void ReadNumbersInWords(const SentenceReading& s) {
     if (text.empty()) continue;
     // Before no noun German says one "eins" and zero "Null", a noun.
     const bool before_noun = end < n && HasLetter(sentence[end]) && HasNounSense(state, numbers[end]);
-    if (english && one && !before_noun && absl::AsciiStrToLower(text) == "ein") {
+    if (english && one && (!before_noun || NamesNounByNumber(state, sentence, numbers, i)) &&
+        absl::AsciiStrToLower(text) == "ein") {
       text += OpensWithCapital(text.substr(1)) ? "S" : "s";
     }
     if (english && number->value == 0 && !before_noun && text == "null") text = "Null";
@@ -849,6 +867,12 @@ void ReadTimesAndCounts(const SentenceReading& s) {
     // German writes its nouns with a capital, and so any word that opens a
     // sentence ("Mindestens") and every word of a text in capitals.
     const TextToken* record = s.RecordToken(k);
+    // The verb a command opens with is no noun ("Copy 3 pictures").
+    const TextSentence* record_sentence = s.RecordSentence(k);
+    if (record_sentence != nullptr && record_sentence->kind == SentenceKind::kCommand &&
+        record_sentence->verb == (*s.in_record)[k]) {
+      return false;
+    }
     const bool in_capitals = record != nullptr && record->letter_case == LetterCase::kCapitals;
     if (state.src_lang != "de" || in_capitals || OpensSentence(sentence, k, true)) {
       return HasNounSense(state, numbers[k]);
