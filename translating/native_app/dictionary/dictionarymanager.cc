@@ -900,10 +900,7 @@ TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& re
   }
   return ReadText(
       &state, text, state.src_lang, std::move(kept),
-      [&](absl::string_view word) {
-        const std::vector<std::string> command = FindLabelEntry(state, "_verb_", word);
-        return command.size() == 2 && command[1] == "_cmd_";
-      },
+      [&](absl::string_view word) { return OpensCommandLabels(state, word); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
           absl::string_view label) {
         // A label a catalogue holds whole keeps the catalogue's wording.
