@@ -458,14 +458,21 @@ class WordNameReader {
   }
 
   // Whether the first word of a sentence may join the capitalised words
-  // after it: no command's opener of the catalogues ("Use"), and no verb
-  // but where a finite verb follows in its sentence or a colon ends it
-  // ("Harbor Sync is paused", "Harbor Sync: ...", but "Press Tab to go
-  // on").
+  // after it: a word the package does not know or knows as a noun or an
+  // adjective ("Today Tom works"), no command's opener of the catalogues
+  // ("Use"), and no verb but where a finite verb follows in its sentence
+  // or a colon ends it ("Harbor Sync is paused", "Harbor Sync: ...", but
+  // "Press Tab to go on").
   bool OpenerJoins(size_t first) const {
     const std::string lower = Lower(first);
+    const uint32_t number = ExactWord(state_, lower);
+    const std::string parts = number != 0 ? PartsOfSpeechOf(state_, number) : std::string();
+    if (number != 0 && parts.find('n') == std::string::npos &&
+        parts.find('a') == std::string::npos) {
+      return false;
+    }
     if (OpensCommandLabels(state_, lower)) return false;
-    if (!HasVerbSense(lower)) return true;
+    if (parts.find('v') == std::string::npos) return true;
     size_t end = first + 1;
     while (end < words_.size() && !OpensSentenceAfter(end - 1)) ++end;
     return FiniteVerbIn(first + 1, end) || absl::StrContains(AfterCore(end - 1), ':');

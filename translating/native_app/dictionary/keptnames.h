@@ -52,17 +52,21 @@ inline constexpr absl::string_view kLabelMarker = "_label_";
 // - a program's name in small letters that opens a quoted command line
 //   before an option ("\"tar -tzf %s\"").
 // - a name of ordinary words, its words joined by single blanks:
-//   - English, in a sentence written in sentence case (a word in small
-//     letters after its first that title case writes with a capital: "is",
+//   - English, in a text of sentences (one ends in ".", "!" or "?", or an
+//     auxiliary stands in it; a label's capitalised words are the label
+//     composer's) written in sentence case (a word in small letters after
+//     its sentence's first that title case writes with a capital: "is",
 //     not "for"; a sentence opens after ".", ":", "!", "?"): a run of
-//     capitalised words after the sentence's first word, of which the
+//     capitalised words after a sentence's first word, of which the
 //     dictionaries hold one at least only in small letters and none
 //     capitalised ("January", "German"), and none is a closed word ("The")
-//     or a label of one word of the catalogues ("Click Save"); the first
-//     word joins a run right after it, but a command's opener of the
-//     catalogues ("Use Silver Ferret") or such a word. A run the
-//     dictionaries hold as one key as written is none ("Silver Ferret
-//     blocks", "Harbor Sync is paused");
+//     or a label of one word of the catalogues ("Click Save"), and which
+//     is no key of the dictionaries as written. The first word joins a
+//     run right after it ("Silver Ferret blocks …", "Harbor Sync is
+//     paused."), but a word the package knows in no noun's or adjective's
+//     sense ("Soon"), a command's opener of the catalogues ("Use Silver
+//     Ferret …"), a verb before no finite verb ("Press Tab to go on") or a
+//     word that may be no run's;
 //   - both languages, any case style: a capitalised word before a word
 //     the catalogues keep as written after names (kNamePartMarker:
 //     "Sturmglas Pro"), with the capitalised words before it that are
