@@ -276,17 +276,28 @@ def unmarked(text):
     return re.sub(r'[_&](?=\w)', '', text)
 
 
-def same_in_both(ding_lines):
-    """The words, in small letters, that a line of DING_LINES (as
-    demo_forms.read_ding gives them) holds on both of its sides ("Name {m}
-    :: name"): the dictionaries translate them as themselves, and a package
-    keeps them without being told."""
+def read_dictionary_words(ding_lines):
+    """What the lines of DING_LINES (as demo_forms.read_ding gives them)
+    hold, in small letters, read in one pass: ({language: the words of that
+    language's side}, the words a line holds on both of its sides ("Name
+    {m} :: name"), which the dictionaries translate as themselves and a
+    package keeps without being told)."""
+    words = {'en': set(), 'de': set()}
     same = set()
     for line in ding_lines:
         german, english = line.split(' :: ', 1)
-        same |= ({w.lower() for w in WORD_PART.findall(german)} &
-                 {w.lower() for w in WORD_PART.findall(english)})
-    return same
+        german_words = {w.lower() for w in WORD_PART.findall(german)}
+        english_words = {w.lower() for w in WORD_PART.findall(english)}
+        words['de'] |= german_words
+        words['en'] |= english_words
+        same |= german_words & english_words
+    return words, same
+
+
+def same_in_both(ding_lines):
+    """The words a line of DING_LINES holds on both of its sides
+    (read_dictionary_words)."""
+    return read_dictionary_words(ding_lines)[1]
 
 
 def kept_and_translated(catalogues, same_words=frozenset()):
@@ -360,17 +371,6 @@ LABEL_MARKER = '_label_'
 MESSAGE_TOKEN = re.compile(r'[^\W_]+|[^\w\s]')
 
 
-def dictionary_words(ding_lines):
-    """{language: words in small letters} that a line of DING_LINES (as
-    demo_forms.read_ding gives them) holds on that language's side."""
-    words = {'en': set(), 'de': set()}
-    for line in ding_lines:
-        german, english = line.split(' :: ', 1)
-        words['de'].update(w.lower() for w in WORD_PART.findall(german))
-        words['en'].update(w.lower() for w in WORD_PART.findall(english))
-    return words
-
-
 def _is_capitalised(word):
     """A word of letters, a capital and small letters after it."""
     return len(word) > 1 and word[0].isupper() and word[1:].islower() and \
@@ -386,11 +386,23 @@ def _is_name_like(word, words):
             word.lower() not in words)
 
 
+def _holds_phrase(text, phrase):
+    """Whether PHRASE stands in TEXT between no letters or digits."""
+    at = text.find(phrase)
+    while at >= 0:
+        end = at + len(phrase)
+        if (at == 0 or not text[at - 1].isalnum()) and \
+                (end == len(text) or not text[end].isalnum()):
+            return True
+        at = text.find(phrase, at + 1)
+    return False
+
+
 def kept_after_names(catalogues, words):
     """The capitalised words the catalogues keep as written after a name in
     both directions and translate elsewhere, ordinary words of both
-    languages (WORDS, dictionary_words): in each language, the other side
-    holds the name and the word as written in more than half of the
+    languages (WORDS, read_dictionary_words): in each language, the other
+    side holds the name and the word as written in more than half of the
     messages that hold the word after a name and before no capitalised
     word ("Quattro Pro file", "A4 Plus"); and in either language the other
     side lacks the word in a message where it follows no capitalised word
@@ -419,11 +431,7 @@ def kept_after_names(catalogues, words):
                                 not _is_name_like(before, words[language])):
                             continue
                         after[language][word] += 1
-                        at = target.find('%s %s' % (before, word))
-                        end = at + len(before) + 1 + len(word)
-                        if at >= 0 and (at == 0 or not target[at - 1].isalnum()) \
-                                and (end == len(target) or
-                                     not target[end].isalnum()):
+                        if _holds_phrase(target, '%s %s' % (before, word)):
                             kept[language][word] += 1
                         continue
                     if target_tokens is None:
@@ -584,11 +592,12 @@ def main():
             german_participles, english_participles)
         lines += participle_answer_lines(lines, lexicon.unit_participles)
         lines += interface_labels.word_list_lines(lexicon)
-        names = kept_and_translated(catalogues, same_in_both(ding_lines))
+        dictionary_words, same_words = read_dictionary_words(ding_lines)
+        names = kept_and_translated(catalogues, same_words)
         lines += name_lines(names)
         lines += labels
-        lines += name_part_lines(kept_after_names(
-            catalogues, dictionary_words(ding_lines)))
+        lines += name_part_lines(kept_after_names(catalogues,
+                                                  dictionary_words))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames
