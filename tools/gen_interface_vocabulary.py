@@ -276,17 +276,28 @@ def unmarked(text):
     return re.sub(r'[_&](?=\w)', '', text)
 
 
-def same_in_both(ding_lines):
-    """The words, in small letters, that a line of DING_LINES (as
-    demo_forms.read_ding gives them) holds on both of its sides ("Name {m}
-    :: name"): the dictionaries translate them as themselves, and a package
-    keeps them without being told."""
+def read_dictionary_words(ding_lines):
+    """What the lines of DING_LINES (as demo_forms.read_ding gives them)
+    hold, in small letters, read in one pass: ({language: the words of that
+    language's side}, the words a line holds on both of its sides ("Name
+    {m} :: name"), which the dictionaries translate as themselves and a
+    package keeps without being told)."""
+    words = {'en': set(), 'de': set()}
     same = set()
     for line in ding_lines:
         german, english = line.split(' :: ', 1)
-        same |= ({w.lower() for w in WORD_PART.findall(german)} &
-                 {w.lower() for w in WORD_PART.findall(english)})
-    return same
+        german_words = {w.lower() for w in WORD_PART.findall(german)}
+        english_words = {w.lower() for w in WORD_PART.findall(english)}
+        words['de'] |= german_words
+        words['en'] |= english_words
+        same |= german_words & english_words
+    return words, same
+
+
+def same_in_both(ding_lines):
+    """The words a line of DING_LINES holds on both of its sides
+    (read_dictionary_words)."""
+    return read_dictionary_words(ding_lines)[1]
 
 
 def kept_and_translated(catalogues, same_words=frozenset()):
@@ -345,6 +356,114 @@ def name_lines(learned):
                 lines.append('%s\t=\t%s %s\tunknown\t%s' % (language, marker,
                                                             word, word))
     return lines
+
+
+# The marker of words the catalogues keep as written after a name, where
+# they translate them elsewhere ("Quattro Pro": "Quattro Pro", "Pro Seite":
+# "Per Page"): a product's edition. The translator reads a capitalised word
+# before one as a name with it.
+NAME_PART_MARKER = '_namepart_'
+# The marker of the English words the catalogues hold as labels of one word
+# ("Save", "Settings"): the interface's own names, which a sentence that
+# names them translates.
+LABEL_MARKER = '_label_'
+# The tokens of a message: runs of letters and digits, and signs one by one.
+MESSAGE_TOKEN = re.compile(r'[^\W_]+|[^\w\s]')
+
+
+def _is_capitalised(word):
+    """A word of letters, a capital and small letters after it."""
+    return len(word) > 1 and word[0].isupper() and word[1:].islower() and \
+        word.isalpha()
+
+
+def _is_name_like(word, words):
+    """A token that names: a capital first, and digits or another capital
+    inside ("A4", "LibreOffice"), or no word of WORDS."""
+    if not word[:1].isupper() or not word.isalnum():
+        return False
+    return (any(c.isdigit() or c.isupper() for c in word[1:]) or
+            word.lower() not in words)
+
+
+def _holds_phrase(text, phrase):
+    """Whether PHRASE stands in TEXT between no letters or digits."""
+    at = text.find(phrase)
+    while at >= 0:
+        end = at + len(phrase)
+        if (at == 0 or not text[at - 1].isalnum()) and \
+                (end == len(text) or not text[end].isalnum()):
+            return True
+        at = text.find(phrase, at + 1)
+    return False
+
+
+def kept_after_names(catalogues, words):
+    """The capitalised words the catalogues keep as written after a name in
+    both directions and translate elsewhere, ordinary words of both
+    languages (WORDS, read_dictionary_words): in each language, the other
+    side holds the name and the word as written in more than half of the
+    messages that hold the word after a name and before no capitalised
+    word ("Quattro Pro file", "A4 Plus"); and in either language the other
+    side lacks the word in a message where it follows no capitalised word
+    ("Pro Seite": "Per Page")."""
+    after = {'en': collections.Counter(), 'de': collections.Counter()}
+    kept = {'en': collections.Counter(), 'de': collections.Counter()}
+    translated = collections.Counter()
+    for _, entries in catalogues:
+        for entry in entries:
+            if not entry.msgstr or entry.plural:
+                continue
+            for language, source, target in (
+                    ('en', entry.msgid, entry.msgstr),
+                    ('de', entry.msgstr, entry.msgid)):
+                source, target = unmarked(source), unmarked(target)
+                tokens = MESSAGE_TOKEN.findall(source)
+                target_tokens = None
+                for i, word in enumerate(tokens):
+                    if not _is_capitalised(word):
+                        continue
+                    before = tokens[i - 1] if i > 0 else ''
+                    if before[:1].isupper():
+                        following = tokens[i + 1] if i + 1 < len(tokens) \
+                            else ''
+                        if (_is_capitalised(following) or
+                                not _is_name_like(before, words[language])):
+                            continue
+                        after[language][word] += 1
+                        if _holds_phrase(target, '%s %s' % (before, word)):
+                            kept[language][word] += 1
+                        continue
+                    if target_tokens is None:
+                        target_tokens = set(MESSAGE_TOKEN.findall(target))
+                    if word not in target_tokens:
+                        translated[word] += 1
+    return sorted(
+        word for word in kept['en']
+        if translated[word] > 0 and
+        all(2 * kept[language][word] > after[language][word] and
+            word.lower() in words[language] for language in ('en', 'de')))
+
+
+def name_part_lines(name_parts):
+    """The word list lines of kept_after_names's words, in both languages:
+    "_namepart_ <word>", answered by the word itself."""
+    return ['%s\t=\t%s %s\tunknown\t%s' % (language, NAME_PART_MARKER, word,
+                                              word)
+            for language in ('en', 'de') for word in name_parts]
+
+
+def label_lines(lines):
+    """"_label_ <word>" lines of the English keys of one word that LINES
+    (the word list's whole-input answers) answer, each answered by
+    itself."""
+    out = []
+    for line in lines:
+        language, kind, key, _ = line.split('\t', 3)
+        if (language == 'en' and kind == '=' and ' ' not in key and
+                not key.startswith('_')):
+            out.append('en\t=\t%s %s\tunknown\t%s' % (LABEL_MARKER, key, key))
+    return out
 
 
 def label_lexicon(catalogues, ding_lines):
@@ -457,6 +576,9 @@ def main():
         single_words.update(lexicon.single_word_answers())
         lines = vocabulary(catalogues, single_words, refused,
                            lexicon.unit_senses)
+        # The labels of one word are the catalogues' own, before the
+        # lexicon's lines below.
+        labels = label_lines(lines)
         # After the whole-input answers: reading the German entries first
         # would change what the vocabulary reads.
         verb_forms = list(demo_forms.ding_verb_forms(ding_lines))
@@ -470,8 +592,12 @@ def main():
             german_participles, english_participles)
         lines += participle_answer_lines(lines, lexicon.unit_participles)
         lines += interface_labels.word_list_lines(lexicon)
-        names = kept_and_translated(catalogues, same_in_both(ding_lines))
+        dictionary_words, same_words = read_dictionary_words(ding_lines)
+        names = kept_and_translated(catalogues, same_words)
         lines += name_lines(names)
+        lines += labels
+        lines += name_part_lines(kept_after_names(catalogues,
+                                                  dictionary_words))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames

@@ -282,6 +282,37 @@ class NamesTest(unittest.TestCase):
             self.catalogues(packages))
         self.assertEqual(learned['en'][0], ['Flimview'])
 
+    def test_words_kept_after_names_are_learned_both_ways(self):
+        words = {'en': {'pro', 'plus', 'file', 'per', 'page', 'roof', 'barn',
+                        'zorb'},
+                 'de': {'pro', 'plus', 'datei', 'seite', 'dach', 'scheune',
+                        'zorb'}}
+        pairs = [
+            # Kept after a name on both sides, translated where it opens.
+            ('Import Quorvix Pro file', 'Quorvix Pro-Datei importieren'),
+            ('Pro Page', 'Pro Seite'), ('Per Page', 'Pro Seite'),
+            # Kept after a name but never translated: a name's own word.
+            ('Open Quorvix Plus', 'Quorvix Plus öffnen'),
+            # Translated after a name: no part of names.
+            ('Quorvix Roof', 'Quorvix-Dach'), ('Roof', 'Dach'),
+            # After a word of the dictionaries: no name before it.
+            ('Barn Zorb', 'Scheune Zorb'), ('Zorb', 'Zorbe')]
+        learned = gen_interface_vocabulary.kept_after_names(
+            self.catalogues({'a': pairs}), words)
+        self.assertEqual(learned, ['Pro'])
+        lines = gen_interface_vocabulary.name_part_lines(learned)
+        self.assertEqual(lines, ['en\t=\t_namepart_ Pro\tunknown\tPro',
+                                 'de\t=\t_namepart_ Pro\tunknown\tPro'])
+
+    def test_labels_of_one_word_are_marked(self):
+        lines = ['en\t=\tmilk\tunknown\tMelken',
+                 'en\t+\tmilk\tunknown\tMilch',
+                 'en\t=\tmilk cows\tunknown\tKühe melken',
+                 'en\t=\t_noun_ barn\tunknown\t_f_ Scheune',
+                 'de\t=\tMelken\tunknown\tMilk']
+        self.assertEqual(gen_interface_vocabulary.label_lines(lines),
+                         ['en\t=\t_label_ milk\tunknown\tmilk'])
+
     def test_same_in_both_reads_words_of_both_sides_of_a_line(self):
         # The comment's word on both sides is no word of the dictionary's.
         with tempfile.TemporaryDirectory() as root:

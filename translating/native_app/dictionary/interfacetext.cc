@@ -753,6 +753,23 @@ absl::optional<KeptWord> KeptNameIn(absl::string_view word,
   return KeptWord{begin, end, KeptWordKind::kName};
 }
 
+// The end of a kept name of several words ("Silver Ferret") that opens at
+// `at` within `end`, as the options name it with single blanks, or `at`.
+size_t KeptNameOfWordsEnd(absl::string_view text, size_t at, size_t end,
+                          const InterfaceTextOptions& options) {
+  size_t longest = at;
+  for (const std::string& name : options.kept_names) {
+    const size_t name_end = at + name.size();
+    if (name.find(' ') == std::string::npos || name_end > end || name_end <= longest ||
+        text.compare(at, name.size(), name) != 0 ||
+        (name_end < text.size() && IsLetterOrDigitAt(text, name_end))) {
+      continue;
+    }
+    longest = name_end;
+  }
+  return longest;
+}
+
 // The kept words of the stretch [begin, end) of text between placeholders
 // (keptwords.h): addresses, paths, file names, identifiers, key
 // combinations and joined names. The sentence path passes each through by
@@ -766,6 +783,16 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hol
     const size_t word_end = at;
     if (word_end == word_begin) break;
     const absl::string_view word = text.substr(word_begin, word_end - word_begin);
+    // A name of several words is kept whole, its blanks in it.
+    const size_t core_begin = word_begin + WordCore(word).first;
+    const size_t name_end = KeptNameOfWordsEnd(text, core_begin, end, options);
+    if (name_end > core_begin) {
+      TextSpan span{core_begin, name_end, SpanKind::kKeptText};
+      span.inside_run = true;
+      spans->push_back(span);
+      at = name_end;
+      continue;
+    }
     absl::optional<KeptWord> kept = KeptWordIn(word);
     if (!kept.has_value()) kept = KeptNameIn(word, options);
     if (!kept.has_value()) continue;

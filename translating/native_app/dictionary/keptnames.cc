@@ -36,6 +36,15 @@ bool HasNameEntry(const MergedDictState& state, absl::string_view marker,
   return answer.size() == 1 && answer[0] == word;
 }
 
+// Whether the package has the entry "<marker> <word>", whatever it answers
+// (the target's words may spell the answer otherwise); the package may
+// key a word under its spelling in small letters ("Plus": "plus").
+bool HasMarkerEntry(const MergedDictState& state, absl::string_view marker,
+                    absl::string_view word) {
+  return !FindLabelEntry(state, marker, word).empty() ||
+         !FindLabelEntry(state, marker, absl::AsciiStrToLower(word)).empty();
+}
+
 // Whether a key of the words (numbers of source words) has sentence
 // candidates of its own, the words in order and no more.
 bool IsKey(const MergedDictState& state, const std::vector<uint32_t>& words) {
@@ -352,6 +361,305 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
   return acronym.size() <= kMaxAcronymLength || IsDictionaryWord(state, acronym) || !word;
 }
 
+// A word of letters with a capital first and small letters after it
+// ("Ferret", "Übersicht"; not "iPhone", "PDF", "A4").
+bool IsCapitalisedWord(absl::string_view core) {
+  if (core.size() < 2) return false;
+  const bool latin1_capital = static_cast<unsigned char>(core[0]) == 0xC3 &&
+                              static_cast<unsigned char>(core[1]) >= 0x80 &&
+                              static_cast<unsigned char>(core[1]) <= 0x9E;
+  if (!absl::ascii_isupper(core[0]) && !latin1_capital) return false;
+  bool small = false;
+  for (size_t at = latin1_capital ? 2 : 1; at < core.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(core[at]);
+    if (c < 0x80 && !absl::ascii_islower(c)) return false;
+    small = true;
+  }
+  return small;
+}
+
+// Whether a word is in small letters ("is", "geräte").
+bool IsSmallLetterWord(absl::string_view core) {
+  return !core.empty() && absl::ascii_islower(core[0]) &&
+         std::all_of(core.begin(), core.end(), [](char c) {
+           return absl::ascii_islower(c) || (c & 0x80) != 0 || c == '-' || c == '\'';
+         });
+}
+
+// English words that title case writes in small letters: a text with no
+// other word in small letters is in title case ("Export Settings for QZX").
+bool IsTitleCaseSmallWord(absl::string_view lower) {
+  static constexpr absl::string_view kWords[] = {
+      "a",  "an", "the", "and", "but", "or",   "nor",  "for",  "so",   "yet", "as",
+      "at", "by", "in",  "of",  "off", "on",   "per",  "to",   "up",   "via", "vs",
+      "with", "from", "into", "onto", "over", "than", "n",    "x",    "de",   "en"};
+  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+}
+
+// English closed words that open or join phrases and are no name's words
+// however written ("The", "This", "When", "Your").
+bool IsClosedEnglishWord(absl::string_view lower) {
+  static constexpr absl::string_view kWords[] = {
+      "the",   "a",     "an",    "this",  "that",  "these",  "those", "my",    "your",
+      "our",   "their", "his",   "her",   "its",   "it",     "we",    "you",   "they",
+      "he",    "she",   "i",     "and",   "or",    "but",    "if",    "when",  "while",
+      "in",    "on",    "at",    "to",    "for",   "of",     "with",  "by",    "from",
+      "as",    "after", "before", "no",   "not",   "all",    "each",  "every", "some",
+      "any",   "please", "then", "there", "here",  "what",   "which", "who",   "how",
+      "why",   "where", "is",    "are",   "was",   "were",   "do",    "does",  "did",
+      "can",   "will",  "would", "should", "could", "may",   "must",  "has",   "have",
+      "yes",   "ok",    "new",   "other", "more",  "most",   "now",   "first", "next"};
+  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+}
+
+// German closed words that a capital opens in a sentence or as the reader
+// ("Sie", "Ihre", "Der"): no name's words.
+bool IsClosedGermanWord(absl::string_view lower) {
+  static constexpr absl::string_view kWords[] = {
+      "sie",   "ihr",   "ihre",  "ihren", "ihrem", "ihrer", "ihres", "du",    "er",
+      "es",    "wir",   "ich",   "man",   "der",   "die",   "das",   "den",   "dem",
+      "des",   "ein",   "eine",  "einen", "einem", "einer", "eines", "dies",  "diese",
+      "dieser", "dieses", "diesen", "mit", "für",  "von",   "aus",   "in",    "im",
+      "auf",   "und",   "oder",  "aber",  "wenn",  "dann",  "bitte", "kein",  "keine",
+      "alle",  "jetzt", "nun",   "neu",   "neue",  "neuen", "neues"};
+  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+}
+
+// What the text's words are as words of a name of ordinary words.
+class WordNameReader {
+ public:
+  WordNameReader(const MergedDictState& state, const std::vector<TextWord>& words,
+                 const std::vector<std::string>& names)
+      : state_(state), words_(words), names_(names), english_(state.src_lang == "en") {}
+
+  // The names, in the order of the text.
+  std::vector<std::string> Read() {
+    std::vector<std::string> found;
+    taken_.assign(words_.size(), false);
+    if (english_ && InSentenceCase() && ReadsAsSentences()) {
+      size_t first = 0;
+      for (size_t i = 0; i <= words_.size(); ++i) {
+        if (i < words_.size() && !OpensSentenceAfter(i)) continue;
+        const size_t end = i < words_.size() ? i + 1 : words_.size();
+        if (first < end) ReadRuns(first, end, &found);
+        first = end;
+      }
+    }
+    ReadNameParts(&found);
+    return found;
+  }
+
+ private:
+  // What word i holds after its core, as written ("." of "Sync.").
+  absl::string_view AfterCore(size_t i) const {
+    const TextWord& word = words_[i];
+    if (word.core.empty()) return {};
+    return word.written.substr(static_cast<size_t>(word.core.data() - word.written.data()) +
+                               word.core.size());
+  }
+
+  // Whether a sentence opens after word i: it ends with ".", ":", "!" or
+  // "?" (before what closes after it).
+  bool OpensSentenceAfter(size_t i) const {
+    return AfterCore(i).find_first_of(".:!?") != absl::string_view::npos;
+  }
+
+  // Whether words i and i + 1 stand together: no mark after the first nor
+  // before the second.
+  bool JoinedToNext(size_t i) const {
+    if (i + 1 >= words_.size()) return false;
+    const TextWord& word = words_[i];
+    const TextWord& next = words_[i + 1];
+    return !word.core.empty() && !next.core.empty() &&
+           word.core.data() + word.core.size() == word.written.data() + word.written.size() &&
+           next.core.data() == next.written.data();
+  }
+
+  // Whether the text is written in sentence case: a word in small letters
+  // that title case writes with a capital stands after the first word of
+  // its sentence.
+  bool InSentenceCase() const {
+    for (size_t i = 1; i < words_.size(); ++i) {
+      const absl::string_view core = words_[i].core;
+      if (!OpensSentenceAfter(i - 1) && IsSmallLetterWord(core) && !IsTitleCaseSmallWord(core)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether the text is sentences, no label: a sentence of it ends with
+  // ".", "!" or "?", or it holds an auxiliary (a noun's plural may read as
+  // a verb's third person: "quarters"). A label's capitalised words are
+  // its composer's ("Switch to Financial mode").
+  bool ReadsAsSentences() const {
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (AfterCore(i).find_first_of(".!?") != absl::string_view::npos) return true;
+    }
+    return FiniteVerbIn(0, words_.size(), /*auxiliaries_only=*/true);
+  }
+
+  std::string Lower(size_t i) const { return absl::AsciiStrToLower(words_[i].core); }
+
+  // A capitalised English word that may be a name's: no closed word, no
+  // entry as written ("January"), no label of one word of the catalogues.
+  // `held_small` says whether the dictionaries hold it in small letters.
+  bool MayBeNameWord(size_t i, bool* held_small) const {
+    const absl::string_view core = words_[i].core;
+    if (!IsCapitalisedWord(core)) return false;
+    const std::string lower = Lower(i);
+    if (IsClosedEnglishWord(lower) || IsTitleCaseSmallWord(lower) ||
+        IsDictionaryWord(state_, core) ||
+        HasMarkerEntry(state_, kLabelMarker, lower)) {
+      return false;
+    }
+    *held_small = IsDictionaryWord(state_, lower);
+    return true;
+  }
+
+  // Whether the first word of a sentence may join the capitalised words
+  // after it: a word the package does not know or knows as a noun or an
+  // adjective ("Today Tom works"), no command's opener of the catalogues
+  // ("Use"), and no verb but where a finite verb follows in its sentence
+  // or a colon ends it ("Harbor Sync is paused", "Harbor Sync: ...", but
+  // "Press Tab to go on").
+  bool OpenerJoins(size_t first) const {
+    const std::string lower = Lower(first);
+    const uint32_t number = ExactWord(state_, lower);
+    const std::string parts = number != 0 ? PartsOfSpeechOf(state_, number) : std::string();
+    if (number != 0 && parts.find('n') == std::string::npos &&
+        parts.find('a') == std::string::npos) {
+      return false;
+    }
+    if (OpensCommandLabels(state_, lower)) return false;
+    if (parts.find('v') == std::string::npos) return true;
+    size_t end = first + 1;
+    while (end < words_.size() && !OpensSentenceAfter(end - 1)) ++end;
+    return FiniteVerbIn(first + 1, end) || absl::StrContains(AfterCore(end - 1), ':');
+  }
+
+  bool HasVerbSense(absl::string_view lower) const {
+    const uint32_t number = ExactWord(state_, lower);
+    return number != 0 && PartsOfSpeechOf(state_, number).find('v') != std::string::npos;
+  }
+
+  // Whether a finite verb in small letters stands among the words [begin,
+  // end): an auxiliary, or, but with `auxiliaries_only`, a verb's third
+  // person or past ("blocks", "paused").
+  bool FiniteVerbIn(size_t begin, size_t end, bool auxiliaries_only = false) const {
+    static constexpr absl::string_view kAuxiliaries[] = {
+        "is",  "are",  "was",  "were",  "has",   "have",   "had",  "does", "did",
+        "can", "could", "will", "would", "shall", "should", "may", "might", "must",
+        "cannot", "isn't", "aren't", "wasn't", "doesn't", "can't", "won't"};
+    for (size_t i = begin; i < end; ++i) {
+      const absl::string_view core = words_[i].core;
+      if (!IsSmallLetterWord(core)) continue;
+      if (std::find(std::begin(kAuxiliaries), std::end(kAuxiliaries), core) !=
+          std::end(kAuxiliaries)) {
+        return true;
+      }
+      if (auxiliaries_only) continue;
+      for (const absl::string_view ending : {"s", "es", "ed", "d"}) {
+        if (core.size() > ending.size() + 2 && absl::EndsWith(core, ending) &&
+            !absl::EndsWith(core, "ss") &&
+            HasVerbSense(core.substr(0, core.size() - ending.size()))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Whether the words [begin, end) are one key of the dictionaries as
+  // written ("New York").
+  bool IsKeyAsWritten(size_t begin, size_t end) const {
+    std::vector<uint32_t> numbers;
+    for (size_t i = begin; i < end; ++i) numbers.push_back(ExactWord(state_, words_[i].core));
+    return IsKey(state_, numbers);
+  }
+
+  void Add(size_t begin, size_t end, std::vector<std::string>* found) {
+    std::vector<absl::string_view> parts;
+    for (size_t i = begin; i < end; ++i) {
+      parts.push_back(words_[i].core);
+      taken_[i] = true;
+    }
+    std::string name = absl::StrJoin(parts, " ");
+    if (std::find(found->begin(), found->end(), name) == found->end()) {
+      found->push_back(std::move(name));
+    }
+  }
+
+  void ReadRuns(size_t first, size_t end, std::vector<std::string>* found) {
+    for (size_t i = first + 1; i < end;) {
+      bool held_small = false;
+      if (!MayBeNameWord(i, &held_small)) {
+        ++i;
+        continue;
+      }
+      size_t run_end = i + 1;
+      bool any_held_small = held_small;
+      while (run_end < end && JoinedToNext(run_end - 1) && MayBeNameWord(run_end, &held_small)) {
+        any_held_small = any_held_small || held_small;
+        ++run_end;
+      }
+      size_t begin = i;
+      bool opener_held_small = false;
+      if (i == first + 1 && JoinedToNext(first) && MayBeNameWord(first, &opener_held_small) &&
+          OpenerJoins(first)) {
+        begin = first;
+      }
+      if (any_held_small && !IsKeyAsWritten(begin, run_end)) Add(begin, run_end, found);
+      i = run_end;
+    }
+  }
+
+  // Whether word i, right before a word of kNamePartMarker (`next_to_part`)
+  // or before such a word of a name, is a name's with it: a name already,
+  // or a capitalised word that is no closed word; in English one that may
+  // be a run's, no command's opener where it opens the sentence; else, but
+  // next to the part, a German word the package does not know.
+  bool IsNamePartLead(size_t i, bool next_to_part) const {
+    const absl::string_view core = words_[i].core;
+    if (taken_[i]) return false;
+    if (std::find(names_.begin(), names_.end(), core) != names_.end()) return true;
+    if (!IsCapitalisedWord(core)) return false;
+    const std::string lower = Lower(i);
+    if (english_) {
+      bool held_small = false;
+      const bool opens_sentence = i == 0 || OpensSentenceAfter(i - 1);
+      return MayBeNameWord(i, &held_small) && (!opens_sentence || OpenerJoins(i));
+    }
+    if (IsClosedGermanWord(lower)) return false;
+    if (!IsDictionaryWord(state_, core) && !IsDictionaryWord(state_, lower)) return true;
+    // A noun the package knows, but after an article ("Die Datei Plus").
+    return next_to_part && (i == 0 || !MakesNoun(words_[i - 1].core));
+  }
+
+  void ReadNameParts(std::vector<std::string>* found) {
+    for (size_t i = 1; i < words_.size(); ++i) {
+      if (taken_[i] || !JoinedToNext(i - 1) || !IsCapitalisedWord(words_[i].core) ||
+          !HasMarkerEntry(state_, kNamePartMarker, words_[i].core) ||
+          !IsNamePartLead(i - 1, /*next_to_part=*/true)) {
+        continue;
+      }
+      size_t begin = i - 1;
+      while (begin > 0 && JoinedToNext(begin - 1) && !OpensSentenceAfter(begin - 1) &&
+             IsNamePartLead(begin - 1, /*next_to_part=*/false)) {
+        --begin;
+      }
+      Add(begin, i + 1, found);
+    }
+  }
+
+  const MergedDictState& state_;
+  const std::vector<TextWord>& words_;
+  const std::vector<std::string>& names_;
+  const bool english_;
+  // The words of the names found.
+  std::vector<bool> taken_;
+};
+
 }  // namespace
 
 std::string WithSensesInCapitals(const MergedDictState& state, absl::string_view word_in_capitals,
@@ -600,6 +908,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
       name = !IsOneLetterWord(core, state.src_lang);
     }
     if (name) names.emplace_back(core);
+  }
+  for (std::string& name : WordNameReader(state, words, names).Read()) {
+    names.push_back(std::move(name));
   }
   return names;
 }

@@ -20,6 +20,12 @@ struct MergedDictState;
 // translate ("AND": "UND"); tools/gen_interface_vocabulary.py writes both.
 inline constexpr absl::string_view kKeptWordMarker = "_kept_";
 inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
+// The marker of the capitalised words the build catalogues keep as written
+// after a name and translate elsewhere ("Quattro Pro", but "Pro Seite":
+// "Per Page"), and of the English words they hold as labels of one word
+// ("save", "settings"); tools/gen_interface_vocabulary.py writes both.
+inline constexpr absl::string_view kNamePartMarker = "_namepart_";
+inline constexpr absl::string_view kLabelMarker = "_label_";
 
 // The words of the text (at blanks; read without the quotes, brackets and
 // closing marks around them) that the state's package keeps as names:
@@ -51,6 +57,28 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 //   word of the language ("x", "(y)"; not English "a" or "I");
 // - a program's name in small letters that opens a quoted command line
 //   before an option ("\"tar -tzf %s\"").
+// - a name of ordinary words, its words joined by single blanks:
+//   - English, in a text of sentences (one ends in ".", "!" or "?", or an
+//     auxiliary stands in it; a label's capitalised words are the label
+//     composer's) written in sentence case (a word in small letters after
+//     its sentence's first that title case writes with a capital: "is",
+//     not "for"; a sentence opens after ".", ":", "!", "?"): a run of
+//     capitalised words after a sentence's first word, of which the
+//     dictionaries hold one at least only in small letters and none
+//     capitalised ("January", "German"), and none is a closed word ("The")
+//     or a label of one word of the catalogues ("Click Save"), and which
+//     is no key of the dictionaries as written. The first word joins a
+//     run right after it ("Silver Ferret blocks …", "Harbor Sync is
+//     paused."), but a word the package knows in no noun's or adjective's
+//     sense ("Soon"), a command's opener of the catalogues ("Use Silver
+//     Ferret …"), a verb before no finite verb ("Press Tab to go on") or a
+//     word that may be no run's;
+//   - both languages, any case style: a capitalised word before a word
+//     the catalogues keep as written after names (kNamePartMarker:
+//     "Sturmglas Pro"), with the capitalised words before it that are
+//     words of such a name too: in English as in a run, in German words
+//     the package does not know or names already ("Laden Sie Mooskante
+//     Plus herunter": German writes every noun with a capital).
 // Each once, in the order of the text.
 std::vector<std::string> PackageNamesIn(const MergedDictState& state,
                                         absl::string_view text);

@@ -129,6 +129,33 @@ TEST(KeptStandInsTest, NamesOfTheOptionsAreTokensWhereverTheyStand) {
   EXPECT_TRUE(KeptStandIns::Of("gnome-weather shows CSD windows").empty());
 }
 
+// A name of several words is one token, its blanks in it: the words alone,
+// other letters or a longer last word are no name.
+TEST(KeptStandInsTest, NamesOfSeveralWordsAreOneToken) {
+  InterfaceTextOptions options;
+  options.kept_names = {"Copper Lantern", "Copper Lantern Pro"};
+  const struct {
+    const char* text;
+    std::vector<std::string> tokens;
+    std::string hidden;
+  } kCases[] = {
+      {"Copper Lantern stopped.", {"Copper Lantern"}, StandIn(0) + " stopped."},
+      // The longer name where two open alike; its brackets go with it.
+      {"Start (Copper Lantern Pro), then Copper Lantern.",
+       {"(Copper Lantern Pro)", "Copper Lantern"},
+       "Start " + StandIn(0) + ", then " + StandIn(1) + "."},
+      {"Copper lanterns and Copper Lanterns, Copper  Lantern",
+       {},
+       "Copper lanterns and Copper Lanterns, Copper  Lantern"},
+  };
+  for (const auto& c : kCases) {
+    const KeptStandIns hidden = KeptStandIns::Of(c.text, options);
+    EXPECT_THAT(hidden.tokens(), ElementsAreArray(c.tokens)) << c.text;
+    EXPECT_EQ(hidden.text(), c.hidden) << c.text;
+    EXPECT_EQ(hidden.Restore(hidden.text()), std::string(c.text));
+  }
+}
+
 TEST(KeptStandInsTest, AWordHoldingTheAcceleratorMarkIsNoToken) {
   // In a label "E&xit" is a word with its mark, "AT&T" a joined name.
   const KeptStandIns label = KeptStandIns::Of("E&xit AT&T");

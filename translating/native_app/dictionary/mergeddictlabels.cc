@@ -2755,6 +2755,12 @@ std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_
   return absl::StrJoin(taught, " ");
 }
 
+bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word) {
+  const std::vector<std::string> command =
+      FindLabelEntry(state, label_wording_internal::kVerb, lower_word);
+  return command.size() == 2 && command[1] == label_wording_internal::kCommand;
+}
+
 absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
                                       absl::string_view lower_word) {
   const std::vector<std::string> counts = FindLabelEntry(state, label_wording_internal::kUses, lower_word);

@@ -109,6 +109,10 @@ struct LabelUses {
 // The package's uses of an English word in small letters, or none.
 absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string_view lower_word);
 
+// Whether the catalogues open command labels with an English word in small
+// letters (its "_verb_" entry is tagged so: "save", "open").
+bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word);
+
 // Whether a label of a verb-like opener and its head (the word after it)
 // is a command or a noun label, by the catalogues' uses of both:
 //   1. An opener that opens noun labels in fewer than 1 of 10 of the

@@ -1,0 +1,125 @@
+// Names made of ordinary words ("Silver Ferret", "Mooskante Plus"): kept as
+// written in both directions, while the interface's own labels, the words
+// the dictionaries hold capitalised and title-case labels are translated.
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/program_testing.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
+using program_testing::RunOverLines;
+
+// Whether `phrase` stands in `text` as written, between word boundaries.
+bool HoldsPhrase(const std::string& text, const std::string& phrase) {
+  size_t at = text.find(phrase);
+  while (at != std::string::npos) {
+    const size_t end = at + phrase.size();
+    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
+    const bool closed = end == text.size() || !absl::ascii_isalnum(text[end]);
+    if (open && closed) return true;
+    at = text.find(phrase, at + 1);
+  }
+  return false;
+}
+
+struct NameCase {
+  std::string line;
+  // Phrases the translation holds as written, and phrases it must not hold.
+  std::vector<std::string> held;
+  std::vector<std::string> not_held;
+};
+
+class WordNamesProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory("word_names");
+  }
+
+  // Translates the lines in one run; `reported` lines may be reported (a
+  // word of no entry beside the name), the others not.
+  void ExpectCases(const std::string& from, const std::string& to,
+                   const std::vector<NameCase>& cases, bool reported = false) {
+    std::vector<std::string> lines;
+    for (const NameCase& c : cases) lines.push_back(c.line);
+    ProgramRun run;
+    const std::vector<std::string> out =
+        RunOverLines(dir_, {"--from", from, "--to", to}, lines, &run);
+    if (!reported) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+    }
+    ASSERT_EQ(out.size(), cases.size()) << run.err;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      for (const std::string& phrase : cases[i].held) {
+        EXPECT_TRUE(HoldsPhrase(out[i], phrase)) << lines[i] << " -> " << out[i] << ": " << phrase;
+      }
+      for (const std::string& phrase : cases[i].not_held) {
+        EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << lines[i] << " -> " << out[i] << ": " << phrase;
+      }
+    }
+  }
+
+  static std::vector<std::string> FoundLines(const std::string& file) {
+    return absl::StrSplit(ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)), '\n',
+                          absl::SkipEmpty());
+  }
+
+  std::string dir_;
+};
+
+// The found lines: the names come out whole, the rest translated.
+TEST_F(WordNamesProgramTest, FoundNamesComeOutAsWritten) {
+  const std::vector<std::string> english = FoundLines("translate_en_de_product_name_translated.txt");
+  ASSERT_EQ(english.size(), 2u);
+  ExpectCases("en", "de",
+              {{english[0], {"Silver Ferret"}, {"Silber"}},
+               {english[1], {"Harbor Sync", "ist"}, {"Hegen"}}});
+  const std::vector<std::string> german = FoundLines("translate_de_en_product_name_translated.txt");
+  ASSERT_EQ(german.size(), 2u);
+  ExpectCases("de", "en",
+              {{german[0], {"Sturmglas Pro", "is"}, {"glass"}},
+               {german[1], {"Mooskante Plus"}, {"perks"}}},
+              /*reported=*/true);
+}
+
+// The rule in other places: last, after a comma, asked, after a command's
+// opener, before a colon; and where it keeps nothing: labels of the
+// interface, a verb that commands, title case, a month.
+TEST_F(WordNamesProgramTest, NamesOfWordsByTheirPlace) {
+  ExpectCases("en", "de",
+              {{"The backup runs with Copper Lantern.", {"Copper Lantern"}, {"Kupfer"}},
+               {"Yesterday, Copper Lantern stopped.", {"Copper Lantern"}, {"Kupfer"}},
+               {"Is Copper Lantern running?", {"Copper Lantern"}, {"Kupfer"}},
+               {"Copper Lantern: the backup is done.", {"Copper Lantern"}, {"Kupfer"}},
+               {"Use Copper Lantern for the backup.", {"Copper Lantern"}, {"Use"}},
+               {"Copper Lantern Pro was installed.", {"Copper Lantern Pro"}, {"Kupfer"}}});
+  // Translated as before: the opener a verb that commands, a label of
+  // one word, a title-case label, a label's capitalised word, a month
+  // held capitalised.
+  ExpectCases("en", "de",
+              {{"Press Copper to go on.", {}, {"Press Copper"}},
+               {"Open Settings.", {}, {"Settings"}},
+               {"Copper Lantern", {}, {"Copper Lantern"}},
+               {"Switch to Copper mode", {}, {"Copper"}},
+               {"The backup ran in January.", {"Januar"}, {"January"}}},
+              /*reported=*/true);
+  ExpectCases("de", "en",
+              {{"Das Backup läuft mit Sturmglas Plus.", {"Sturmglas Plus"}, {"perks"}},
+               {"Läuft Mooskante Pro noch?", {"Mooskante Pro"}, {}},
+               {"Gestern, sagt er, lief Sturmglas Pro.", {"Sturmglas Pro"}, {"glass"}},
+               {"Die Datei Plus", {}, {"Datei"}}},
+              /*reported=*/true);
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
