@@ -147,6 +147,22 @@ TEST_F(CompoundsProgramTest, GermanCompoundsByTheirPlace) {
                {"Die WLAN-Verbindung ist getrennt.", {"WLAN"}, {"wireless"}}});
 }
 
+// The noun after an acronym names a thing of the interface, in its sense
+// there: "Einstellungen" is "settings" (not "stands") after "QZK-", and
+// "settings" is "Einstellungen" (not "Rahmen") after "QZK"; a participle
+// after it keeps the sentence's sense.
+TEST_F(CompoundsProgramTest, NounAfterAnAcronymTakesTheInterfaceSense) {
+  ExpectCases("de", "en",
+              {{"Wo sind die QZK-Einstellungen?", {"QZK settings"}, {"stands"}},
+               {"QZK-Einstellungen fehlen.", {"QZK settings"}, {"stands"}},
+               {"Das QZK-Protokoll ist aktiv.", {"QZK protocol"}, {"record"}}});
+  ExpectCases("en", "de",
+              {{"Where are the QZK settings?", {"QZK", "Einstellungen"}, {"Rahmen"}},
+               {"QZK settings are missing.", {"QZK", "Einstellungen"}, {"Rahmen"}},
+               {"Send it to the QZK address.", {"QZK", "Adresse"}, {"Rede"}},
+               {"QZK saved the file.", {"QZK"}, {"aufgehoben"}}});
+}
+
 // Labels: an acronym before a hyphen kept, and the two parts the
 // dictionaries hold written together read so.
 TEST_F(CompoundsProgramTest, GermanCompoundsInLabels) {

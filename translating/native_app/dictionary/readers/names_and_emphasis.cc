@@ -19,6 +19,7 @@
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/keptnames.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -351,6 +352,35 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
   }
 }
 
+namespace {
+
+// Puts first the token's candidate that the word's whole-input answer
+// gives, where the candidates hold it; leaves them as they are else.
+void PreferInterfaceSense(const MergedDictState& state, const std::string& written,
+                          const std::string& token, PhraseTable* table) {
+  const auto own = table->find(token);
+  if (own == table->end() || own->second.size() < 2) return;
+  std::string answer;
+  if (!GetSTT(state, written, &answer) || answer.empty()) return;
+  float lowest = own->second.begin()->cost;
+  for (const DecoderTargetAndCost& candidate : own->second) {
+    lowest = std::min(lowest, candidate.cost);
+  }
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  bool found = false;
+  for (const DecoderTargetAndCost& candidate : own->second) {
+    DecoderTargetAndCost reading = candidate;
+    if (!found && absl::EqualsIgnoreCase(candidate.target, answer)) {
+      reading.cost = lowest - 1.0f;
+      found = true;
+    }
+    readings.insert(std::move(reading));
+  }
+  if (found) own->second = std::move(readings);
+}
+
+}  // namespace
+
 void ReadGermanHyphenCompounds(const SentenceReading& s) {
   const MergedDictState& state = s.state;
   const std::vector<std::string>& tokens = s.tokens;
@@ -370,6 +400,10 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     if (IsAcronymShaped(written[i], /*digits=*/false)) {
       SetReadings(i, tokens, n, {DecoderTargetAndCost{written[i], 0.0f}}, s.input, table,
                   s.respelt);
+      // The head names a thing of the interface: of its own senses, the one
+      // the interface gives the word alone leads ("Einstellungen":
+      // "settings", not "stands").
+      PreferInterfaceSense(state, written[i + 2], tokens[i + 2], table);
       continue;
     }
     const auto own = table->find(tokens[i]);
@@ -413,6 +447,25 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
       SetReadings(i, tokens, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}}, s.input,
                   table, s.respelt);
     }
+  }
+}
+
+void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
+  if (s.state.src_lang != "en") return;
+  const size_t n = std::min(s.tokens.size(), s.written.size());
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const std::string& next = s.written[i + 1];
+    const TextToken* token = s.RecordToken(i);
+    // A kept acronym stands behind its stand-in by now.
+    const bool acronym = token != nullptr ? token->kept == KeptAs::kAcronym
+                                          : IsStandInShaped(s.written[i]) ||
+                                                IsAcronymShaped(s.written[i], /*digits=*/false);
+    if (!acronym || next.empty() || i + 1 >= s.numbers.size() ||
+        !HasNounSense(s.state, s.numbers[i + 1]) ||
+        !absl::ascii_islower(static_cast<unsigned char>(next[0]))) {
+      continue;
+    }
+    PreferInterfaceSense(s.state, next, s.tokens[i + 1], s.table);
   }
 }
 

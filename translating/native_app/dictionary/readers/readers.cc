@@ -17,6 +17,7 @@ struct Reader {
 constexpr Reader kReaders[] = {
     {AddHyphenedWordsHeldWhole, true},
     {ReadGermanHyphenCompounds, true},
+    {ReadEnglishNounsAfterAcronyms, false},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
     {KeepAcronymsOfKeys, false},

@@ -153,6 +153,9 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s);
 // the dictionaries know in no sense takes the compound written together
 // ("Energiesparmodus") or, without it, its own whole-input answer.
 void ReadGermanHyphenCompounds(const SentenceReading& s);
+// An English noun after an acronym names a thing of the interface ("VTQ
+// settings"): of its senses, the one the interface gives the word leads.
+void ReadEnglishNounsAfterAcronyms(const SentenceReading& s);
 
 }  // namespace translating::native_app::mergeddict::readers
 
