@@ -455,11 +455,15 @@ void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
   const size_t n = std::min(s.tokens.size(), s.written.size());
   for (size_t i = 0; i + 1 < n; ++i) {
     const std::string& next = s.written[i + 1];
+    // A kept acronym stands behind its stand-in by now, which has no place
+    // in the record: the record's token before the noun's is asked.
     const TextToken* token = s.RecordToken(i);
-    // A kept acronym stands behind its stand-in by now.
+    if (token == nullptr && IsStandInShaped(s.written[i]) && s.RecordToken(i + 1) != nullptr &&
+        (*s.in_record)[i + 1] > 0) {
+      token = &s.reading->tokens()[(*s.in_record)[i + 1] - 1];
+    }
     const bool acronym = token != nullptr ? token->kept == KeptAs::kAcronym
-                                          : IsStandInShaped(s.written[i]) ||
-                                                IsAcronymShaped(s.written[i], /*digits=*/false);
+                                          : IsAcronymShaped(s.written[i], /*digits=*/false);
     if (!acronym || next.empty() || i + 1 >= s.numbers.size() ||
         !HasNounSense(s.state, s.numbers[i + 1]) ||
         !absl::ascii_islower(static_cast<unsigned char>(next[0]))) {
