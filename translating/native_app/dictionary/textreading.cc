@@ -1210,8 +1210,12 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
         // placeholder that counts may stand in it as the number in digits
         // that read it as a count (CountStandIns).
         const size_t token = theirs[k].token;
+        // A number the record holds itself right after a hidden
+        // placeholder is that number, not the placeholder's stand-in.
+        const bool next_holds_it = at + 1 < own.size() && !own[at + 1].kept &&
+                                   SameIgnoringCase(own[at + 1].text, theirs[k].text);
         if (SameIgnoringCase(mine.text, tokens[token]) ||
-            (tokens_[mine.token].kept == KeptAs::kPlaceholder &&
+            (tokens_[mine.token].kept == KeptAs::kPlaceholder && !next_holds_it &&
              IsNumberInDigits(theirs[k].text))) {
           matched.emplace_back(token, mine.token);
           while (k < theirs.size() && theirs[k].token == token) ++k;

@@ -385,6 +385,15 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   ASSERT_EQ(numbered.size(), 7u);
   EXPECT_EQ(placeholder.TokenText(numbered[4]), "%d");
   EXPECT_EQ(placeholder.TokenText(numbered[5]), "first");
+  // A number the record holds right after a hidden placeholder is that
+  // number.
+  const TextReading hidden =
+      ReadText(english_, "Save %s 2 files.", "en", {{5, 7, KeptAs::kPlaceholder}});
+  const std::vector<int> after = hidden.Align({"Save", "2", "files", "."});
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(hidden.TokenText(after[0]), "Save");
+  EXPECT_EQ(hidden.TokenText(after[1]), "2");
+  EXPECT_EQ(hidden.TokenText(after[2]), "files");
   // An article in capitals before a scale word is the count, no acronym.
   const TextReading million = ReadText(nullptr, "EINE MILLION DATEIEN", "de", {});
   ASSERT_TRUE(million.tokens()[0].number.has_value());
