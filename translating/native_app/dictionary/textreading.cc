@@ -1198,39 +1198,41 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
     parts_of(TokenText(i), i, tokens_[i].kept != KeptAs::kNotKept, &own);
   }
   if (theirs.empty()) return aligned;
+  // A kept token is first found only as written; where that finds no
+  // slice, also in small letters (a text in capitals re-enters so) and, for
+  // a placeholder that counts, as the number in digits that stands in for
+  // it (CountStandIns).
   std::vector<std::pair<size_t, size_t>> matched;
-  for (size_t start = 0; start < own.size(); ++start) {
-    matched.clear();
-    size_t k = 0;
-    for (size_t at = start; at < own.size() && k < theirs.size(); ++at) {
-      const Part& mine = own[at];
-      if (mine.kept) {
-        // Written as in the record (all of its parts; in small letters
-        // where a text in capitals re-enters so), or hidden: skipped. A
-        // placeholder that counts may stand in it as the number in digits
-        // that read it as a count (CountStandIns).
-        const size_t token = theirs[k].token;
-        // A number the record holds itself right after a hidden
-        // placeholder is that number, not the placeholder's stand-in.
-        const bool next_holds_it = at + 1 < own.size() && !own[at + 1].kept &&
-                                   SameIgnoringCase(own[at + 1].text, theirs[k].text);
-        if (SameIgnoringCase(mine.text, tokens[token]) ||
-            (tokens_[mine.token].kept == KeptAs::kPlaceholder && !next_holds_it &&
-             IsNumberInDigits(theirs[k].text))) {
-          matched.emplace_back(token, mine.token);
-          while (k < theirs.size() && theirs[k].token == token) ++k;
+  for (const bool lenient : {false, true}) {
+    for (size_t start = 0; start < own.size(); ++start) {
+      matched.clear();
+      size_t k = 0;
+      for (size_t at = start; at < own.size() && k < theirs.size(); ++at) {
+        const Part& mine = own[at];
+        if (mine.kept) {
+          // Written as in the record (all of its parts), or hidden: skipped.
+          const size_t token = theirs[k].token;
+          const bool found =
+              lenient ? SameIgnoringCase(mine.text, tokens[token]) ||
+                            (tokens_[mine.token].kept == KeptAs::kPlaceholder &&
+                             IsNumberInDigits(theirs[k].text))
+                      : mine.text == tokens[token];
+          if (found) {
+            matched.emplace_back(token, mine.token);
+            while (k < theirs.size() && theirs[k].token == token) ++k;
+          }
+          continue;
         }
-        continue;
+        if (!SameIgnoringCase(mine.text, theirs[k].text)) break;
+        matched.emplace_back(theirs[k].token, mine.token);
+        ++k;
       }
-      if (!SameIgnoringCase(mine.text, theirs[k].text)) break;
-      matched.emplace_back(theirs[k].token, mine.token);
-      ++k;
+      if (k < theirs.size()) continue;
+      for (const auto& [their, mine] : matched) {
+        if (aligned[their] < 0) aligned[their] = static_cast<int>(mine);
+      }
+      return aligned;
     }
-    if (k < theirs.size()) continue;
-    for (const auto& [their, mine] : matched) {
-      if (aligned[their] < 0) aligned[their] = static_cast<int>(mine);
-    }
-    break;
   }
   return aligned;
 }
