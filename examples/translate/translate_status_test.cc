@@ -844,9 +844,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
     const char* file;
     std::vector<std::string> expected;
   } kFound[] = {
-      // "block" before a hyphen compound: no command the record reads.
+      // "block" has no verb sense in the package; the compound after it is
+      // said once (below).
       {"translate_en_de_command_opener_read_as_noun.txt",
-       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "*",
+       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "* Einblend-Fenster",
         "Setzen .gitignore_global *",
         "Bearbeiten sun-set.yaml und neu starten."}},
       // "shutdown" and "cause" have no verb sense in the package.
@@ -893,6 +894,20 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
         TranslateLines(c.from, c.from == absl::string_view("en") ? "de" : "en", {c.line}, &run);
     ASSERT_EQ(out.size(), 1u) << run.err;
     EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
+  }
+  // A hyphened word whose German compound ends with the noun after it says
+  // that noun once, whatever stands before or after the two.
+  for (const char* line : {"Block pop-up windows", "Close the pop-up window now.",
+                           "The pop-up windows are closed.", "Hide every pop-up window"}) {
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines("en", "de", {line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    size_t heads = 0;
+    for (size_t at = out[0].find("Fenster"); at != std::string::npos;
+         at = out[0].find("Fenster", at + 1)) {
+      ++heads;
+    }
+    EXPECT_EQ(heads, 1u) << line << " -> " << out[0];
   }
 }
 

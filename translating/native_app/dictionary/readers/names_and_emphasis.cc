@@ -311,6 +311,25 @@ std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& sens
   return chosen;
 }
 
+// Where the German of a hyphened word before a noun is a compound that
+// already ends with that noun's German ("pop-up" before "windows":
+// "Einblend-Fenster"), the two words are that compound once, not the
+// compound and the noun again.
+void HoldCompoundWithItsHead(const std::string& token, const std::string& noun,
+                             const std::string& compound, PhraseTable* table) {
+  const size_t hyphen = compound.rfind('-');
+  if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 >= compound.size()) return;
+  const absl::string_view head = absl::string_view(compound).substr(hyphen + 1);
+  const auto senses = table->find(noun);
+  if (senses == table->end()) return;
+  for (const DecoderTargetAndCost& sense : senses->second) {
+    if (absl::EqualsIgnoreCase(sense.target, head)) {
+      (*table)[absl::StrCat(token, " ", noun)].insert(DecoderTargetAndCost{compound, 0.0f});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 // The candidates of a word of small letters joined by hyphens that the
@@ -349,6 +368,9 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
       cost += 1.0f;
     }
     (*table)[token] = std::move(readings);
+    if (place == HyphenedPlace::kAdjective && i + 1 < tokens.size()) {
+      HoldCompoundWithItsHead(tokens[i], tokens[i + 1], chosen.front(), table);
+    }
   }
 }
 
