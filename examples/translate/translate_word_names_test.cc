@@ -93,8 +93,9 @@ TEST_F(WordNamesProgramTest, FoundNamesComeOutAsWritten) {
 }
 
 // The rule in other places: last, after a comma, asked, after a command's
-// opener, before a colon; and where it keeps nothing: labels of the
-// interface, a verb that commands, title case, a month.
+// opener, before a colon, after a preposition in a sentence-case label;
+// and where it keeps nothing: labels of the interface, a verb that
+// commands, title case, one capitalised word of a label, a month.
 TEST_F(WordNamesProgramTest, NamesOfWordsByTheirPlace) {
   ExpectCases("en", "de",
               {{"The backup runs with Copper Lantern.", {"Copper Lantern"}, {"Kupfer"}},
@@ -102,7 +103,12 @@ TEST_F(WordNamesProgramTest, NamesOfWordsByTheirPlace) {
                {"Is Copper Lantern running?", {"Copper Lantern"}, {"Kupfer"}},
                {"Copper Lantern: the backup is done.", {"Copper Lantern"}, {"Kupfer"}},
                {"Use Copper Lantern for the backup.", {"Copper Lantern"}, {"Use"}},
-               {"Copper Lantern Pro was installed.", {"Copper Lantern Pro"}, {"Kupfer"}}});
+               {"Copper Lantern Pro was installed.", {"Copper Lantern Pro"}, {"Kupfer"}},
+               // An opener the catalogues hold as a label joins the run.
+               {"Paper Ferret is paused.", {"Paper Ferret"}, {"Papier"}},
+               // A label in sentence case: two capitalised words after a
+               // preposition.
+               {"Recent files in Copper Lantern", {"Copper Lantern"}, {"Kupfer"}}});
   // Translated as before: the opener a verb that commands, a label of
   // one word, a title-case label, a label's capitalised word, a month
   // held capitalised.
@@ -111,6 +117,8 @@ TEST_F(WordNamesProgramTest, NamesOfWordsByTheirPlace) {
                {"Open Settings.", {}, {"Settings"}},
                {"Copper Lantern", {}, {"Copper Lantern"}},
                {"Switch to Copper mode", {}, {"Copper"}},
+               {"Recent files in Copper", {}, {"Copper"}},
+               {"Add pages to Reading List", {}, {"Reading List"}},
                {"The backup ran in January.", {"Januar"}, {"January"}}},
               /*reported=*/true);
   ExpectCases("de", "en",

@@ -436,13 +436,17 @@ class WordNameReader {
   std::vector<std::string> Read() {
     std::vector<std::string> found;
     taken_.assign(words_.size(), false);
-    if (english_ && InSentenceCase() && ReadsAsSentences()) {
-      size_t first = 0;
-      for (size_t i = 0; i <= words_.size(); ++i) {
-        if (i < words_.size() && !OpensSentenceAfter(i)) continue;
-        const size_t end = i < words_.size() ? i + 1 : words_.size();
-        if (first < end) ReadRuns(first, end, &found);
-        first = end;
+    if (english_ && InSentenceCase()) {
+      if (ReadsAsSentences()) {
+        size_t first = 0;
+        for (size_t i = 0; i <= words_.size(); ++i) {
+          if (i < words_.size() && !OpensSentenceAfter(i)) continue;
+          const size_t end = i < words_.size() ? i + 1 : words_.size();
+          if (first < end) ReadRuns(first, end, &found);
+          first = end;
+        }
+      } else {
+        ReadLabelRuns(&found);
       }
     }
     ReadNameParts(&found);
@@ -504,13 +508,16 @@ class WordNameReader {
   // A capitalised English word that may be a name's: no closed word, no
   // entry as written ("January"), no label of one word of the catalogues.
   // `held_small` says whether the dictionaries hold it in small letters.
-  bool MayBeNameWord(size_t i, bool* held_small) const {
+  // A sentence's opener that a capitalised word joins is asked with
+  // `label_refuses` false: a catalogue label's word amid a sentence is
+  // one a command names ("Click Save"), which an opener cannot be.
+  bool MayBeNameWord(size_t i, bool* held_small, bool label_refuses = true) const {
     const absl::string_view core = words_[i].core;
     if (!IsCapitalisedWord(core)) return false;
     const std::string lower = Lower(i);
     if (IsClosedEnglishWord(lower) || IsTitleCaseSmallWord(lower) ||
         IsDictionaryWord(state_, core) ||
-        HasMarkerEntry(state_, kLabelMarker, lower)) {
+        (label_refuses && HasMarkerEntry(state_, kLabelMarker, lower))) {
       return false;
     }
     *held_small = IsDictionaryWord(state_, lower);
@@ -590,27 +597,67 @@ class WordNameReader {
     }
   }
 
+  // The end of the run of words that may be a name's from word i (i itself
+  // when it may not) before `end`; `any_held_small` says whether the
+  // dictionaries hold one of them in small letters.
+  size_t RunEnd(size_t i, size_t end, bool* any_held_small, bool label_refuses = true) const {
+    *any_held_small = false;
+    size_t run_end = i;
+    bool held_small = false;
+    while (run_end < end && (run_end == i || JoinedToNext(run_end - 1)) &&
+           MayBeNameWord(run_end, &held_small, label_refuses)) {
+      *any_held_small = *any_held_small || held_small;
+      ++run_end;
+    }
+    return run_end;
+  }
+
   void ReadRuns(size_t first, size_t end, std::vector<std::string>* found) {
     for (size_t i = first + 1; i < end;) {
-      bool held_small = false;
-      if (!MayBeNameWord(i, &held_small)) {
+      bool any_held_small = false;
+      const size_t run_end = RunEnd(i, end, &any_held_small);
+      if (run_end == i) {
         ++i;
         continue;
       }
-      size_t run_end = i + 1;
-      bool any_held_small = held_small;
-      while (run_end < end && JoinedToNext(run_end - 1) && MayBeNameWord(run_end, &held_small)) {
-        any_held_small = any_held_small || held_small;
-        ++run_end;
-      }
       size_t begin = i;
       bool opener_held_small = false;
-      if (i == first + 1 && JoinedToNext(first) && MayBeNameWord(first, &opener_held_small) &&
+      if (i == first + 1 && JoinedToNext(first) &&
+          MayBeNameWord(first, &opener_held_small, /*label_refuses=*/false) &&
           OpenerJoins(first)) {
         begin = first;
       }
       if (any_held_small && !IsKeyAsWritten(begin, run_end)) Add(begin, run_end, found);
       i = run_end;
+    }
+  }
+
+  // In a label in sentence case, two or more capitalised words after a
+  // preposition are a name ("Recent pages in Paper Lantern"), but where
+  // each is a catalogue label ("Add pages to Reading List": the
+  // interface's own); one is the composer's ("Switch to Financial mode").
+  void ReadLabelRuns(std::vector<std::string>* found) {
+    static constexpr absl::string_view kPrepositions[] = {
+        "in", "on", "at", "to", "for", "of", "with", "by", "from", "into", "onto",
+        "over", "under", "via", "about", "through", "within", "without"};
+    for (size_t i = 2; i < words_.size();) {
+      const std::string before = Lower(i - 1);
+      if (!JoinedToNext(i - 1) || !IsSmallLetterWord(words_[i - 1].core) ||
+          std::find(std::begin(kPrepositions), std::end(kPrepositions), before) ==
+              std::end(kPrepositions)) {
+        ++i;
+        continue;
+      }
+      bool any_held_small = false;
+      const size_t run_end = RunEnd(i, words_.size(), &any_held_small, /*label_refuses=*/false);
+      bool any_unlabelled = false;
+      for (size_t k = i; k < run_end; ++k) {
+        any_unlabelled = any_unlabelled || !HasMarkerEntry(state_, kLabelMarker, Lower(k));
+      }
+      if (run_end >= i + 2 && any_held_small && any_unlabelled && !IsKeyAsWritten(i, run_end)) {
+        Add(i, run_end, found);
+      }
+      i = std::max(run_end, i + 1);
     }
   }
 
