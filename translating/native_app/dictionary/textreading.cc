@@ -1023,7 +1023,12 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     }
     if (i + 1 < tokens->size()) {
       const absl::string_view next = reading.TokenText((*tokens)[i + 1]);
-      const bool closes = next == ")" || next == ":" || next == "," || next == "]";
+      // A question mark closes the state only where the name opens the
+      // question or follows a label's colon ("Status: QZX on?"); after a
+      // verb it may close a separable one ("Schalten Sie QZX ein?").
+      const bool opens_question = i < 2 || reading.TokenText((*tokens)[i - 2]) == ":";
+      const bool closes = next == ")" || next == ":" || next == "," || next == "]" ||
+                          (next == "?" && opens_question);
       if (language == "de" ? !closes : !closes && (kArticles->Holds(next) || !HasLetter(next))) {
         continue;
       }

@@ -315,6 +315,11 @@ TEST_F(TextReadingTest, StatesAloneAfterANameAndThePoliteSubject) {
       // A noun phrase after it, or a German particle before a full stop.
       {"en", "Press OK on the dialog.", ""},
       {"de", "Geben Sie die PIN ein.", ""},
+      // A question asks about the state where the name opens it or follows
+      // a label's colon; after a verb the particle is the verb's.
+      {"en", "Garden: QZX off?", "off"},
+      {"de", "PZK ein?", "ein"},
+      {"de", "Schalten Sie PZK ein?", ""},
   };
   for (const auto& c : kCases) {
     const TextReading reading =
