@@ -558,5 +558,15 @@ TEST_F(TextReadingTest, WordsInCapitalsByTheirPlace) {
   }
 }
 
+// A placeholder's letters ("%d") are no text in small letters: the words
+// of a text in capitals around it stress nothing.
+TEST_F(TextReadingTest, PlaceholderMakesNoWordInCapitalsEmphasis) {
+  const TextReading reading =
+      ReadText(english_, "%d FILES: OPEN THE LIST NOW.", "en", {{0, 2, KeptAs::kPlaceholder}});
+  for (const TextToken& token : reading.tokens()) {
+    EXPECT_FALSE(token.emphasis) << reading.TokenText(token);
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict
