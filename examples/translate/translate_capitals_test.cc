@@ -90,6 +90,9 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
                {"DATEN, Bilder und Musik", {"DATA"}, {"DATEN"}},
                {"Alle DATEN drucken", {"DATA"}, {"DATEN"}},
                {"NEUE Liste", {"NEW"}, {"NEUE"}},
+               // Read apart from the word after it, whatever phrase the two
+               // make in small letters.
+               {"Lesen Sie die Liste SEHR genau.", {"VERY"}, {"SEHR"}},
                {"Im Feld TAG steht nichts.", {"TAG"}, {}},
                {"Drücken Sie die Taste ENDE.", {"ENDE"}, {}},
                {"Geben Sie \"NEU\" ein.", {"NEU"}, {}},
@@ -99,6 +102,10 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
               {{"NEW opens a window.", {"NEU"}, {"NEW"}},
                {"Then press YES, please.", {"JA"}, {"YES"}},
                {"Print the list, then choose NEW", {"NEU"}, {"NEW"}},
+               // In a label the composer words: the weight word before its
+               // adjective, never a name joined to the noun.
+               {"VERY old window", {"SEHR"}, {"VERY"}},
+               {"REALLY small list", {"WIRKLICH"}, {"REALLY"}},
                {"The option SIZE is wrong.", {"SIZE"}, {}},
                {"Set the variable PATH first.", {"PATH"}, {}},
                {"Plug in the USB stick and the XKW.", {"USB", "XKW"}, {}}});

@@ -592,8 +592,14 @@ absl::Status TranslateSentences(
       // A label no whole-input answer holds is composed from its words'
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;
+      // An English label's word for weight is read as the word it is, not
+      // as an acronym joined to its noun; German labels in capitals are
+      // worded by the sentence path, which keeps their verb's place.
+      const std::string label = state.src_lang == "en"
+                                    ? LabelWithEmphasisInSmallLetters(sentences[n])
+                                    : std::string(sentences[n]);
       if (whole_texts && !counted &&
-          TranslateOneLabel(state, sentences[n], LabelOrdinals(sentences[n], state.src_lang),
+          TranslateOneLabel(state, label, LabelOrdinals(label, state.src_lang),
                             &before[n], &after[n], &kept, LabelReadingInForce(sentences[n]))) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);

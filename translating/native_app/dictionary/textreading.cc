@@ -9,6 +9,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_replace.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/countreading.h"
@@ -689,6 +690,8 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
   size_t words = 0;
   bool small = false;
   for (const TextToken& token : *tokens) {
+    // A placeholder's letters ("%d") are no text in small letters.
+    if (token.kept == KeptAs::kPlaceholder) continue;
     words += token.letter_case != LetterCase::kNoLetters ? 1 : 0;
     small = small || token.letter_case == LetterCase::kLower ||
             token.letter_case == LetterCase::kCapitalised || token.letter_case == LetterCase::kMixed;
@@ -1023,7 +1026,12 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     }
     if (i + 1 < tokens->size()) {
       const absl::string_view next = reading.TokenText((*tokens)[i + 1]);
-      const bool closes = next == ")" || next == ":" || next == "," || next == "]";
+      // A question mark closes the state only where the name opens the
+      // question or follows a label's colon ("Status: QZX on?"); after a
+      // verb it may close a separable one ("Schalten Sie QZX ein?").
+      const bool opens_question = i < 2 || reading.TokenText((*tokens)[i - 2]) == ":";
+      const bool closes = next == ")" || next == ":" || next == "," || next == "]" ||
+                          (next == "?" && opens_question);
       if (language == "de" ? !closes : !closes && (kArticles->Holds(next) || !HasLetter(next))) {
         continue;
       }
@@ -1446,6 +1454,20 @@ LabelReading LabelReadingInForce(absl::string_view label) {
     }
   }
   return LabelReading::kNounLabel;
+}
+
+std::string LabelWithEmphasisInSmallLetters(absl::string_view label) {
+  const TextReading* reading = ReadingInForce();
+  if (reading == nullptr) return std::string(label);
+  std::vector<std::string> words = absl::StrSplit(label, ' ');
+  for (std::string& word : words) {
+    const bool stressed =
+        std::any_of(reading->tokens().begin(), reading->tokens().end(), [&](const TextToken& token) {
+          return token.emphasis && reading->TokenText(token) == word;
+        });
+    if (stressed) word = InSmallLetters(word);
+  }
+  return absl::StrJoin(words, " ");
 }
 
 std::string InSmallLetters(absl::string_view word) {

@@ -358,6 +358,13 @@ const TextReading* ReadingInForce();
 // or the label opens none of its sentences.
 LabelReading LabelReadingInForce(absl::string_view label);
 
+// `label` with each word the record in force reads as written for weight
+// (TextToken::emphasis) in small letters, so that a composer reads it as
+// the word it is ("VERY large archive": "very large archive"); the
+// capitals go back on its translation after every path. Unchanged where
+// no record is in force.
+std::string LabelWithEmphasisInSmallLetters(absl::string_view label);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_

@@ -315,6 +315,11 @@ TEST_F(TextReadingTest, StatesAloneAfterANameAndThePoliteSubject) {
       // A noun phrase after it, or a German particle before a full stop.
       {"en", "Press OK on the dialog.", ""},
       {"de", "Geben Sie die PIN ein.", ""},
+      // A question asks about the state where the name opens it or follows
+      // a label's colon; after a verb the particle is the verb's.
+      {"en", "Garden: QZX off?", "off"},
+      {"de", "PZK ein?", "ein"},
+      {"de", "Schalten Sie PZK ein?", ""},
   };
   for (const auto& c : kCases) {
     const TextReading reading =
@@ -559,6 +564,16 @@ TEST_F(TextReadingTest, WordsInCapitalsByTheirPlace) {
       }
     }
     EXPECT_TRUE(found) << c.text;
+  }
+}
+
+// A placeholder's letters ("%d") are no text in small letters: the words
+// of a text in capitals around it stress nothing.
+TEST_F(TextReadingTest, PlaceholderMakesNoWordInCapitalsEmphasis) {
+  const TextReading reading =
+      ReadText(english_, "%d FILES: OPEN THE LIST NOW.", "en", {{0, 2, KeptAs::kPlaceholder}});
+  for (const TextToken& token : reading.tokens()) {
+    EXPECT_FALSE(token.emphasis) << reading.TokenText(token);
   }
 }
 

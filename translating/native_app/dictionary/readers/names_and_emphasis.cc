@@ -472,6 +472,47 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
   }
 }
 
+void ReadEmphasisApart(const SentenceReading& s) {
+  const size_t n = std::min({s.tokens.size(), s.written.size(), s.input->size()});
+  for (size_t i = 0; i < n; ++i) {
+    const TextToken* token = s.RecordToken(i);
+    if (token == nullptr || !token->emphasis || token->state) continue;
+    const auto own = s.table->find(s.tokens[i]);
+    if (own == s.table->end()) continue;
+    std::set<std::string> senses;
+    for (const DecoderTargetAndCost& candidate : own->second) {
+      if (!candidate.target.empty() && candidate.target.find(' ') == std::string::npos) {
+        senses.insert(UniLib::ToLower(candidate.target));
+      }
+    }
+    if (senses.empty()) continue;
+    // A phrase of the word with its neighbours keeps its readings that say
+    // one of the word's own senses, where it has any.
+    for (auto phrase = s.table->begin(); phrase != s.table->end();) {
+      const std::vector<absl::string_view> words = absl::StrSplit(phrase->first, ' ');
+      if (words.size() < 2 || std::find(words.begin(), words.end(), s.tokens[i]) == words.end()) {
+        ++phrase;
+        continue;
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> saying;
+      for (const DecoderTargetAndCost& candidate : phrase->second) {
+        for (absl::string_view word : absl::StrSplit(candidate.target, ' ')) {
+          if (senses.count(UniLib::ToLower(word)) != 0) {
+            saying.insert(candidate);
+            break;
+          }
+        }
+      }
+      if (saying.empty()) {
+        phrase = s.table->erase(phrase);
+      } else {
+        phrase->second = std::move(saying);
+        ++phrase;
+      }
+    }
+  }
+}
+
 void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
   if (s.state.src_lang != "en") return;
   const size_t n = std::min(s.tokens.size(), s.written.size());

@@ -20,6 +20,7 @@ constexpr Reader kReaders[] = {
     {ReadEnglishNounsAfterAcronyms, false},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
+    {ReadEmphasisApart, false},
     {KeepAcronymsOfKeys, false},
     {ReadNumberSigns, false},
     {ReadNumbersInWords, false},
