@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
@@ -118,6 +119,20 @@ TEST_F(CodesProgramTest, CodesOptionsLettersAndSymbolsInOtherPositions) {
   ASSERT_EQ(out.size(), 2u) << run.err;
   EXPECT_EQ(WholeOccurrences(out[0], "on/off"), 0u) << out[0];
   EXPECT_EQ(WholeOccurrences(out[1], "a"), 0u) << out[1];
+}
+
+// A word alone after a heading's colon or between pipes is a label: the
+// interface's sense of it, not a sentence's ("Bearbeiten": "edit", never
+// "tool").
+TEST_F(CodesProgramTest, LabelsAfterAHeadingOrBetweenPipes) {
+  ProgramRun run;
+  const std::vector<std::string> out = TranslateLines(
+      "de", {"Ansicht: Bearbeiten", "Bearbeiten | Ansicht", "Werkzeug: Bearbeiten | Suchen"}, &run);
+  ASSERT_EQ(out.size(), 3u) << run.err;
+  for (const std::string& line : out) {
+    EXPECT_TRUE(absl::StrContains(absl::AsciiStrToLower(line), "edit")) << line;
+    EXPECT_FALSE(absl::StrContains(line, "tool |")) << line;
+  }
 }
 
 }  // namespace

@@ -536,6 +536,20 @@ void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
   }
 }
 
+void ReadLabelsAfterHeadings(const SentenceReading& s) {
+  const size_t n = std::min(s.tokens.size(), s.written.size());
+  const auto joins_labels = [](const std::string& token) {
+    return token == ":" || token == "|";
+  };
+  for (size_t i = 1; i < n; ++i) {
+    if (!joins_labels(s.tokens[i - 1]) || !HasLetter(s.written[i]) ||
+        (i + 1 < n && !joins_labels(s.tokens[i + 1]))) {
+      continue;
+    }
+    PreferInterfaceSense(s.state, s.written[i], s.tokens[i], s.table);
+  }
+}
+
 void JoinHyphenedEnglishWords(OfflineDecoderBase::SourceTokens* source) {
   std::vector<std::pair<int, int>>& spans = source->spans;
   std::vector<std::string>& tokens = source->tokens;

@@ -18,6 +18,7 @@ constexpr Reader kReaders[] = {
     {AddHyphenedWordsHeldWhole, true},
     {ReadGermanHyphenCompounds, true},
     {ReadEnglishNounsAfterAcronyms, false},
+    {ReadLabelsAfterHeadings, false},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
     {ReadEmphasisApart, false},

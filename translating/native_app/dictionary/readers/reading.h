@@ -156,6 +156,10 @@ void ReadGermanHyphenCompounds(const SentenceReading& s);
 // An English noun after an acronym names a thing of the interface ("VTQ
 // settings"): of its senses, the one the interface gives the word leads.
 void ReadEnglishNounsAfterAcronyms(const SentenceReading& s);
+// A word alone after a heading's colon or between pipes is a label
+// ("Menü: Bearbeiten", "Datei | Bearbeiten"): the interface's sense of it
+// leads.
+void ReadLabelsAfterHeadings(const SentenceReading& s);
 // A word written in capitals for weight (TextToken::emphasis) is said in
 // its own senses: a phrase with its neighbours that says none of them
 // would bury its weight ("SEHR genau": "VERY closely", not "narrowly").
