@@ -745,6 +745,8 @@ bool HoldsAlnum(absl::string_view core) {
 }
 
 absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
+  // A possessive may leave no owner before it ("'s" after closers alone).
+  if (core.empty()) return absl::nullopt;
   if (core[0] == '#' && IsHandle(core)) return KeptWordKind::kHandle;
   if (core.find('@') != absl::string_view::npos) {
     absl::string_view address = core;

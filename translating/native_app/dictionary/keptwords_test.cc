@@ -226,7 +226,9 @@ TEST(KeptWordInTest, WordsStayWords) {
            // Possessives of words; acronyms joined to words.
            "user's", "it\u2019s", "USB-Stick", "HP-Datei",
            // Dots, wildcards and number signs that make no name.
-           "...and", ".5", "..x", ".x.", "report*", "*", "#1", "#", "#-"}) {
+           "...and", ".5", "..x", ".x.", "report*", "*", "#1", "#", "#-",
+           // A possessive after closers alone owns nothing.
+           "}'s", "\u201D's"}) {
     EXPECT_EQ(KeptOf(word), "") << word;
   }
 }
