@@ -1962,6 +1962,9 @@ class GermanLabel {
     if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 >= word.size()) return false;
     const std::string first = word.substr(0, hyphen);
     const std::string rest = word.substr(hyphen + 1);
+    // Three parts at most ("USB-DNS-Server"): each part reads the tail
+    // after it again.
+    if (std::count(word.begin(), word.end(), '-') > 2) return false;
     if (IsAcronymShaped(first, /*digits=*/false)) {
       const size_t kept_before = kept_.size();
       std::vector<std::string> head;
