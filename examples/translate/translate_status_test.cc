@@ -822,7 +822,7 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
 
 // A command opens with its verb sense, not its noun sense: the verb the
 // command labels its first word opens teach ("End Process": "Prozess
-// beenden", "Type a Name": "Namen eingeben"), though the package reads
+// beenden", "Type a Code": "Code eingeben"), though the package reads
 // the word as a noun elsewhere, or the dictionaries' infinitive; so does
 // each command "and" joins to it, and a German command's English opener
 // ("Berichten Sie": "Report"). A word no package sense or label makes a

@@ -202,7 +202,7 @@ bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
       sentence->command_label) {
     return false;
   }
-  // A label's wording ("Filter Through Command", "Last Four Hours") stays
+  // A label's wording ("Filter By Date", "Last Few Days") stays
   // the labels' to read; a verb that makes a phrasal verb with the word
   // after it is read with it ("fill in").
   const size_t n = std::min(s.tokens.size(), s.numbers.size());
