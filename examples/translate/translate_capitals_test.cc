@@ -18,19 +18,7 @@ namespace {
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
-
-// Whether `word` stands in `text` as a whole word, as written.
-bool HoldsWord(const std::string& text, const std::string& word) {
-  size_t at = text.find(word);
-  while (at != std::string::npos) {
-    const size_t end = at + word.size();
-    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
-    const bool closed = end == text.size() || !absl::ascii_isalnum(text[end]);
-    if (open && closed) return true;
-    at = text.find(word, at + 1);
-  }
-  return false;
-}
+using program_testing::WholeOccurrences;
 
 struct CapitalsCase {
   std::string line;
@@ -58,10 +46,10 @@ class CapitalsProgramTest : public ::testing::Test {
     EXPECT_EQ(run.err, "");
     for (size_t i = 0; i < cases.size() && i < out.size(); ++i) {
       for (const std::string& word : cases[i].held) {
-        EXPECT_TRUE(HoldsWord(out[i], word)) << lines[i] << " -> " << out[i] << ": " << word;
+        EXPECT_GT(WholeOccurrences(out[i], word), 0u) << lines[i] << " -> " << out[i] << ": " << word;
       }
       for (const std::string& word : cases[i].not_held) {
-        EXPECT_FALSE(HoldsWord(out[i], word)) << lines[i] << " -> " << out[i] << ": " << word;
+        EXPECT_EQ(WholeOccurrences(out[i], word), 0u) << lines[i] << " -> " << out[i] << ": " << word;
       }
     }
   }

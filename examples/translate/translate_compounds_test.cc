@@ -20,19 +20,7 @@ namespace {
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
-
-// Whether `word` stands in `text` as a whole word (or words), as written.
-bool HoldsWordsAsWritten(const std::string& text, const std::string& word) {
-  size_t at = text.find(word);
-  while (at != std::string::npos) {
-    const size_t end = at + word.size();
-    const bool open = at == 0 || !absl::ascii_isalnum(text[at - 1]);
-    const bool closed = end == text.size() || !absl::ascii_isalnum(text[end]);
-    if (open && closed) return true;
-    at = text.find(word, at + 1);
-  }
-  return false;
-}
+using program_testing::WholeOccurrences;
 
 struct CompoundCase {
   std::string line;
@@ -68,10 +56,10 @@ class CompoundsProgramTest : public ::testing::Test {
     ASSERT_EQ(out.size(), cases.size()) << run.err;
     for (size_t i = 0; i < cases.size(); ++i) {
       for (const std::string& word : cases[i].held) {
-        EXPECT_TRUE(HoldsWordsAsWritten(out[i], word)) << lines[i] << " -> " << out[i] << ": " << word;
+        EXPECT_GT(WholeOccurrences(out[i], word), 0u) << lines[i] << " -> " << out[i] << ": " << word;
       }
       for (const std::string& word : cases[i].not_held) {
-        EXPECT_FALSE(HoldsWordsAsWritten(out[i], word)) << lines[i] << " -> " << out[i] << ": " << word;
+        EXPECT_EQ(WholeOccurrences(out[i], word), 0u) << lines[i] << " -> " << out[i] << ": " << word;
       }
     }
   }
