@@ -22,8 +22,8 @@ namespace {
 namespace acronym_forms {
 
 using ::lingoweave::examples::program_testing::WholeOccurrences;
-using programs_run::RunPrograms;
-using programs_run::Written;
+using programs_run::FaultedOutputs;
+using programs_run::JudgedLine;
 
 // Acronyms of two capitals whose small letters the package reads as a
 // word or that it expands, with the words a reading of them would give.
@@ -79,11 +79,6 @@ std::vector<Frame> Frames(bool english) {
 
 // A line and the judge of what comes out of it; the judge says what is
 // wrong, or "".
-struct JudgedLine {
-  std::string text;
-  std::function<std::string(const std::string&)> fault;
-};
-
 // The judge of a frame filled with an acronym: what it keeps stands once
 // as written, no misreading stands, the state word stands.
 std::function<std::string(const std::string&)> KeptJudge(std::string kept, std::string state,
@@ -117,23 +112,10 @@ std::vector<JudgedLine> Lines(bool english) {
 TEST(AcronymsPropertyTest, EveryAcronymFormComesOutAsWritten) {
   for (const bool english : {true, false}) {
     const std::vector<JudgedLine> lines = Lines(english);
-    std::vector<std::string> texts;
-    for (const JudgedLine& line : lines) texts.push_back(line.text);
     std::string failure;
-    const std::vector<Written> written = RunPrograms(english ? "en" : "de", texts, &failure);
+    const std::vector<std::string> wrong =
+        FaultedOutputs(english ? "en" : "de", lines, &failure);
     ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_EQ(written.size(), 3u);
-    std::vector<std::string> wrong;
-    for (const Written& run : written) {
-      ASSERT_EQ(run.out.size(), lines.size()) << run.program;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string fault = lines[i].fault(run.out[i]);
-        if (!fault.empty()) {
-          wrong.push_back(absl::StrCat(run.program, ": ", lines[i].text, " -> ", run.out[i],
-                                       " (", fault, ")"));
-        }
-      }
-    }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << 3 * lines.size() << " outputs from "
                                << (english ? "English" : "German") << ":\n"
                                << absl::StrJoin(wrong, "\n");

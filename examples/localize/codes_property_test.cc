@@ -21,8 +21,8 @@
 namespace lingoweave::localize {
 namespace {
 
-using programs_run::RunPrograms;
-using programs_run::Written;
+using programs_run::FaultedOutputs;
+using programs_run::JudgedLine;
 
 // Codes, options and letters, each in every frame of its language.
 const std::vector<std::string>& Tokens() {
@@ -81,11 +81,6 @@ using ::lingoweave::examples::program_testing::WholeOccurrences;
 
 // A line and the judge of what comes out of it; the judge says what is
 // wrong, or "".
-struct JudgedLine {
-  std::string text;
-  std::function<std::string(const std::string&)> fault;
-};
-
 std::vector<JudgedLine> Lines(bool english) {
   std::vector<JudgedLine> lines;
   const auto kept_once = [](std::string token) {
@@ -132,23 +127,10 @@ std::vector<JudgedLine> Lines(bool english) {
 TEST(CodesPropertyTest, EveryCodeOptionLetterSymbolAndLabelComesOutRight) {
   for (const bool english : {true, false}) {
     const std::vector<JudgedLine> lines = Lines(english);
-    std::vector<std::string> texts;
-    for (const JudgedLine& line : lines) texts.push_back(line.text);
     std::string failure;
-    const std::vector<Written> written = RunPrograms(english ? "en" : "de", texts, &failure);
+    const std::vector<std::string> wrong =
+        FaultedOutputs(english ? "en" : "de", lines, &failure);
     ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_EQ(written.size(), 3u);
-    std::vector<std::string> wrong;
-    for (const Written& run : written) {
-      ASSERT_EQ(run.out.size(), lines.size()) << run.program;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string fault = lines[i].fault(run.out[i]);
-        if (!fault.empty()) {
-          wrong.push_back(absl::StrCat(run.program, ": ", lines[i].text, " -> ", run.out[i],
-                                       " (", fault, ")"));
-        }
-      }
-    }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << 3 * lines.size() << " outputs from "
                                << (english ? "English" : "German") << ":\n"
                                << absl::StrJoin(wrong, "\n");

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -127,6 +128,40 @@ inline std::vector<Written> RunPrograms(const std::string& from,
 
 // The outcome of every line through every program of one direction: the
 // counts printed, the lines changed silently returned.
+// A line and its judge: what is wrong with an output, empty where it is
+// right.
+struct JudgedLine {
+  std::string text;
+  std::function<std::string(const std::string&)> fault;
+};
+
+// Each output of the three runs over `lines` that its judge faults, as
+// "program: line -> output (fault)"; `failure` as RunPrograms says.
+inline std::vector<std::string> FaultedOutputs(const std::string& from,
+                                               const std::vector<JudgedLine>& lines,
+                                               std::string* failure) {
+  std::vector<std::string> texts;
+  for (const JudgedLine& line : lines) texts.push_back(line.text);
+  const std::vector<Written> written = RunPrograms(from, texts, failure);
+  if (written.size() != 3) absl::StrAppend(failure, written.size(), " runs, not 3; ");
+  std::vector<std::string> wrong;
+  for (const Written& run : written) {
+    if (run.out.size() != lines.size()) {
+      absl::StrAppend(failure, run.program, ": ", run.out.size(), " lines out of ",
+                      lines.size(), "; ");
+      continue;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string fault = lines[i].fault(run.out[i]);
+      if (!fault.empty()) {
+        wrong.push_back(
+            absl::StrCat(run.program, ": ", lines[i].text, " -> ", run.out[i], " (", fault, ")"));
+      }
+    }
+  }
+  return wrong;
+}
+
 }  // namespace lingoweave::localize::programs_run
 
 #endif  // LINGOWEAVE_EXAMPLES_LOCALIZE_PROGRAMS_RUN_TESTING_H_
