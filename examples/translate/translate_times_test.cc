@@ -652,7 +652,7 @@ TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
       TranslateLines("de", "en", read("translate_de_en_count_in_capitals_plural_or_number_lost.txt"));
   ASSERT_EQ(capitals.size(), 3u);
   EXPECT_EQ(capitals[0], "TWENTY-EIGHT ROOMS");
-  EXPECT_TRUE(absl::EndsWith(capitals[1], " NINE HUNDRED SIXTY MISTAKES.")) << capitals[1];
+  EXPECT_EQ(capitals[1], "THERE ARE NINE HUNDRED SIXTY MISTAKES.");
   EXPECT_EQ(capitals[2], "THIRTY FILES");
 
   ExpectContains("en", "de",
@@ -672,6 +672,20 @@ TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
                   {"ES SIND NEUNUNDNEUNZIG ORDNER.", "NINETY-NINE FOLDERS"},
                   {"Seite eins", "One"},
                   {"Du hast noch 4 Bilder \u00fcbrig.", "have 4 images left."}});
+}
+
+// "es gibt" is "there is" or "there are" by what follows; asked or after a
+// fronted word the verb keeps its place before "there"; an "es" that is an
+// object stays one.
+TEST_F(TimesProgramTest, WhatThereIsTakesTheNumberOfWhatFollows) {
+  EXPECT_EQ(TranslateLines("de", "en",
+                           {"Heute gibt es vier neue Bilder.", "Gibt es zwei Ordner?",
+                            "Gibt es ein Bild?", "Es gab 12 Ordner.", "Es gibt ein paar Bilder.",
+                            "Es gibt ein Bild."}),
+            (std::vector<std::string>{"Today there are four new images.", "Are there two folders?",
+                                      "Is there a picture?", "There were 12 folders.",
+                                      "There are a few images.", "There is a picture."}));
+  ExpectContains("de", "en", {{"Sie gibt es ihrem Bruder.", "gives it"}});
 }
 
 }  // namespace

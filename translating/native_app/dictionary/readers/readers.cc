@@ -36,6 +36,7 @@ constexpr Reader kReaders[] = {
     {ReadStatesAfterNames, false},
     {ReadCorrelativeNegations, false},
     {ReadTimesAndCounts, false},
+    {ReadGermanThereIs, false},
     // Before the participles: the passive's participle is read with its
     // auxiliary.
     {ReadGermanWerden, false},

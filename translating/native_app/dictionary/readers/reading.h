@@ -145,6 +145,7 @@ void ReadNumberSigns(const SentenceReading& s);
 std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
                                absl::string_view language);
 void ReadGermanNumbers(const SentenceReading& s);
+void ReadGermanThereIs(const SentenceReading& s);
 
 // names_and_emphasis.cc
 void AddHyphenedWordsHeldWhole(const SentenceReading& s);

@@ -1005,5 +1005,64 @@ void ReadGermanNumbers(const SentenceReading& s) {
   }
 }
 
+// German says what there is with "es gibt", English with "there is" and
+// "there are", by the number of what follows: "Es gibt drei Fehler" is
+// "There are three mistakes". Verb first, as asked or after a fronted word,
+// the verb stays before "there" ("Gibt es einen Fehler?": "Is there a
+// mistake?", "Hier gibt es zwei Dateien": "Here there are two files").
+// A count or quantifier of more than one makes the plural, an article the
+// singular.
+void ReadGermanThereIs(const SentenceReading& s) {
+  if (s.state.src_lang != "de" || s.state.trg_lang != "en") return;
+  const std::vector<std::string>& tokens = s.tokens;
+  const size_t n = std::min({tokens.size(), s.written.size(), s.numbers.size(), s.input->size()});
+  const std::vector<std::string> sentence(s.written.begin(), s.written.begin() + n);
+  const auto respelt_already = [&](size_t k) { return (*s.input)[k].second != tokens[k]; };
+  const auto opens_clause = [&](size_t k) {
+    return k == 0 || !HasLetter(sentence[k - 1]) ||
+           IsOneOfWords({"und", "oder", "aber", "denn", "sondern"}, sentence[k - 1]);
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const bool past = IsOneOfWords({"gab"}, sentence[i]);
+    if (!past && !IsOneOfWords({"gibt"}, sentence[i])) continue;
+    const bool es_first = i > 0 && IsOneOfWords({"es"}, sentence[i - 1]) && opens_clause(i - 1);
+    const bool es_after = !es_first && IsOneOfWords({"es"}, sentence[i + 1]);
+    if (!es_first && !es_after) continue;
+    const size_t es = es_first ? i - 1 : i + 1;
+    const size_t what = es_first ? i + 1 : i + 2;
+    if (what >= n || respelt_already(i) || respelt_already(es)) continue;
+    // What there is opens with a count, a quantifier or an indefinite
+    // article in the accusative; "es" before anything else is an object
+    // ("Er gibt es mir").
+    int number = 0;
+    if (CountAt(sentence, what, "de").few) {
+      number = 1;
+    } else if (IsCountInDigits(sentence[what])) {
+      number = CountOfToken(sentence[what], "de") == Count::kOne ? -1 : 1;
+    } else if (IsOneOfWords({"ein", "einen", "eine", "kein", "keinen"}, sentence[what])) {
+      number = -1;
+    } else if (!IsOneOfWords({"einem", "einer", "eines"}, sentence[what])) {
+      number = GermanNumberBefore(sentence[what]) > 0 ? 1 : 0;
+    }
+    if (number == 0) continue;
+    const std::string verb = number > 0 ? (past ? "were" : "are") : (past ? "was" : "is");
+    const auto capital = [&](size_t k, absl::string_view word) {
+      return OpensWithCapital(sentence[k]) ? WithFirstLetter(word, true) : std::string(word);
+    };
+    if (es_first) {
+      Respell(es, {DecoderTargetAndCost{capital(es, "there"), 0.0f}}, s.input, s.table,
+              s.respelt);
+      Respell(i, {DecoderTargetAndCost{verb, 0.0f}}, s.input, s.table, s.respelt);
+    } else if (opens_clause(i)) {
+      Respell(i, {DecoderTargetAndCost{capital(i, verb), 0.0f}}, s.input, s.table, s.respelt);
+      Respell(es, {DecoderTargetAndCost{"there", 0.0f}}, s.input, s.table, s.respelt);
+    } else {
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+      Respell(es, {DecoderTargetAndCost{absl::StrCat("there ", verb), 0.0f}}, s.input, s.table,
+              s.respelt);
+    }
+  }
+}
+
 }  // namespace readers
 }  // namespace translating::native_app::mergeddict
