@@ -968,7 +968,15 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
         {"Sie wird \u00c4rztin.", {"She becomes a "}, kFutureWords},
         {"Der Tag wird kalt.", {" is getting cold"}, {}},
         {"Es wird kalt.", {"It's getting cold."}, {}},
-        {"Das wird teuer.", {"That will be "}, {}}}},
+        {"Das wird teuer.", {"That will be "}, {}},
+        // A placeholder subject after the verb, with a word before the
+        // participle too; asked verb first.
+        {"Jeden Abend wird %s gedruckt.", {"%s is printed"}, kFutureWords},
+        {"Bald werden {count} Bilder gedruckt.", {"{count} images will be printed"}, {}},
+        {"Gleich wird %s neu gedruckt.", {"%s is "}, kFutureWords},
+        {"Wird die Liste gedruckt?", {"Is the list printed?"}, kFutureWords},
+        {"Wird der Tag kalt?", {"Will the day get cold?"}, {}},
+        {"Wird das teuer?", {"Will that be "}, {}}}},
   };
   const auto holds_word = [](const std::string& out, absl::string_view word) {
     for (absl::string_view token :

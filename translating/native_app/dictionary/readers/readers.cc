@@ -39,6 +39,7 @@ constexpr Reader kReaders[] = {
     {ReadGermanThereIs, false},
     // Before the participles: the passive's participle is read with its
     // auxiliary.
+    {ReadGermanWerdenAcrossKeptSubjects, true},
     {ReadGermanWerden, false},
     {ReadParticiples, false},
     {ReadEnglishPerfects, false},

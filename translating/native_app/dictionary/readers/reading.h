@@ -131,6 +131,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s);
 void ReadGermanFamiliarImperatives(const SentenceReading& s);
 
 // tense_and_word_class.cc
+void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s);
 void ReadGermanWerden(const SentenceReading& s);
 void ReadParticiples(const SentenceReading& s);
 void ReadEnglishPerfects(const SentenceReading& s);

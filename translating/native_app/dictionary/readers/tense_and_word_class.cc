@@ -379,6 +379,129 @@ void ReadParticiples(const SentenceReading& s) {
   }
 }
 
+namespace {
+
+// A placeholder cuts the decoder's runs: "Jede Nacht wird %s gelöscht"
+// reaches the readers as "Jede Nacht wird" and "gelöscht.", and the record
+// joins them again. Where record token `verb` is "wird" or "werden" after
+// other words of its clause (the subject follows it), before a kept subject
+// and words that end the clause with a participle in small letters ("%s
+// gelöscht", "%s neu gestartet und …"), the participle's token; else 0.
+size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t verb) {
+  const std::vector<TextToken>& tokens = record.tokens();
+  if (verb + 2 >= tokens.size()) return 0;
+  const TextSentence& sentence = record.SentenceOf(verb);
+  if (verb == sentence.first_token || verb + 2 >= sentence.end_token ||
+      EndsClauseMark(record.TokenText(verb - 1)) ||
+      !IsOneOfWords({"wird", "werden"}, record.TokenText(verb)) ||
+      tokens[verb + 1].kept == KeptAs::kNotKept) {
+    return 0;
+  }
+  size_t end = verb + 2;
+  while (end < sentence.end_token && !EndsClauseMark(record.TokenText(end)) &&
+         !IsOneOfWords({"und", "oder", "aber"}, record.TokenText(end))) {
+    if (tokens[end].kept != KeptAs::kNotKept) return 0;
+    ++end;
+  }
+  // At most an adverb before the participle ("neu gestartet").
+  if (end == verb + 2 || end > verb + 4) return 0;
+  const absl::string_view participle = record.TokenText(end - 1);
+  if (participle != absl::AsciiStrToLower(participle) || !HasParticipleShape(participle, "de")) {
+    return 0;
+  }
+  return end - 1;
+}
+
+// The English sense of German participle k of the reading's run: a
+// status's (ParticipleSense), else the table's participle reading of least
+// cost; none for a word of another shape ("kalt" is no participle).
+std::string GermanParticipleSense(const SentenceReading& s, size_t k) {
+  const std::vector<std::string>& tokens = s.tokens;
+  std::string sense;
+  const std::string lower = absl::AsciiStrToLower(tokens[k]);
+  if (!HasParticipleShape(lower, "de") || lower != tokens[k] || s.numbers[k] == 0 ||
+      (*s.input)[k].second != tokens[k]) {
+    return sense;
+  }
+  const std::vector<std::string> status_sense =
+      ParticipleSense(s.state, lower, "de", /*dictionaries=*/true);
+  if (status_sense.size() == 1) return status_sense[0];
+  const std::set<std::string> participles = SensesOfPart(s.state, s.numbers[k], "participle");
+  const auto found = s.table->find(tokens[k]);
+  if (found == s.table->end()) return sense;
+  float least = std::numeric_limits<float>::max();
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    if (candidate.cost != kWholeInputCost && candidate.cost < least &&
+        participles.count(candidate.target) != 0) {
+      least = candidate.cost;
+      sense = candidate.target;
+    }
+  }
+  return sense;
+}
+
+// Whether token k of the run opens a question of the record.
+bool OpensRecordQuestion(const SentenceReading& s, size_t k) {
+  const TextSentence* sentence = s.RecordSentence(k);
+  return sentence != nullptr && sentence->asked &&
+         static_cast<size_t>((*s.in_record)[k]) == FirstWordOf(*s.reading, *sentence);
+}
+
+}  // namespace
+
+// Across a kept subject ("Jede Nacht wird %s gelöscht", a run of its own
+// each side of the placeholder) the verb's run says nothing, the
+// participle's run the whole passive after the subject.
+void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
+  if (s.state.src_lang != "de" || s.state.trg_lang != "en" || s.reading == nullptr ||
+      s.in_record == nullptr) {
+    return;
+  }
+  const std::vector<std::string>& tokens = s.tokens;
+  const size_t n = std::min({tokens.size(), s.numbers.size(), s.input->size()});
+  if (n == 0) return;
+  const auto set = [&s](size_t k, std::string reading) {
+    Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}}, s.input, s.table, s.respelt);
+  };
+  if (s.RecordToken(n - 1) != nullptr &&
+      ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[n - 1]) != 0 &&
+      (*s.input)[n - 1].second == tokens[n - 1]) {
+    set(n - 1, "");
+  }
+  const int at = s.RecordToken(0) != nullptr ? (*s.in_record)[0] : -1;
+  if (at < 2) return;
+  const size_t participle = ParticipleAfterWerdenAndKeptSubject(*s.reading, at - 2);
+  const size_t last = participle - at;
+  if (participle == 0 || last >= n || (*s.in_record)[last] != static_cast<int>(participle)) {
+    return;
+  }
+  const std::string sense = GermanParticipleSense(s, last);
+  if (sense.empty()) return;
+  const TextSentence& sentence = s.reading->SentenceOf(at);
+  bool future = false;
+  for (size_t k = sentence.first_token; k + 2 < static_cast<size_t>(at); ++k) {
+    future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.reading->TokenText(k)));
+  }
+  const bool singular = IsOneOfWords({"wird"}, s.reading->TokenText(at - 2));
+  const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
+  if (last == 0) {
+    set(0, absl::StrCat(auxiliary, " ", sense));
+    return;
+  }
+  // The auxiliary right after the subject, before the adverb.
+  const auto found = s.table->find((*s.input)[0].second);
+  if (found == s.table->end() || (*s.input)[0].second != tokens[0]) return;
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
+      readings.insert({absl::StrCat(auxiliary, " ", candidate.target), candidate.cost});
+    }
+  }
+  if (readings.empty()) return;
+  Respell(0, std::move(readings), s.input, s.table, s.respelt);
+  set(last, sense);
+}
+
 // German "wird" and "werden" before the end of their clause say two
 // things. With a past participle ending the clause they are the passive:
 // the present ("Die Datei wird jede Nacht gesichert": "The file is saved
@@ -426,7 +549,69 @@ void ReadGermanWerden(const SentenceReading& s) {
                          "sobald", "während", "falls"},
                         tokens[k]);
   };
+  const auto participle_sense = [&s](size_t k) { return GermanParticipleSense(s, k); };
+  const auto opens_question = [&s](size_t k) { return OpensRecordQuestion(s, k); };
+  // Asked verb first, the passive keeps its auxiliary first: "Wird die
+  // Datei gelöscht?" is "Is the file deleted?".
+  const auto ask_passive = [&](size_t verb, size_t participle, bool singular, bool future) {
+    const std::string sense = participle_sense(participle);
+    if (sense.empty()) return false;
+    set(verb, future ? "Will" : singular ? "Is" : "Are");
+    Respell(participle, {DecoderTargetAndCost{future ? absl::StrCat("be ", sense) : sense, 0.0f}},
+            input, table, respelt);
+    return true;
+  };
   for (size_t i = 0; i + 1 < n; ++i) {
+    if (IsOneOfWords({"wird", "werden"}, tokens[i]) && (*input)[i].second == tokens[i] &&
+        opens_question(i)) {
+      size_t last = i + 1;
+      while (last + 1 < n && !EndsClauseMark(tokens[last + 1])) ++last;
+      bool future = false;
+      for (size_t k = i + 1; k < last; ++k) {
+        future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(tokens[k]));
+      }
+      if (last > i + 1 && (*input)[last].second == tokens[last] &&
+          ask_passive(i, last, IsOneOfWords({"wird"}, tokens[i]), future)) {
+        continue;
+      }
+      // With one adjective or noun after the subject it asks what lies
+      // ahead: "Wird es dunkel?" is "Will it get dark?", "Wird er Lehrer?"
+      // "Will he become a teacher?".
+      if (last >= i + 2 && last <= i + 4 && (*input)[last].second == tokens[last] &&
+          numbers[last] != 0 &&
+          !IsGermanModal(tokens[last]) && !IsGermanAuxiliary(tokens[last])) {
+        const bool noun = OpensWithCapital(tokens[last]) && HasNounSense(state, numbers[last]);
+        // A pronoun that points asks what it will be ("Wird das
+        // schwierig?": "Will that be difficult?").
+        const bool demonstrative =
+            last == i + 2 && IsOneOfWords({"das", "dies", "dieses"}, tokens[i + 1]);
+        const std::set<std::string> senses =
+            SensesOfPart(state, numbers[last], noun ? "noun" : "adjective");
+        const auto found = table->find(tokens[last]);
+        std::set<DecoderTargetAndCost, CompareTandC> readings;
+        if (found != table->end()) {
+          for (const DecoderTargetAndCost& candidate : found->second) {
+            if (candidate.cost == kWholeInputCost || candidate.target.empty() ||
+                senses.count(candidate.target) == 0) {
+              continue;
+            }
+            const bool vowel = absl::string_view("aeiouAEIOU").find(candidate.target[0]) !=
+                               absl::string_view::npos;
+            readings.insert({absl::StrCat(demonstrative ? "be "
+                                          : noun        ? (vowel ? "become an " : "become a ")
+                                                        : "get ",
+                                          candidate.target),
+                             candidate.cost});
+          }
+        }
+        if (!readings.empty()) {
+          set(i, "Will");
+          if (demonstrative) set(i + 1, "that");
+          SetReadings(last, tokens, n, std::move(readings), input, table, respelt);
+          continue;
+        }
+      }
+    }
     const bool singular = tokens[i] == "wird";
     if ((!singular && tokens[i] != "werden") ||
         (*input)[i].second != tokens[i] ||
@@ -466,33 +651,7 @@ void ReadGermanWerden(const SentenceReading& s) {
                   !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
-    const std::string lower = absl::AsciiStrToLower(tokens[last]);
-    // The participle's English sense: a status's (ParticipleSense), else
-    // the table's participle reading of least cost; none for a word of
-    // another shape ("kalt" is no participle).
-    std::string sense;
-    if (HasParticipleShape(lower, "de") && lower == tokens[last] &&
-        numbers[last] != 0 && (*input)[last].second == tokens[last]) {
-      const std::vector<std::string> status_sense =
-          ParticipleSense(state, lower, "de", /*dictionaries=*/true);
-      if (status_sense.size() == 1) {
-        sense = status_sense[0];
-      } else {
-        const std::set<std::string> participles =
-            SensesOfPart(state, numbers[last], "participle");
-        const auto found = table->find(tokens[last]);
-        float least = std::numeric_limits<float>::max();
-        if (found != table->end()) {
-          for (const DecoderTargetAndCost& candidate : found->second) {
-            if (candidate.cost != kWholeInputCost && candidate.cost < least &&
-                participles.count(candidate.target) != 0) {
-              least = candidate.cost;
-              sense = candidate.target;
-            }
-          }
-        }
-      }
-    }
+    const std::string sense = participle_sense(last);
     if (!sense.empty()) {
       bool future = false;
       for (size_t k = clause_start; k < last; ++k) {
