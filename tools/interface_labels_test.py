@@ -408,6 +408,20 @@ class LabelFormTest(unittest.TestCase):
             interface_labels.VERB], ['streichen', interface_labels.COMMAND])
         self.assertNotIn('paint', lexicon.opener_verbs())
 
+    def test_label_uses_count_wordings_and_modified_head_nouns(self):
+        # "Sow" opens two commands and three noun labels, each wording
+        # once however many packages hold it; it modifies the head noun of
+        # two ("Saatplan", "Saatzeit"), not of a phrase of its own ("Aussaat
+        # von Hand"). "List" ends commands and noun labels and opens none.
+        uses = lexicon_of(PAIRS + [
+            ('Sow by Hand', 'Aussaat von Hand', 'a'),
+            ('Sow Plan', 'Saatplan', 'a'), ('Sow Plan', 'Saatplan', 'b'),
+            ('Sow Time', 'Saatzeit', 'c'),
+        ]).label_uses()
+        self.assertEqual(uses['sow'], [2, 3, 0, 0, 2])
+        self.assertEqual(uses['paint'], [4, 0, 0, 0, 0])
+        self.assertEqual(uses['list'], [0, 0, 2, 3, 0])
+
     def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
         # "Jetzt streichen" opens with the adverb only as every command
         # without an object does: before an object it stays after it.

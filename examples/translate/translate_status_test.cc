@@ -1015,10 +1015,14 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
 // Labels of a verb-like opener and a noun come out as the catalogues' counts
 // read them (the demo package's): a noun label with no German verb of the
 // opener, first or last ("Scanergebnisse", not "Ergebnisse scannen"); a
-// command label with its infinitive last. Of the found lines the counts
-// read three as commands: their openers open commands in over 9 of 10 of
-// their labels ("copy"), or neither they nor their heads tell enough.
-// Judged by the German verbs this test lists for the openers.
+// command label with its infinitive last. An opener that modifies head
+// nouns in two-word noun labels more than half as often as it commands
+// ("search") makes a noun label of a head the catalogues do not use. Of the
+// found lines the counts still read two as commands: "copy" opens commands
+// in over 9 of 10 of its labels, and "crop" opens none of two words before
+// a head that ends commands about as often as noun labels ("ratio"); no
+// count tells them from commands the catalogues hold. Judged by the German
+// verbs this test lists for the openers.
 TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   const std::vector<std::string> kOpenerVerbs = {
       "kopieren", "suchen",      "scannen",         "hochladen",     "zuschneiden",
@@ -1035,26 +1039,20 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   // Each found line, with the verb its command label ends with, or "" for
   // a noun label.
   const std::map<std::string, std::string> kFound = {
-      {"Copy Progress", "kopieren"},     {"Search Scope", "suchen"},
+      {"Copy Progress", "kopieren"},     {"Search Scope", ""},
       {"Scan Results", ""},              {"Upload Limit", ""},
       {"Crop Ratio", "zuschneiden"}};
   const std::vector<std::string> found = absl::StrSplit(
       ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
                                  "/translate_en_de_noun_label_read_as_command.txt")),
       '\n', absl::SkipEmpty());
-  // Of the commands, those whose counts lie near the bound, with an opener
-  // of noun labels too, are reported: the counts do not decide them.
-  const std::set<std::string> kUndecided = {"Search Scope"};
+  // The counts decide each found line: none is reported as undecided.
   ProgramRun run;
   std::vector<std::string> out = TranslateLines("en", "de", found, &run);
   ASSERT_EQ(out.size(), found.size()) << run.err;
+  EXPECT_FALSE(absl::StrContains(run.err, "may be a noun label")) << run.err;
   for (size_t i = 0; i < out.size(); ++i) {
     ASSERT_EQ(kFound.count(found[i]), 1u) << found[i];
-    EXPECT_EQ(absl::StrContains(run.err, absl::StrCat("line ", i + 1,
-                                                      ": translated, not all kept; the label "
-                                                      "may be a noun label")),
-              kUndecided.count(found[i]) == 1)
-        << found[i] << " -> " << out[i] << "\n" << run.err;
     const std::string& verb = kFound.at(found[i]);
     if (verb.empty()) {
       EXPECT_EQ(opener_verb(out[i]), "") << found[i] << " -> " << out[i];
@@ -1067,7 +1065,8 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   // a lead. Each comes out a noun label, or is reported.
   const std::vector<std::string> kProbes = {
       "Upload Limit: 40 %", "Upload Limit for the Garden Album", "Scan Results (QZX)",
-      "QRT: Sync Progress", "Scan Results (Ctrl+R)", "Sync Progress for KWX/QRT"};
+      "QRT: Sync Progress", "Scan Results (Ctrl+R)", "Sync Progress for KWX/QRT",
+      "Search Scope: 3 folders", "QRT: Search Scope", "Search Scope (Ctrl+F)"};
   out = TranslateLines("en", "de", kProbes, &run);
   ASSERT_EQ(out.size(), kProbes.size()) << run.err;
   for (size_t i = 0; i < out.size(); ++i) {
@@ -1080,6 +1079,7 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   // infinitive last.
   const std::vector<std::pair<std::string, std::string>> kCommands = {
       {"Remove Limit", "entfernen"},
+      {"Copy File", "kopieren"},
       {"Set Limit", "festlegen"},
       {"Export Results", "exportieren"},
       {"Remove Limit for QRT", "entfernen"},

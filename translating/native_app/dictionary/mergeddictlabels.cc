@@ -2764,20 +2764,24 @@ bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_wo
   return command.size() == 2 && command[1] == label_wording_internal::kCommand;
 }
 
-absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
-                                      absl::string_view lower_word) {
-  const std::vector<std::string> counts = FindLabelEntry(state, label_wording_internal::kUses, lower_word);
-  // Four counts, each of at most nine digits: a longer word is no count.
-  uint32_t read[4];
-  if (counts.size() != 4) return absl::nullopt;
-  for (size_t k = 0; k < 4; ++k) {
+absl::optional<LabelUses> ReadLabelUses(const std::vector<std::string>& counts) {
+  // Five counts, or the first four of an older package, each of at most
+  // nine digits: a longer word is no count.
+  uint32_t read[5] = {0, 0, 0, 0, 0};
+  if (counts.size() != 4 && counts.size() != 5) return absl::nullopt;
+  for (size_t k = 0; k < counts.size(); ++k) {
     if (counts[k].empty() || counts[k].size() > 9 ||
         !std::all_of(counts[k].begin(), counts[k].end(), absl::ascii_isdigit) ||
         !absl::SimpleAtoi(counts[k], &read[k])) {
       return absl::nullopt;
     }
   }
-  return LabelUses{read[0], read[1], read[2], read[3]};
+  return LabelUses{read[0], read[1], read[2], read[3], read[4]};
+}
+
+absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
+                                      absl::string_view lower_word) {
+  return ReadLabelUses(FindLabelEntry(state, label_wording_internal::kUses, lower_word));
 }
 
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
@@ -2788,6 +2792,13 @@ LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
   const uint64_t commands = opener.has_value() ? opener->opens_commands : 0;
   const uint64_t nouns = opener.has_value() ? opener->opens_noun_labels : 0;
   if (commands > 0 && nouns * 10 < commands + nouns) return LabelReading::kCommand;
+  // With no use of the head, an opener that mostly modifies the nouns
+  // after it reads so: of the catalogues' two-word labels whose opener is
+  // so used and whose head they use once, nine of ten are noun labels.
+  if (!head.has_value() && opener.has_value() &&
+      uint64_t{opener->modifies_head_nouns} * 2 > commands) {
+    return LabelReading::kNounLabel;
+  }
   const uint64_t head_commands =
       head.has_value() ? uint64_t{head->opens_commands} + head->ends_commands : 0;
   const uint64_t head_nouns =

@@ -98,13 +98,21 @@ bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language);
 // How the catalogues' labels of two words or more use an English word
 // (the package's "_uses_" entry): as the opener of labels whose German
 // ends with a verb (commands) or with a noun (noun labels), and as the
-// last word of either, each wording counted once.
+// last word of either, each wording counted once; and, of the noun labels
+// it opens, those of two words whose German is nouns alone, where it
+// modifies the head noun ("Scan Area": "Scanbereich"). An entry of four
+// counts, of an older package, has no modifier count (0).
 struct LabelUses {
   uint32_t opens_commands = 0;
   uint32_t opens_noun_labels = 0;
   uint32_t ends_commands = 0;
   uint32_t ends_noun_labels = 0;
+  uint32_t modifies_head_nouns = 0;
 };
+
+// The uses an entry's answer words give: four or five counts of decimal
+// digits, at most nine each; none for another shape.
+absl::optional<LabelUses> ReadLabelUses(const std::vector<std::string>& counts);
 
 // The package's uses of an English word in small letters, or none.
 absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string_view lower_word);
@@ -124,7 +132,12 @@ bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_wo
 //      Macro", "Select Data"). The bound is high: the catalogues command
 //      with most such labels, and a noun is no head of a noun label for
 //      being a noun.
-//   3. Unknown where the catalogues use neither word.
+//   3. Where the catalogues use the opener but not the head, the opener
+//      alone: a noun label where it modifies a head noun in more than half
+//      as many two-word noun labels as it opens commands ("Search" before
+//      a head they never use), below that as in 2 ("Choose", whose noun
+//      labels are its own phrases, stays a command's).
+//   4. Unknown where the catalogues use neither word.
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
                              const absl::optional<LabelUses>& head);
 
