@@ -194,6 +194,21 @@ bool OpensEnglishCommand(const MergedDictState& state,
          (number != 0 && PartsOfSpeechOf(state, number) == "v");
 }
 
+// Where the record reads token i as a command's phrasal verb (one word,
+// or the verb of two with its particle next: "shutdown", "shut down"),
+// the number of its words, and the German verb of its key in small
+// letters; else 0.
+size_t PhrasalVerbOfRecord(const SentenceReading& s, size_t i, std::string* german) {
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (sentence == nullptr) return 0;
+  for (const auto& [token, key] : sentence->phrasal_verbs) {
+    if (token != (*s.in_record)[i] || !GetSTT(s.state, key, german)) continue;
+    *german = WithFirstLetter(*german, false);
+    return absl::AsciiStrToLower(s.tokens[i]) == key.substr(0, key.find(' ')) ? 2 : 1;
+  }
+  return 0;
+}
+
 // Whether the record reads token i as a verb of a command that is no
 // label: its opener, or one that "and" joins to it.
 bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
@@ -842,6 +857,17 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
   bool verb_read = false;  // the clause's finite verb
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    // A command's phrasal verb written apart reads as its key's verb, the
+    // particle with it, whatever another reader made of the two, never
+    // with the words after it ("Shut down the system": not "down the").
+    std::string apart;
+    if (i + 1 < n && PhrasalVerbOfRecord(s, i, &apart) == 2) {
+      const std::string& verb = SpellApart(i, input, respelt);
+      const std::string& particle = SpellApart(i + 1, input, respelt);
+      (*table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
+      verb_read = true;
+      continue;
+    }
     // A word read already, or kept as written, stays so.
     if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
     const std::string& token = tokens[i];
@@ -914,6 +940,13 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
             i + 1, tokens, n,
             [](const std::string& target) { return OpensWithCapital(target); },
             input, table, respelt);
+      }
+      // A phrasal verb written as one word says the verb of its key
+      // ("Shutdown the system": "shut down", "herunterfahren").
+      std::string phrasal;
+      if (record_verb && PhrasalVerbOfRecord(s, i, &phrasal) == 1) {
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{phrasal, 0.0f}}, input, table, respelt);
+        continue;
       }
       // The labels' command verb says it as the interfaces do ("Save your
       // changes": "speichern", not "retten" or "bis auf"), unless it is a
