@@ -335,7 +335,8 @@ class SentenceKinds {
   }
 
   // The package's key of the phrasal verb word k opens, written apart
-  // before its object ("shut down the system": "shut down"), or "".
+  // before its object ("shut down the system": "shut down"), or "": one
+  // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
     const bool particle_follows =
         k + 2 < words_.size() && IsPlainWord(k + 1) && words_[k + 1] == words_[k] + 1 &&
@@ -345,7 +346,7 @@ class SentenceKinds {
                   InSmallLetters(Word(k + 1))) != std::end(kEnglishJoinedParticles);
     if (!particle_follows) return std::string();
     std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
-    return IsPhrasalVerbKey(key) ? key : std::string();
+    return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
   }
 
   void NotePhrasalWrittenJoined(TextSentence* sentence, size_t k) const {
@@ -428,6 +429,7 @@ class SentenceKinds {
       if ((!mark.empty() || object_follows || opener == 1) &&
           (led_before_object || (bare_noun_after ? OpensCommands(first) : IsVerb(first)))) {
         sentence->verb = static_cast<int>(words_[opener]);
+        if (!IsVerb(first)) NotePhrasalWrittenJoined(sentence, opener);
         return SentenceKind::kCommand;
       }
       // A determiner cannot follow the first word of a noun label: before

@@ -36,8 +36,9 @@
 //      reading, one of no part of speech too ("Block the sender":
 //      "sperren"), or where it is a phrasal verb written as one word
 //      whose key apart reads as a verb ("Shutdown the system": "shut
-//      down"), or such a verb written apart ("Shut down the system";
-//      `phrasal_verbs`).
+//      down"), or such a verb written apart that the catalogues command
+//      with none of their units ("Shut down the system", but "Turn off
+//      the lamp" is theirs; `phrasal_verbs`).
 //   5. A text of at most four words without a finishing mark and without a
 //      finite verb is a label ("Print Preview").
 //   6. Anything else is a statement.
