@@ -850,10 +850,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
        {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "* Einblend-Fenster",
         "Setzen .gitignore_global *",
         "Bearbeiten sun-set.yaml und neu starten."}},
-      // "shutdown" says the verb of "shut down"; "cause" has no verb
-      // sense in the package.
+      // "shutdown" says the verb of "shut down"; "cause" and its object
+      // "to" a verb the causative "lassen".
       {"translate_en_de_catalogue_command_read_as_noun.txt",
-       {"Winterschlaf halten *", "Herunterfahren *", "*"}},
+       {"Winterschlaf halten *", "Herunterfahren *", "Lassen * beenden"}},
   };
   for (const auto& found : kFound) {
     const std::vector<std::string> lines = absl::StrSplit(
@@ -889,6 +889,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Please shutdown the laptop.", "Bitte herunterfahren *"},
       {"en", "Close the lid and shutdown the laptop.", "* und herunterfahren *"},
       {"en", "Close the lid and shut down the laptop.", "* und herunterfahren *"},
+      // A causative after a lead, with "make", and before no mark.
+      {"en", "Please cause the laptop to restart.", "Bitte lassen * neu starten."},
+      {"en", "Make the printer to stop.", "Lassen * anhalten."},
+      {"en", "Cause the lamp to blink", "Lassen *"},
       {"en", "Can you end the meeting?", "Kannst du *?"},
       {"en", "End Date", "Enddatum"},
       {"en", "Filter Through Garden", "Filter durch Garten"},

@@ -334,6 +334,25 @@ class SentenceKinds {
            IsGermanInfinitiveText(WithFirstLetter(answer, false));
   }
 
+  // The token of the verb a causative opener ("cause", "make") has its
+  // object do: after the object, of at most four words with no finite
+  // verb, and "to" ("Cause the program to restart": "restart"); else -1.
+  int CausativeVerb(size_t opener) const {
+    constexpr size_t kMaxObjectWords = 4;
+    if (!IsWord(Word(opener), {"cause", "make"})) return -1;
+    for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
+      if (IsPlainWord(k) && (IsFiniteAuxiliary(Word(k)) ||
+                             (IsEnglishClauseOpener(Word(k)) && !IsEnglishObjectOpener(Word(k))))) {
+        return -1;
+      }
+      if (IsWord(Word(k), {"to"}) && IsPlainWord(k) && k + 1 < words_.size() &&
+          words_[k + 1] == words_[k] + 1 && IsPlainWord(k + 1) && IsVerb(Word(k + 1))) {
+        return static_cast<int>(words_[k + 1]);
+      }
+    }
+    return -1;
+  }
+
   // The package's key of the phrasal verb word k opens, written apart
   // before its object ("shut down the system": "shut down"), or "": one
   // the catalogues command with is their units' to read ("turn off").
@@ -392,6 +411,12 @@ class SentenceKinds {
     const bool base_form = !do_asks && EnglishBaseFormShape(opener) &&
                            words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
+      const int causative = CausativeVerb(opener);
+      if (causative >= 0) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        sentence->causative_verb = causative;
+        return SentenceKind::kCommand;
+      }
       // A finite verb after the noun phrase the opener opens makes the
       // opener its subject's noun ("Update interval is too short").
       if (FiniteVerbAfterSubject(*sentence, opener) && IsVerb(first)) {

@@ -31,6 +31,8 @@
 //      length (`noun_label`). A phrasal verb's particle after the opener
 //      ("Log Out Guest") leaves the rule. Where the catalogues say
 //      nothing, go on.
+//   1a. "Cause" or "make", its object and "to" before a verb is a
+//      causative command (`causative_verb`).
 //   4a. A base form before a determiner, which follows no first word of
 //      a noun label, is a command where the package gives it a verb
 //      reading, one of no part of speech too ("Block the sender":
@@ -183,6 +185,10 @@ struct TextSentence {
   // system": "shut down") or apart, the particle next ("Shut down the
   // system"). The verb's token and the key.
   std::vector<std::pair<int, std::string>> phrasal_verbs;
+  // A causative command ("Cause the program to restart"): the token of
+  // the verb after "to", which German says with "lassen" (`verb` is
+  // "cause" or "make"); else -1.
+  int causative_verb = -1;
   // The first word has a verb sense but opens the subject, as a noun: a
   // finite verb follows the noun phrase it opens ("Update interval is too
   // short").

@@ -164,11 +164,38 @@ TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
     ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
     const TextSentence& sentence = reading.sentences()[0];
     EXPECT_EQ(sentence.kind == SentenceKind::kCommand, c.command) << c.text;
+    EXPECT_EQ(sentence.causative_verb, -1) << c.text;
     std::vector<std::string> phrasal;
     for (const auto& [token, key] : sentence.phrasal_verbs) {
       phrasal.push_back(absl::StrCat(reading.TokenText(token), "=", key));
     }
     EXPECT_EQ(phrasal, c.phrasal) << c.text;
+  }
+}
+
+// "Cause" or "make", an object of a few words and "to" before a verb
+// command with that verb; "to" before no verb, a finite verb in between
+// or the noun "cause" make none.
+TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
+  const struct {
+    const char* text;
+    const char* verb;  // "" for no causative
+  } kCases[] = {
+      {"Cause the old lamp to blink.", "blink"},
+      {"Please make the printer to stop.", "stop"},
+      {"Cause it to close", "close"},
+      {"Cause the lamp is broken to blink.", ""},
+      {"The cause of the blinking is unknown.", ""},
+      {"Cause harm to the garden.", ""},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(english_, c.text, "en", {});
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    const TextSentence& sentence = reading.sentences()[0];
+    const std::string verb =
+        sentence.causative_verb >= 0 ? std::string(reading.TokenText(sentence.causative_verb)) : "";
+    EXPECT_EQ(verb, c.verb) << c.text;
+    if (!verb.empty()) EXPECT_EQ(sentence.kind, SentenceKind::kCommand) << c.text;
   }
 }
 

@@ -245,6 +245,46 @@ bool IsGermanInfinitivePhrase(absl::string_view target) {
                              absl::EndsWith(last, "eln"));
 }
 
+// Where the record reads token i as a causative command's opener into
+// German, gives it "lassen" and the verb after "to" its infinitive, the
+// two read as one; whether it did.
+bool ReadCausative(const SentenceReading& s, size_t i) {
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (s.state.trg_lang != "de" || sentence == nullptr || sentence->causative_verb < 0 ||
+      sentence->verb != (*s.in_record)[i]) {
+    return false;
+  }
+  const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
+  size_t verb = i + 1;
+  while (verb < n && (*s.in_record)[verb] != sentence->causative_verb) ++verb;
+  if (verb >= n || !IsOneOfWords({"to"}, s.tokens[verb - 1])) return false;
+  // The labels' command verb, else the verb senses, else the word's own
+  // infinitive candidates.
+  std::set<DecoderTargetAndCost, CompareTandC> infinitives;
+  const std::string command = CommandVerbOf(s.state, absl::AsciiStrToLower(s.tokens[verb]));
+  if (!command.empty()) infinitives.insert(DecoderTargetAndCost{command, 0.0f});
+  if (infinitives.empty() && s.numbers[verb] != 0) {
+    for (const std::string& sense : SensesOfPart(s.state, s.numbers[verb], "verb")) {
+      if (IsGermanInfinitivePhrase(sense)) infinitives.insert(DecoderTargetAndCost{sense, 0.0f});
+    }
+  }
+  const auto found = s.table->find(s.tokens[verb]);
+  if (infinitives.empty() && found != s.table->end()) {
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost && IsGermanInfinitivePhrase(candidate.target)) {
+        infinitives.insert(candidate);
+      }
+    }
+  }
+  if (infinitives.empty()) return false;
+  SetReadings(i, s.tokens, n, {DecoderTargetAndCost{"lassen", 0.0f}}, s.input, s.table,
+              s.respelt);
+  const std::string& to = SpellApart(verb - 1, s.input, s.respelt);
+  const std::string& infinitive = SpellApart(verb, s.input, s.respelt);
+  (*s.table)[absl::StrCat(to, " ", infinitive)] = std::move(infinitives);
+  return true;
+}
+
 // Whether what follows token i, the sentence's first word, makes it a
 // command's verb: a word that opens an object ("the", "your", "it"), or a
 // preposition and one ("to the …"); after a verb or a word that opens
@@ -857,6 +897,13 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
   bool verb_read = false;  // the clause's finite verb
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    // A causative command says "lassen" where it opens and the verb its
+    // object does as an infinitive, "to" with it ("Cause the program to
+    // restart": "Lassen das Programm neu starten").
+    if (ReadCausative(s, i)) {
+      verb_read = true;
+      continue;
+    }
     // A command's phrasal verb written apart reads as its key's verb, the
     // particle with it, whatever another reader made of the two, never
     // with the words after it ("Shut down the system": not "down the").
