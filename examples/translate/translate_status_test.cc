@@ -850,9 +850,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
        {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "* Einblend-Fenster",
         "Setzen .gitignore_global *",
         "Bearbeiten sun-set.yaml und neu starten."}},
-      // "shutdown" and "cause" have no verb sense in the package.
+      // "shutdown" says the verb of "shut down"; "cause" and its object
+      // "to" a verb the causative "lassen".
       {"translate_en_de_catalogue_command_read_as_noun.txt",
-       {"Winterschlaf halten *", "*", "*"}},
+       {"Winterschlaf halten *", "Herunterfahren *", "Lassen * beenden"}},
   };
   for (const auto& found : kFound) {
     const std::vector<std::string> lines = absl::StrSplit(
@@ -881,6 +882,17 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Type NO to cancel.", "Eingeben *"},
       {"en", "Please answer yes twice.", "Bitte antworten ja *"},
       {"en", "Hibernate the laptop.", "Winterschlaf halten *"},
+      // A determiner after an opener with a verb reading; a phrasal verb
+      // written as one word or apart, first, after "Please" or "and".
+      {"en", "Block the caller", "Sperren *"},
+      {"en", "Shut down the laptop", "Herunterfahren *"},
+      {"en", "Please shutdown the laptop.", "Bitte herunterfahren *"},
+      {"en", "Close the lid and shutdown the laptop.", "* und herunterfahren *"},
+      {"en", "Close the lid and shut down the laptop.", "* und herunterfahren *"},
+      // A causative after a lead, with "make", and before no mark.
+      {"en", "Please cause the laptop to restart.", "Bitte lassen * neu starten."},
+      {"en", "Make the printer to stop.", "Lassen * anhalten."},
+      {"en", "Cause the lamp to blink", "Lassen *"},
       {"en", "Can you end the meeting?", "Kannst du *?"},
       {"en", "End Date", "Enddatum"},
       {"en", "Filter Through Garden", "Filter durch Garten"},

@@ -1078,6 +1078,15 @@ AnswerExpectations AnswerExpectations::Of(
       size_t looked_up = 0;
       AddVerbsOf(*state, reading.TokenText(sentence.verb), target, label_verb,
                  /*labels_always=*/true, &led.verbs);
+      // A causative says "lassen" ("Cause the program to restart").
+      if (sentence.causative_verb >= 0 && target == "de") AddNew("lassen", &led.verbs);
+      // A phrasal verb says its key's verb ("Shut down": "herunterfahren").
+      for (const auto& [token, key] : sentence.phrasal_verbs) {
+        std::string phrasal;
+        if (token == sentence.verb && GetSTT(*state, key, &phrasal)) {
+          AddNew(VerbWordOf(phrasal, target), &led.verbs);
+        }
+      }
       if (source == "de") {
         // Each infinitive in small letters closing a clause commands too
         // ("Die Seiten sortieren und BRL behalten?").

@@ -598,7 +598,10 @@ absl::Status TranslateSentences(
       const std::string label = state.src_lang == "en"
                                     ? LabelWithEmphasisInSmallLetters(sentences[n])
                                     : std::string(sentences[n]);
-      if (whole_texts && !counted &&
+      // A command opening with a phrasal verb that no label verb words
+      // (`phrasal_verbs`) is the sentence path's to say ("Shut down the
+      // system").
+      if (whole_texts && !counted && PhrasalVerbOpeningLabelInForce(sentences[n]).empty() &&
           TranslateOneLabel(state, label, LabelOrdinals(label, state.src_lang),
                             &before[n], &after[n], &kept, LabelReadingInForce(sentences[n]))) {
         infos[n].set_source(

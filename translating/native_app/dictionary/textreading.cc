@@ -203,6 +203,20 @@ bool IsGermanInfinitiveShape(absl::string_view lower) {
                               absl::EndsWith(lower, "eln"));
 }
 
+// The particles of English phrasal verbs that interfaces write joined to
+// their verb ("shutdown", "setup", "logout").
+constexpr absl::string_view kEnglishJoinedParticles[] = {"up",  "down", "out",  "in",
+                                                         "off", "on",   "over", "back"};
+
+// Whether the text is a German infinitive, its last word one ("sperren",
+// "neu starten"), written with a small letter.
+bool IsGermanInfinitiveText(absl::string_view text) {
+  const size_t blank = text.rfind(' ');
+  const absl::string_view last = blank == absl::string_view::npos ? text : text.substr(blank + 1);
+  return !text.empty() && absl::ascii_islower(static_cast<unsigned char>(text[0])) &&
+         IsGermanInfinitiveShape(last);
+}
+
 // Whether the package gives the word a verb sense; with no package, none.
 bool HasVerbSense(const MergedDictState* state, absl::string_view word) {
   if (state == nullptr) return false;
@@ -281,11 +295,98 @@ class SentenceKinds {
       const bool before_word = k + 1 < words_.size() && IsPlainWord(k + 1) &&
                                words_[k] + 1 == words_[k + 1];
       const bool before_object = before_word && IsEnglishObjectOpener(Word(k + 1));
+      std::string apart = german ? std::string() : PhrasalVerbWrittenApart(k);
+      if (!apart.empty()) {
+        sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
+        sentence->phrasal_verbs.emplace_back(static_cast<int>(words_[k]), std::move(apart));
+        continue;
+      }
       const bool verb = german ? GermanVerbThenSie(k)
                                : EnglishBaseFormShape(k) &&
                                      (before_object || (OpensCommands(Word(k)) && !before_word));
-      if (verb) sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
+      if (verb) {
+        sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
+        if (!german && !IsVerb(Word(k))) NotePhrasalWrittenJoined(sentence, k);
+      }
     }
+  }
+
+  // The package's key of an English phrasal verb written as one word
+  // ("shutdown": "shut down"), where the word itself has no verb sense and
+  // the key reads as a German verb (its whole answer an infinitive), or "".
+  std::string PhrasalVerbWrittenJoined(absl::string_view word) const {
+    const std::string lower = InSmallLetters(word);
+    for (const absl::string_view particle : kEnglishJoinedParticles) {
+      if (lower.size() <= particle.size() + 1 || !absl::EndsWith(lower, particle)) continue;
+      const std::string key =
+          absl::StrCat(lower.substr(0, lower.size() - particle.size()), " ", particle);
+      if (IsPhrasalVerbKey(key)) return key;
+    }
+    return std::string();
+  }
+
+  // Whether the package's key of a verb and its particle ("shut down",
+  // "log out") reads as a German verb: its whole answer an infinitive, a
+  // label's capital apart ("Abmelden").
+  bool IsPhrasalVerbKey(const std::string& key) const {
+    std::string answer;
+    return state_ != nullptr && state_->trg_lang == "de" && GetSTT(*state_, key, &answer) &&
+           IsGermanInfinitiveText(WithFirstLetter(answer, false));
+  }
+
+  // The token of the verb a causative opener ("cause", "make") has its
+  // object do: after the object, of at most four words with no finite
+  // verb, and "to" ("Cause the program to restart": "restart"); else -1.
+  int CausativeVerb(size_t opener) const {
+    constexpr size_t kMaxObjectWords = 4;
+    if (!IsWord(Word(opener), {"cause", "make"})) return -1;
+    for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
+      if (IsPlainWord(k) && (IsFiniteAuxiliary(Word(k)) ||
+                             (IsEnglishClauseOpener(Word(k)) && !IsEnglishObjectOpener(Word(k))))) {
+        return -1;
+      }
+      if (IsWord(Word(k), {"to"}) && IsPlainWord(k) && k + 1 < words_.size() &&
+          words_[k + 1] == words_[k] + 1 && IsPlainWord(k + 1) && IsVerb(Word(k + 1))) {
+        return static_cast<int>(words_[k + 1]);
+      }
+    }
+    return -1;
+  }
+
+  // The package's key of the phrasal verb word k opens, written apart
+  // before its object ("shut down the system": "shut down"), or "": one
+  // the catalogues command with is their units' to read ("turn off").
+  std::string PhrasalVerbWrittenApart(size_t k) const {
+    const bool particle_follows =
+        k + 2 < words_.size() && IsPlainWord(k + 1) && words_[k + 1] == words_[k] + 1 &&
+        IsPlainWord(k + 2) && words_[k + 2] == words_[k + 1] + 1 &&
+        IsEnglishObjectOpener(Word(k + 2)) &&
+        std::find(std::begin(kEnglishJoinedParticles), std::end(kEnglishJoinedParticles),
+                  InSmallLetters(Word(k + 1))) != std::end(kEnglishJoinedParticles);
+    if (!particle_follows) return std::string();
+    std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
+    return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
+  }
+
+  void NotePhrasalWrittenJoined(TextSentence* sentence, size_t k) const {
+    std::string key = PhrasalVerbWrittenJoined(Word(k));
+    if (!key.empty()) {
+      sentence->phrasal_verbs.emplace_back(static_cast<int>(words_[k]), std::move(key));
+    }
+  }
+
+  // A verb sense of the word, also one the package files under no part of
+  // speech: into German, an infinitive among its senses ("block":
+  // "sperren").
+  bool HasVerbReading(absl::string_view word) const {
+    if (IsVerb(word)) return true;
+    if (state_ == nullptr || state_->trg_lang != "de") return false;
+    Lexicon senses;
+    LexiconOfSourceWord(*state_, LookupSrcTextWord(*state_, InSmallLetters(word)), &senses);
+    const auto [first, last] = senses.equal_range("");
+    return std::any_of(first, last, [](const auto& sense) {
+      return IsGermanInfinitiveText(sense.second);
+    });
   }
 
   absl::string_view LastMark(const TextSentence& sentence) const {
@@ -310,6 +411,12 @@ class SentenceKinds {
     const bool base_form = !do_asks && EnglishBaseFormShape(opener) &&
                            words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
+      const int causative = CausativeVerb(opener);
+      if (causative >= 0) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        sentence->causative_verb = causative;
+        return SentenceKind::kCommand;
+      }
       // A finite verb after the noun phrase the opener opens makes the
       // opener its subject's noun ("Update interval is too short").
       if (FiniteVerbAfterSubject(*sentence, opener) && IsVerb(first)) {
@@ -347,6 +454,31 @@ class SentenceKinds {
       if ((!mark.empty() || object_follows || opener == 1) &&
           (led_before_object || (bare_noun_after ? OpensCommands(first) : IsVerb(first)))) {
         sentence->verb = static_cast<int>(words_[opener]);
+        if (!IsVerb(first)) NotePhrasalWrittenJoined(sentence, opener);
+        return SentenceKind::kCommand;
+      }
+      // A determiner cannot follow the first word of a noun label: before
+      // one the opener commands where it has a verb reading ("Block the
+      // sender"), or is a phrasal verb written as one word ("Shutdown the
+      // system": "shut down").
+      const bool determiner_follows = opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
+                                      words_[opener + 1] == words_[opener] + 1 &&
+                                      IsEnglishObjectOpener(Word(opener + 1));
+      if (determiner_follows && HasVerbReading(first)) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        return SentenceKind::kCommand;
+      }
+      // So does a phrasal verb written apart before its object ("Shut
+      // down the system").
+      std::string apart = PhrasalVerbWrittenApart(opener);
+      if (!apart.empty()) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        sentence->phrasal_verbs.emplace_back(sentence->verb, std::move(apart));
+        return SentenceKind::kCommand;
+      }
+      if (determiner_follows && !PhrasalVerbWrittenJoined(first).empty()) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        NotePhrasalWrittenJoined(sentence, opener);
         return SentenceKind::kCommand;
       }
     }
@@ -1454,6 +1586,24 @@ LabelReading LabelReadingInForce(absl::string_view label) {
     }
   }
   return LabelReading::kNounLabel;
+}
+
+std::string PhrasalVerbOpeningLabelInForce(absl::string_view label) {
+  const TextReading* reading = ReadingInForce();
+  if (reading == nullptr) return std::string();
+  std::vector<std::string> words = absl::StrSplit(label, ' ', absl::SkipEmpty());
+  if (words.empty()) return std::string();
+  words.resize(1);
+  const absl::optional<size_t> at = reading->FindWords(words);
+  if (!at.has_value()) return std::string();
+  const TextSentence& sentence = reading->SentenceOf(*at);
+  if (sentence.kind != SentenceKind::kCommand || sentence.verb != static_cast<int>(*at)) {
+    return std::string();
+  }
+  for (const auto& [token, key] : sentence.phrasal_verbs) {
+    if (token == sentence.verb) return key;
+  }
+  return std::string();
 }
 
 std::string LabelWithEmphasisInSmallLetters(absl::string_view label) {

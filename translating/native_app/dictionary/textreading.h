@@ -31,6 +31,16 @@
 //      length (`noun_label`). A phrasal verb's particle after the opener
 //      ("Log Out Guest") leaves the rule. Where the catalogues say
 //      nothing, go on.
+//   1a. "Cause" or "make", its object and "to" before a verb is a
+//      causative command (`causative_verb`).
+//   4a. A base form before a determiner, which follows no first word of
+//      a noun label, is a command where the package gives it a verb
+//      reading, one of no part of speech too ("Block the sender":
+//      "sperren"), or where it is a phrasal verb written as one word
+//      whose key apart reads as a verb ("Shutdown the system": "shut
+//      down"), or such a verb written apart that the catalogues command
+//      with none of their units ("Shut down the system", but "Turn off
+//      the lamp" is theirs; `phrasal_verbs`).
 //   5. A text of at most four words without a finishing mark and without a
 //      finite verb is a label ("Print Preview").
 //   6. Anything else is a statement.
@@ -58,6 +68,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/string_view.h"
@@ -169,6 +180,15 @@ struct TextSentence {
   // its clause ("Edit the file and restart.", "Öffnen Sie X und starten
   // Sie neu.").
   std::vector<int> joined_verbs;
+  // Of the opener and these verbs, those that are a phrasal verb the
+  // package keys with its particle: written as one word ("Shutdown the
+  // system": "shut down") or apart, the particle next ("Shut down the
+  // system"). The verb's token and the key.
+  std::vector<std::pair<int, std::string>> phrasal_verbs;
+  // A causative command ("Cause the program to restart"): the token of
+  // the verb after "to", which German says with "lassen" (`verb` is
+  // "cause" or "make"); else -1.
+  int causative_verb = -1;
   // The first word has a verb sense but opens the subject, as a noun: a
   // finite verb follows the noun phrase it opens ("Update interval is too
   // short").
@@ -357,6 +377,11 @@ const TextReading* ReadingInForce();
 // label's first word, or a noun label; unknown where no record is in force
 // or the label opens none of its sentences.
 LabelReading LabelReadingInForce(absl::string_view label);
+
+// Where the record in force reads the first word of a label that opens
+// one of its sentences as the command's phrasal verb (`phrasal_verbs`),
+// the verb's key ("Shut down the system": "shut down"); else "".
+std::string PhrasalVerbOpeningLabelInForce(absl::string_view label);
 
 // `label` with each word the record in force reads as written for weight
 // (TextToken::emphasis) in small letters, so that a composer reads it as

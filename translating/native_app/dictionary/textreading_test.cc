@@ -135,6 +135,70 @@ TEST_F(TextReadingTest, CommandsJoinedByAndHaveTheirVerbs) {
   }
 }
 
+// Before a determiner, which no noun label's first word takes, an opener
+// commands where the package gives it a verb reading or it is a phrasal
+// verb written as one word; so does a phrasal verb written apart, first or
+// after "and". Each such verb is recorded with its key. An opener before
+// no object, or after an article, stays what it was.
+TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
+  const struct {
+    const char* text;
+    bool command;
+    // The phrasal verbs: "token=key".
+    std::vector<std::string> phrasal;
+  } kCases[] = {
+      {"Block the caller.", true, {}},
+      {"Block your caller", true, {}},
+      {"Shutdown the laptop", true, {"Shutdown=shut down"}},
+      {"Shut down the laptop", true, {"Shut=shut down"}},
+      {"Logout your account", true, {"Logout=log out"}},
+      {"Close the lid and shutdown the laptop.", true, {"shutdown=shut down"}},
+      {"Close the lid and shut down the laptop.", true, {"shut=shut down"}},
+      {"Shutdown took too long.", false, {}},
+      {"The laptop backup is ready.", false, {}},
+      {"Block length", false, {}},
+      {"Setup finished.", false, {}},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(english_, c.text, "en", {});
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    const TextSentence& sentence = reading.sentences()[0];
+    EXPECT_EQ(sentence.kind == SentenceKind::kCommand, c.command) << c.text;
+    EXPECT_EQ(sentence.causative_verb, -1) << c.text;
+    std::vector<std::string> phrasal;
+    for (const auto& [token, key] : sentence.phrasal_verbs) {
+      phrasal.push_back(absl::StrCat(reading.TokenText(token), "=", key));
+    }
+    EXPECT_EQ(phrasal, c.phrasal) << c.text;
+  }
+}
+
+// "Cause" or "make", an object of a few words and "to" before a verb
+// command with that verb; "to" before no verb, a finite verb in between
+// or the noun "cause" make none.
+TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
+  const struct {
+    const char* text;
+    const char* verb;  // "" for no causative
+  } kCases[] = {
+      {"Cause the old lamp to blink.", "blink"},
+      {"Please make the printer to stop.", "stop"},
+      {"Cause it to close", "close"},
+      {"Cause the lamp is broken to blink.", ""},
+      {"The cause of the blinking is unknown.", ""},
+      {"Cause harm to the garden.", ""},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(english_, c.text, "en", {});
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    const TextSentence& sentence = reading.sentences()[0];
+    const std::string verb =
+        sentence.causative_verb >= 0 ? std::string(reading.TokenText(sentence.causative_verb)) : "";
+    EXPECT_EQ(verb, c.verb) << c.text;
+    if (!verb.empty()) EXPECT_EQ(sentence.kind, SentenceKind::kCommand) << c.text;
+  }
+}
+
 // English rule 4: a label of a verb-like opener is a command label or a
 // noun label as the demo package's catalogues use its words, in the
 // procedure and nowhere else; a text of another shape leaves the rule.

@@ -194,6 +194,21 @@ bool OpensEnglishCommand(const MergedDictState& state,
          (number != 0 && PartsOfSpeechOf(state, number) == "v");
 }
 
+// Where the record reads token i as a command's phrasal verb (one word,
+// or the verb of two with its particle next: "shutdown", "shut down"),
+// the number of its words, and the German verb of its key in small
+// letters; else 0.
+size_t PhrasalVerbOfRecord(const SentenceReading& s, size_t i, std::string* german) {
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (sentence == nullptr) return 0;
+  for (const auto& [token, key] : sentence->phrasal_verbs) {
+    if (token != (*s.in_record)[i] || !GetSTT(s.state, key, german)) continue;
+    *german = WithFirstLetter(*german, false);
+    return absl::AsciiStrToLower(s.tokens[i]) == key.substr(0, key.find(' ')) ? 2 : 1;
+  }
+  return 0;
+}
+
 // Whether the record reads token i as a verb of a command that is no
 // label: its opener, or one that "and" joins to it.
 bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
@@ -228,6 +243,46 @@ bool IsGermanInfinitivePhrase(absl::string_view target) {
   const absl::string_view last = blank == absl::string_view::npos ? target : target.substr(blank + 1);
   return last.size() > 3 && (absl::EndsWith(last, "en") || absl::EndsWith(last, "ern") ||
                              absl::EndsWith(last, "eln"));
+}
+
+// Where the record reads token i as a causative command's opener into
+// German, gives it "lassen" and the verb after "to" its infinitive, the
+// two read as one; whether it did.
+bool ReadCausative(const SentenceReading& s, size_t i) {
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (s.state.trg_lang != "de" || sentence == nullptr || sentence->causative_verb < 0 ||
+      sentence->verb != (*s.in_record)[i]) {
+    return false;
+  }
+  const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
+  size_t verb = i + 1;
+  while (verb < n && (*s.in_record)[verb] != sentence->causative_verb) ++verb;
+  if (verb >= n || !IsOneOfWords({"to"}, s.tokens[verb - 1])) return false;
+  // The labels' command verb, else the verb senses, else the word's own
+  // infinitive candidates.
+  std::set<DecoderTargetAndCost, CompareTandC> infinitives;
+  const std::string command = CommandVerbOf(s.state, absl::AsciiStrToLower(s.tokens[verb]));
+  if (!command.empty()) infinitives.insert(DecoderTargetAndCost{command, 0.0f});
+  if (infinitives.empty() && s.numbers[verb] != 0) {
+    for (const std::string& sense : SensesOfPart(s.state, s.numbers[verb], "verb")) {
+      if (IsGermanInfinitivePhrase(sense)) infinitives.insert(DecoderTargetAndCost{sense, 0.0f});
+    }
+  }
+  const auto found = s.table->find(s.tokens[verb]);
+  if (infinitives.empty() && found != s.table->end()) {
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost && IsGermanInfinitivePhrase(candidate.target)) {
+        infinitives.insert(candidate);
+      }
+    }
+  }
+  if (infinitives.empty()) return false;
+  SetReadings(i, s.tokens, n, {DecoderTargetAndCost{"lassen", 0.0f}}, s.input, s.table,
+              s.respelt);
+  const std::string& to = SpellApart(verb - 1, s.input, s.respelt);
+  const std::string& infinitive = SpellApart(verb, s.input, s.respelt);
+  (*s.table)[absl::StrCat(to, " ", infinitive)] = std::move(infinitives);
+  return true;
 }
 
 // Whether what follows token i, the sentence's first word, makes it a
@@ -1001,6 +1056,24 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
   bool verb_read = false;  // the clause's finite verb
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    // A causative command says "lassen" where it opens and the verb its
+    // object does as an infinitive, "to" with it ("Cause the program to
+    // restart": "Lassen das Programm neu starten").
+    if (ReadCausative(s, i)) {
+      verb_read = true;
+      continue;
+    }
+    // A command's phrasal verb written apart reads as its key's verb, the
+    // particle with it, whatever another reader made of the two, never
+    // with the words after it ("Shut down the system": not "down the").
+    std::string apart;
+    if (i + 1 < n && PhrasalVerbOfRecord(s, i, &apart) == 2) {
+      const std::string& verb = SpellApart(i, input, respelt);
+      const std::string& particle = SpellApart(i + 1, input, respelt);
+      (*table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
+      verb_read = true;
+      continue;
+    }
     // A word read already, or kept as written, stays so.
     if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
     const std::string& token = tokens[i];
@@ -1073,6 +1146,13 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
             i + 1, tokens, n,
             [](const std::string& target) { return OpensWithCapital(target); },
             input, table, respelt);
+      }
+      // A phrasal verb written as one word says the verb of its key
+      // ("Shutdown the system": "shut down", "herunterfahren").
+      std::string phrasal;
+      if (record_verb && PhrasalVerbOfRecord(s, i, &phrasal) == 1) {
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{phrasal, 0.0f}}, input, table, respelt);
+        continue;
       }
       // The labels' command verb says it as the interfaces do ("Save your
       // changes": "speichern", not "retten" or "bis auf"), unless it is a
