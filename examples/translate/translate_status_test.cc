@@ -889,9 +889,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Please shutdown the laptop.", "Bitte herunterfahren *"},
       {"en", "Close the lid and shutdown the laptop.", "* und herunterfahren *"},
       {"en", "Close the lid and shut down the laptop.", "* und herunterfahren *"},
-      // A causative after a lead, with "make", and before no mark.
+      // A causative after a lead and before no mark; "make" with a "to" of
+      // purpose is none.
       {"en", "Please cause the laptop to restart.", "Bitte lassen * neu starten."},
-      {"en", "Make the printer to stop.", "Lassen * anhalten."},
+      {"en", "Make a copy to keep.", "Machen *"},
       {"en", "Cause the lamp to blink", "Lassen *"},
       {"en", "Can you end the meeting?", "Kannst du *?"},
       {"en", "End Date", "Enddatum"},

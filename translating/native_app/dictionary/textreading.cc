@@ -334,12 +334,13 @@ class SentenceKinds {
            IsGermanInfinitiveText(WithFirstLetter(answer, false));
   }
 
-  // The token of the verb a causative opener ("cause", "make") has its
+  // The token of the verb a causative opener ("cause") has its
   // object do: after the object, of at most four words with no finite
   // verb, and "to" ("Cause the program to restart": "restart"); else -1.
   int CausativeVerb(size_t opener) const {
     constexpr size_t kMaxObjectWords = 4;
-    if (!IsWord(Word(opener), {"cause", "make"})) return -1;
+    // "Make" with "to" says what for ("Make a copy to keep").
+    if (!IsWord(Word(opener), {"cause"})) return -1;
     for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
       if (IsPlainWord(k) && (IsFiniteAuxiliary(Word(k)) ||
                              (IsEnglishClauseOpener(Word(k)) && !IsEnglishObjectOpener(Word(k))))) {

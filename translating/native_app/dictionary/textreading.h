@@ -31,7 +31,7 @@
 //      length (`noun_label`). A phrasal verb's particle after the opener
 //      ("Log Out Guest") leaves the rule. Where the catalogues say
 //      nothing, go on.
-//   1a. "Cause" or "make", its object and "to" before a verb is a
+//   1a. "Cause", its object and "to" before a verb is a
 //      causative command (`causative_verb`).
 //   4a. A base form before a determiner, which follows no first word of
 //      a noun label, is a command where the package gives it a verb
@@ -187,7 +187,7 @@ struct TextSentence {
   std::vector<std::pair<int, std::string>> phrasal_verbs;
   // A causative command ("Cause the program to restart"): the token of
   // the verb after "to", which German says with "lassen" (`verb` is
-  // "cause" or "make"); else -1.
+  // "cause"); else -1.
   int causative_verb = -1;
   // The first word has a verb sense but opens the subject, as a noun: a
   // finite verb follows the noun phrase it opens ("Update interval is too

@@ -173,16 +173,17 @@ TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
   }
 }
 
-// "Cause" or "make", an object of a few words and "to" before a verb
-// command with that verb; "to" before no verb, a finite verb in between
-// or the noun "cause" make none.
+// "Cause", an object of a few words and "to" before a verb command with
+// that verb; "to" before no verb, a finite verb in between, the noun
+// "cause" or "make" with a "to" of purpose make none.
 TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
   const struct {
     const char* text;
     const char* verb;  // "" for no causative
   } kCases[] = {
       {"Cause the old lamp to blink.", "blink"},
-      {"Please make the printer to stop.", "stop"},
+      {"Please cause the printer to stop.", "stop"},
+      {"Make a copy to keep.", ""},
       {"Cause it to close", "close"},
       {"Cause the lamp is broken to blink.", ""},
       {"The cause of the blinking is unknown.", ""},
