@@ -844,10 +844,10 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
     const char* file;
     std::vector<std::string> expected;
   } kFound[] = {
-      // "block" has no verb sense in the package; the compound after it is
-      // said once (below).
+      // "block" before a modifier and its noun commands with its verb
+      // reading; the compound after it is said once (below).
       {"translate_en_de_command_opener_read_as_noun.txt",
-       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "* Einblend-Fenster",
+       {"Beenden * bevor *", "Eingeben *", "Antworten ja oder nein.", "Sperren Einblend-Fenster",
         "Setzen .gitignore_global *",
         "Bearbeiten sun-set.yaml und neu starten."}},
       // "shutdown" says the verb of "shut down"; "cause" and its object
@@ -885,6 +885,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       // A determiner after an opener with a verb reading; a phrasal verb
       // written as one word or apart, first, after "Please" or "and".
       {"en", "Block the caller", "Sperren *"},
+      {"en", "Please block large parcels.", "Bitte sperren *"},
       {"en", "Shut down the laptop", "Herunterfahren *"},
       {"en", "Please shutdown the laptop.", "Bitte herunterfahren *"},
       {"en", "Close the lid and shutdown the laptop.", "* und herunterfahren *"},

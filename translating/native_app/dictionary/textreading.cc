@@ -469,6 +469,18 @@ class SentenceKinds {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
       }
+      // Nor does English set an adjective between a noun that modifies and
+      // its head: before a modifier and its noun the opener commands too
+      // ("Block large images", "Block pop-up windows"; "Block size" stays a
+      // label).
+      const bool modifier_then_noun =
+          opener + 2 < words_.size() && IsPlainWord(opener + 1) && IsPlainWord(opener + 2) &&
+          words_[opener + 1] == words_[opener] + 1 && words_[opener + 2] == words_[opener + 1] + 1 &&
+          IsOnlyModifier(Word(opener + 1)) && HasNounSense(Word(opener + 2));
+      if (modifier_then_noun && HasVerbReading(first)) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        return SentenceKind::kCommand;
+      }
       // So does a phrasal verb written apart before its object ("Shut
       // down the system").
       std::string apart = PhrasalVerbWrittenApart(opener);
@@ -664,6 +676,20 @@ class SentenceKinds {
       if (IsEnglishClauseOpener(token) || IsWord(token, {"as", "than"})) return false;
     }
     return false;
+  }
+
+  // Whether a word only modifies a noun: an adjective with no noun sense
+  // ("large"), or words joined by a hyphen ("pop-up", "third-party").
+  bool IsOnlyModifier(absl::string_view word) const {
+    const size_t hyphen = word.find('-');
+    if (hyphen != absl::string_view::npos && hyphen > 0 && hyphen + 1 < word.size() &&
+        HasLetter(word.substr(0, hyphen)) && HasLetter(word.substr(hyphen + 1))) {
+      return true;
+    }
+    if (state_ == nullptr || HasNounSense(word)) return false;
+    Lexicon senses;
+    LexiconOfSourceWord(*state_, LookupSrcTextWord(*state_, InSmallLetters(word)), &senses);
+    return senses.count("adjective") != 0;
   }
 
   bool HasNounSense(absl::string_view word) const {

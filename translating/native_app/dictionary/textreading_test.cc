@@ -158,6 +158,11 @@ TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
       {"The laptop backup is ready.", false, {}},
       {"Block length", false, {}},
       {"Setup finished.", false, {}},
+      // A modifier and its noun after the opener: an adjective or words
+      // joined by a hyphen.
+      {"Block large parcels", true, {}},
+      {"Block roll-up doors", true, {}},
+      {"Block device list", false, {}},
   };
   for (const auto& c : kCases) {
     const TextReading reading = ReadText(english_, c.text, "en", {});
