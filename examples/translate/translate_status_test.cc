@@ -990,7 +990,12 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
         {"Gleich wird %s neu gedruckt.", {"%s is "}, kFutureWords},
         {"Wird die Liste gedruckt?", {"Is the list printed?"}, kFutureWords},
         {"Wird der Tag kalt?", {"Will the day get cold?"}, {}},
-        {"Wird das teuer?", {"Will that be "}, {}}}},
+        {"Wird das teuer?", {"Will that be "}, {}},
+        // Kept tokens around: a quoted placeholder subject, a tag before
+        // the question and after it.
+        {"Jede Nacht wird \u201e%s\u201c gedruckt.", {"\u201e%s\u201c is printed"}, kFutureWords},
+        {"[QZX] Wird die Liste gedruckt?", {"[QZX] Is the list printed?"}, kFutureWords},
+        {"Wird die Liste gedruckt? (QZX)", {"Is the list printed? (QZX)"}, kFutureWords}}},
   };
   const auto holds_word = [](const std::string& out, absl::string_view word) {
     for (absl::string_view token :

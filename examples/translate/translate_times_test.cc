@@ -685,7 +685,10 @@ TEST_F(TimesProgramTest, WhatThereIsTakesTheNumberOfWhatFollows) {
             (std::vector<std::string>{"Today there are four new images.", "Are there two folders?",
                                       "Is there a picture?", "There were 12 folders.",
                                       "There are a few images.", "There is a picture."}));
-  ExpectContains("de", "en", {{"Sie gibt es ihrem Bruder.", "gives it"}});
+  ExpectContains("de", "en",
+                 {{"Sie gibt es ihrem Bruder.", "gives it"},
+                  {"\u201eQZX\u201c: Es gibt vier Bilder.", "\u201eQZX\u201c: There are four images."},
+                  {"Gibt es zwei Ordner in [QZX]?", "Are there two folders in [QZX]?"}});
 }
 
 }  // namespace

@@ -1081,10 +1081,7 @@ std::string EnglishSubject(absl::string_view german_article,
     article = "the";
   } else if (!plural.value_or(false) &&
              (german_article == "ein" || german_article == "eine")) {
-    article = absl::string_view("aeiouAEIOU").find(english_noun[0]) !=
-                      absl::string_view::npos
-                  ? "an"
-                  : "a";
+    article = EnglishIndefiniteArticle(english_noun);
   } else {
     return "";
   }

@@ -121,6 +121,12 @@ bool IsTargetParticiple(absl::string_view word, absl::string_view target) {
          IsRegularParticiple(word, target);
 }
 
+absl::string_view EnglishIndefiniteArticle(absl::string_view word) {
+  return !word.empty() && absl::string_view("aeiouAEIOU").find(word[0]) != absl::string_view::npos
+             ? "an"
+             : "a";
+}
+
 bool IsAcronymShaped(absl::string_view word, bool digits) {
   return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
          std::all_of(word.begin(), word.end(), [digits](char c) {

@@ -68,6 +68,10 @@ bool IsAcronymShaped(absl::string_view word, bool digits = true);
 // is that word written for weight ("WARNING").
 inline constexpr size_t kMaxAcronymLength = 5;
 
+// The English indefinite article before a word, by its first letter: "an"
+// before a vowel ("an image"), else "a".
+absl::string_view EnglishIndefiniteArticle(absl::string_view word);
+
 // Whether a word has the shape of the package's internal words, the marker
 // words of the label entries' keys and the tags of their answers ("_noun_",
 // "_pl_"): an underscore, ASCII small letters, digits and underscores, an

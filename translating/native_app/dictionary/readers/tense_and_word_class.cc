@@ -448,18 +448,31 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   const TextSentence& sentence = record.SentenceOf(verb);
   if (verb == sentence.first_token || verb + 2 >= sentence.end_token ||
       EndsClauseMark(record.TokenText(verb - 1)) ||
-      !IsOneOfWords({"wird", "werden"}, record.TokenText(verb)) ||
-      tokens[verb + 1].kept == KeptAs::kNotKept) {
+      !IsOneOfWords({"wird", "werden"}, record.TokenText(verb))) {
     return 0;
   }
-  size_t end = verb + 2;
+  // The kept subject, in quotes or brackets too ("„%s“").
+  const auto wraps = [&](size_t k) {
+    const absl::string_view text = record.TokenText(k);
+    return tokens[k].kept == KeptAs::kNotKept &&
+           (IsQuotationMark(text) ||
+            IsOneOfWords({"(", ")", "[", "]", "\xEF\xBC\x88", "\xEF\xBC\x89"}, text));
+  };
+  size_t words = verb + 1;
+  bool kept = false;
+  while (words < sentence.end_token && (tokens[words].kept != KeptAs::kNotKept || wraps(words))) {
+    kept = kept || tokens[words].kept != KeptAs::kNotKept;
+    ++words;
+  }
+  if (!kept) return 0;
+  size_t end = words;
   while (end < sentence.end_token && !EndsClauseMark(record.TokenText(end)) &&
          !IsOneOfWords({"und", "oder", "aber"}, record.TokenText(end))) {
     if (tokens[end].kept != KeptAs::kNotKept) return 0;
     ++end;
   }
   // At most an adverb before the participle ("neu gestartet").
-  if (end == verb + 2 || end > verb + 4) return 0;
+  if (end == words || end > words + 2) return 0;
   const absl::string_view participle = record.TokenText(end - 1);
   if (participle != absl::AsciiStrToLower(participle) || !HasParticipleShape(participle, "de")) {
     return 0;
@@ -495,11 +508,22 @@ std::string GermanParticipleSense(const SentenceReading& s, size_t k) {
   return sense;
 }
 
-// Whether token k of the run opens a question of the record.
+// Whether token k of the run opens a question of the record: its first
+// word, or after kept tokens only where it is written with a capital
+// ("[QZX] Wird die Liste gedruckt?", but "%s wird gelöscht?" names its
+// subject first).
 bool OpensRecordQuestion(const SentenceReading& s, size_t k) {
   const TextSentence* sentence = s.RecordSentence(k);
-  return sentence != nullptr && sentence->asked &&
-         static_cast<size_t>((*s.in_record)[k]) == FirstWordOf(*s.reading, *sentence);
+  if (sentence == nullptr || !sentence->asked) return false;
+  const size_t at = (*s.in_record)[k];
+  if (at == FirstWordOf(*s.reading, *sentence)) return true;
+  if (k >= s.written.size() || !OpensWithCapital(s.written[k])) return false;
+  for (size_t i = sentence->first_token; i < at; ++i) {
+    if (s.reading->tokens()[i].kept == KeptAs::kNotKept && HasLetter(s.reading->TokenText(i))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -518,34 +542,48 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   const auto set = [&s](size_t k, std::string reading) {
     Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}}, s.input, s.table, s.respelt);
   };
-  if (s.RecordToken(n - 1) != nullptr &&
-      ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[n - 1]) != 0 &&
-      (*s.input)[n - 1].second == tokens[n - 1]) {
-    set(n - 1, "");
+  // The verb is the run's last word, an opening quote or bracket after it.
+  size_t verb = n;
+  while (verb > 0 && !HasLetter(tokens[verb - 1])) --verb;
+  if (verb > 0 && s.RecordToken(verb - 1) != nullptr &&
+      ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
+      (*s.input)[verb - 1].second == tokens[verb - 1]) {
+    set(verb - 1, "");
   }
-  const int at = s.RecordToken(0) != nullptr ? (*s.in_record)[0] : -1;
-  if (at < 2) return;
-  const size_t participle = ParticipleAfterWerdenAndKeptSubject(*s.reading, at - 2);
-  const size_t last = participle - at;
-  if (participle == 0 || last >= n || (*s.in_record)[last] != static_cast<int>(participle)) {
+  // The participle's run opens after the subject, a closing quote or
+  // bracket first: its first word and the verb before the subject.
+  size_t first = 0;
+  while (first < n && !HasLetter(tokens[first])) ++first;
+  if (first == n || s.RecordToken(first) == nullptr) return;
+  const int at = (*s.in_record)[first];
+  int werden = at - 1;
+  while (werden >= 0 && (s.reading->tokens()[werden].kept != KeptAs::kNotKept ||
+                         !HasLetter(s.reading->TokenText(werden)))) {
+    --werden;
+  }
+  if (werden < 0) return;
+  const size_t participle = ParticipleAfterWerdenAndKeptSubject(*s.reading, werden);
+  const size_t last = first + (participle - at);
+  if (participle < static_cast<size_t>(at) || last >= n ||
+      (*s.in_record)[last] != static_cast<int>(participle)) {
     return;
   }
   const std::string sense = GermanParticipleSense(s, last);
   if (sense.empty()) return;
   const TextSentence& sentence = s.reading->SentenceOf(at);
   bool future = false;
-  for (size_t k = sentence.first_token; k + 2 < static_cast<size_t>(at); ++k) {
+  for (size_t k = sentence.first_token; k < static_cast<size_t>(werden); ++k) {
     future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.reading->TokenText(k)));
   }
-  const bool singular = IsOneOfWords({"wird"}, s.reading->TokenText(at - 2));
+  const bool singular = IsOneOfWords({"wird"}, s.reading->TokenText(werden));
   const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
-  if (last == 0) {
-    set(0, absl::StrCat(auxiliary, " ", sense));
+  if (last == first) {
+    set(first, absl::StrCat(auxiliary, " ", sense));
     return;
   }
   // The auxiliary right after the subject, before the adverb.
-  const auto found = s.table->find((*s.input)[0].second);
-  if (found == s.table->end() || (*s.input)[0].second != tokens[0]) return;
+  const auto found = s.table->find((*s.input)[first].second);
+  if (found == s.table->end() || (*s.input)[first].second != tokens[first]) return;
   std::set<DecoderTargetAndCost, CompareTandC> readings;
   for (const DecoderTargetAndCost& candidate : found->second) {
     if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
@@ -553,7 +591,7 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
     }
   }
   if (readings.empty()) return;
-  Respell(0, std::move(readings), s.input, s.table, s.respelt);
+  Respell(first, std::move(readings), s.input, s.table, s.respelt);
   set(last, sense);
 }
 
@@ -604,12 +642,10 @@ void ReadGermanWerden(const SentenceReading& s) {
                          "sobald", "während", "falls"},
                         tokens[k]);
   };
-  const auto participle_sense = [&s](size_t k) { return GermanParticipleSense(s, k); };
-  const auto opens_question = [&s](size_t k) { return OpensRecordQuestion(s, k); };
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
   // Datei gelöscht?" is "Is the file deleted?".
   const auto ask_passive = [&](size_t verb, size_t participle, bool singular, bool future) {
-    const std::string sense = participle_sense(participle);
+    const std::string sense = GermanParticipleSense(s, participle);
     if (sense.empty()) return false;
     set(verb, future ? "Will" : singular ? "Is" : "Are");
     Respell(participle, {DecoderTargetAndCost{future ? absl::StrCat("be ", sense) : sense, 0.0f}},
@@ -618,7 +654,7 @@ void ReadGermanWerden(const SentenceReading& s) {
   };
   for (size_t i = 0; i + 1 < n; ++i) {
     if (IsOneOfWords({"wird", "werden"}, tokens[i]) && (*input)[i].second == tokens[i] &&
-        opens_question(i)) {
+        OpensRecordQuestion(s, i)) {
       size_t last = i + 1;
       while (last + 1 < n && !EndsClauseMark(tokens[last + 1])) ++last;
       bool future = false;
@@ -650,13 +686,12 @@ void ReadGermanWerden(const SentenceReading& s) {
                 senses.count(candidate.target) == 0) {
               continue;
             }
-            const bool vowel = absl::string_view("aeiouAEIOU").find(candidate.target[0]) !=
-                               absl::string_view::npos;
-            readings.insert({absl::StrCat(demonstrative ? "be "
-                                          : noun        ? (vowel ? "become an " : "become a ")
-                                                        : "get ",
-                                          candidate.target),
-                             candidate.cost});
+            readings.insert(
+                {demonstrative ? absl::StrCat("be ", candidate.target)
+                 : noun ? absl::StrCat("become ", EnglishIndefiniteArticle(candidate.target), " ",
+                                       candidate.target)
+                        : absl::StrCat("get ", candidate.target),
+                 candidate.cost});
           }
         }
         if (!readings.empty()) {
@@ -706,7 +741,7 @@ void ReadGermanWerden(const SentenceReading& s) {
                   !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
-    const std::string sense = participle_sense(last);
+    const std::string sense = GermanParticipleSense(s, last);
     if (!sense.empty()) {
       bool future = false;
       for (size_t k = clause_start; k < last; ++k) {
@@ -776,9 +811,8 @@ void ReadGermanWerden(const SentenceReading& s) {
           if (candidate.cost == kWholeInputCost || candidate.target.empty()) {
             continue;
           }
-          const bool vowel = absl::string_view("aeiouAEIOU").find(
-                                 candidate.target[0]) != absl::string_view::npos;
-          readings.insert({absl::StrCat(vowel ? "an " : "a ", candidate.target),
+          readings.insert({absl::StrCat(EnglishIndefiniteArticle(candidate.target), " ",
+                                        candidate.target),
                            candidate.cost});
         }
         if (!readings.empty()) {
