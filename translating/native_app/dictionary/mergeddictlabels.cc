@@ -101,10 +101,17 @@ std::string Uncapitalised(absl::string_view text) {
   return WithFirstLetter(text, false);
 }
 
-// A kept token behind its stand-in stands as a name does, with a capital.
+// A kept token behind its stand-in stands as a name does, with a capital,
+// also before a hyphen ("\uF072-Seite"); one glued to letters ("\uF072pO")
+// opens no capitalised word.
 bool StartsWithCapital(absl::string_view text) {
-  return IsStandInShaped(text) ||
-         (!text.empty() && Capitalised(text) == text && Lower(text) != text);
+  if (IsStandInShaped(text)) return true;
+  if (text.empty() || Capitalised(text) != text || Lower(text) == text) return false;
+  size_t length = 0;
+  CodePointAt(text, 0, &length);
+  if (!IsStandInShaped(text.substr(0, length))) return true;
+  size_t next = 0;
+  return !u_isalpha(static_cast<UChar32>(CodePointAt(text, length, &next)));
 }
 
 // A word of letters, inner hyphens and apostrophes. A kept token behind
