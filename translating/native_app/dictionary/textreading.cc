@@ -258,6 +258,10 @@ class SentenceKinds {
  private:
   absl::string_view Word(size_t k) const { return reading_.TokenText(words_[k]); }
   bool IsPlainWord(size_t k) const { return reading_.tokens()[words_[k]].is_word(); }
+  // Whether word k + 1 is a plain word written right after word k.
+  bool PlainWordFollows(size_t k) const {
+    return k + 1 < words_.size() && words_[k + 1] == words_[k] + 1 && IsPlainWord(k + 1);
+  }
 
   // An English word shaped as a base form: no "-ed", "-ing", third person
   // "-s" ("press" is one), auxiliary, object opener, preposition or clause
@@ -292,8 +296,7 @@ class SentenceKinds {
       }
       // A verb of the catalogues' commands before a word is a noun's part
       // as often ("and sort order").
-      const bool before_word = k + 1 < words_.size() && IsPlainWord(k + 1) &&
-                               words_[k] + 1 == words_[k + 1];
+      const bool before_word = PlainWordFollows(k);
       const bool before_object = before_word && IsEnglishObjectOpener(Word(k + 1));
       std::string apart = german ? std::string() : PhrasalVerbWrittenApart(k);
       if (!apart.empty()) {
@@ -346,8 +349,8 @@ class SentenceKinds {
                              (IsEnglishClauseOpener(Word(k)) && !IsEnglishObjectOpener(Word(k))))) {
         return -1;
       }
-      if (IsWord(Word(k), {"to"}) && IsPlainWord(k) && k + 1 < words_.size() &&
-          words_[k + 1] == words_[k] + 1 && IsPlainWord(k + 1) && IsVerb(Word(k + 1))) {
+      if (IsWord(Word(k), {"to"}) && IsPlainWord(k) && PlainWordFollows(k) &&
+          IsVerb(Word(k + 1))) {
         return static_cast<int>(words_[k + 1]);
       }
     }
@@ -359,9 +362,7 @@ class SentenceKinds {
   // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
     const bool particle_follows =
-        k + 2 < words_.size() && IsPlainWord(k + 1) && words_[k + 1] == words_[k] + 1 &&
-        IsPlainWord(k + 2) && words_[k + 2] == words_[k + 1] + 1 &&
-        IsEnglishObjectOpener(Word(k + 2)) &&
+        PlainWordFollows(k) && PlainWordFollows(k + 1) && IsEnglishObjectOpener(Word(k + 2)) &&
         std::find(std::begin(kEnglishJoinedParticles), std::end(kEnglishJoinedParticles),
                   InSmallLetters(Word(k + 1))) != std::end(kEnglishJoinedParticles);
     if (!particle_follows) return std::string();
@@ -462,9 +463,8 @@ class SentenceKinds {
       // one the opener commands where it has a verb reading ("Block the
       // sender"), or is a phrasal verb written as one word ("Shutdown the
       // system": "shut down").
-      const bool determiner_follows = opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
-                                      words_[opener + 1] == words_[opener] + 1 &&
-                                      IsEnglishObjectOpener(Word(opener + 1));
+      const bool determiner_follows =
+          PlainWordFollows(opener) && IsEnglishObjectOpener(Word(opener + 1));
       if (determiner_follows && HasVerbReading(first)) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
@@ -473,10 +473,9 @@ class SentenceKinds {
       // its head: before a modifier and its noun the opener commands too
       // ("Block large images", "Block pop-up windows"; "Block size" stays a
       // label).
-      const bool modifier_then_noun =
-          opener + 2 < words_.size() && IsPlainWord(opener + 1) && IsPlainWord(opener + 2) &&
-          words_[opener + 1] == words_[opener] + 1 && words_[opener + 2] == words_[opener + 1] + 1 &&
-          IsOnlyModifier(Word(opener + 1)) && HasNounSense(Word(opener + 2));
+      const bool modifier_then_noun = PlainWordFollows(opener) && PlainWordFollows(opener + 1) &&
+                                      IsOnlyModifier(Word(opener + 1)) &&
+                                      HasNounSense(Word(opener + 2));
       if (modifier_then_noun && HasVerbReading(first)) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
@@ -646,8 +645,7 @@ class SentenceKinds {
          reading_.TokenText(words_[head] + 1).size() == 1)) {
       return LabelReading::kUnknown;
     }
-    const bool word_after = head + 1 < words_.size() && words_[head + 1] == words_[head] + 1 &&
-                            IsPlainWord(head + 1);
+    const bool word_after = PlainWordFollows(head);
     if (word_after && !IsEnglishPreposition(Word(head + 1))) return LabelReading::kUnknown;
     const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
     const LabelReading read =
