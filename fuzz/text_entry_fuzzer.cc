@@ -322,8 +322,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const service::TranslateResponse response =
       engine.managers[from_german].DoTranslate(request);
   CHECK_NE(response.result(), service::RESULT_ERROR_NOT_READY);
-  // The entry's reading is in force only while the request is.
-  CHECK(md::ReadingInForce() == nullptr);
 
   ReadDirectly(&engine.states[from_german], text.view(), answer.view(), from, to,
                selector);

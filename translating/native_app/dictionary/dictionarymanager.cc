@@ -692,13 +692,14 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
 absl::optional<TranslateResponse> TranslateCountingPlaceholders(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
+    const TextReading* reading,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
   // Where this is the text the record was read of, the noun after a
   // placeholder is the record's token at its bytes; a text made on the way
   // (a part, a rewritten one) is judged by the same reading of its word.
-  const TextReading* record = ReadingInForce();
-  if (record != nullptr && record->text() != request.text()) record = nullptr;
+  const TextReading* record =
+      reading != nullptr && reading->text() == request.text() ? reading : nullptr;
   const CountStandIns counts = CountStandIns::Of(
       request.text(), source_language, options, [&](absl::string_view word, size_t at) {
         const absl::optional<size_t> token =
@@ -787,7 +788,7 @@ InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
 // options' kept names; none in a text the package answers whole, as the
 // catalogues word it ("Save as PDF").
 void AddPackageNames(const MergedDictState& state, absl::string_view text,
-                     InterfaceTextOptions* options) {
+                     const TextReading* reading, InterfaceTextOptions* options) {
   std::vector<std::string> names = PackageNamesIn(state, text);
   if (names.empty()) return;
   std::string unmarked;
@@ -826,7 +827,8 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
     std::string before;
     std::string after;
     std::vector<std::string> untranslated;
-    composed = TranslateOneLabel(state, unmarked, LabelOrdinals(unmarked, state.src_lang),
+    composed = TranslateOneLabel(state, unmarked,
+                                 LabelOrdinals(reading, unmarked, state.src_lang),
                                  &before, &after, &untranslated);
   }
   for (std::string& name : names) {
@@ -881,12 +883,14 @@ KeptAs KeptAsOfSpan(const TextSpan& span, absl::string_view text,
 }
 
 // The names a request's text keeps: the caller's that the text holds as
-// names, and the package's (AddPackageNames).
+// names, and the package's (AddPackageNames). `reading` is the reading of
+// the text the request was made from, or null.
 InterfaceTextOptions OptionsWithNames(const MergedDictState* state,
-                                      const TranslateRequest& request) {
+                                      const TranslateRequest& request,
+                                      const TextReading* reading) {
   InterfaceTextOptions options = OptionsOf(request);
   options.kept_names = CallerNamesIn(request.text(), options.kept_names);
-  if (state != nullptr) AddPackageNames(*state, request.text(), &options);
+  if (state != nullptr) AddPackageNames(*state, request.text(), reading, &options);
   return options;
 }
 
@@ -978,22 +982,21 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
          slots_[1]->IsFullyLoaded("", target);
 }
 
-TranslateResponse DictionaryManager::TranslateEntered(
-    const TranslateRequest& request, bool create_decoders,
-    bool keep_user_transliteration) {
+TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& request,
+                                                     const Route& route) {
   // The text is read once, where it first enters: the pipes, counting
   // placeholders and stand-ins below rewrite it, and every path under
   // them reads this record rather than the text again.
-  if (!loaded_ || bridged_ || ReadingInForce() != nullptr ||
+  if (!loaded_ || bridged_ || route.reading != nullptr ||
       HoldsNothingToRead(request.text(), slots_[0]->state().src_lang)) {
-    return TranslateRead(request, create_decoders, keep_user_transliteration, nullptr);
+    return TranslateRead(request, route, nullptr);
   }
   const MergedDictState& state = slots_[0]->state();
-  const InterfaceTextOptions options = OptionsWithNames(&state, request);
+  const InterfaceTextOptions options = OptionsWithNames(&state, request, nullptr);
   const TextReading reading = ReadRequest(state, request, options);
-  const ScopedTextReading in_force(&reading);
-  TranslateResponse response =
-      TranslateRead(request, create_decoders, keep_user_transliteration, &options);
+  Route read = route;
+  read.reading = &reading;
+  TranslateResponse response = TranslateRead(request, read, &options);
   // A word the text stresses in capitals keeps them in its translation,
   // whichever path made it: where the text holds it in small letters too,
   // its senses tell neither apart, and the sentence path's own step serves.
@@ -1031,9 +1034,8 @@ TranslateResponse DictionaryManager::TranslateEntered(
 }
 
 TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& request,
-                                                   bool create_decoders,
-                                                   bool keep_user_transliteration,
-                                                   const InterfaceTextOptions* named) {
+                                                  const Route& route,
+                                                  const InterfaceTextOptions* named) {
   if (loaded_ && absl::StrContains(request.text(), '|')) {
     // States joined by "|" read as joined by "/", which no sentence split
     // parts; the translation writes "|" back.
@@ -1044,7 +1046,7 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
       TranslateRequest slashed = request;
       slashed.set_text(read);
       TranslateResponse response =
-          TranslateEntered(slashed, create_decoders, keep_user_transliteration);
+          TranslateEntered(slashed, route);
       std::string translation = response.translation();
       if (response.result() == RESULT_SUCCESS &&
           RestoreStatePipes(read, pipes, &translation)) {
@@ -1055,7 +1057,7 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
   }
   if (loaded_) {
     if (absl::optional<TranslateResponse> parts =
-            TranslatePartsAlone(request, create_decoders, keep_user_transliteration)) {
+            TranslatePartsAlone(request, route)) {
       return *std::move(parts);
     }
   }
@@ -1064,31 +1066,31 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
     // stood: it finds fewer each time.
     absl::optional<TranslateResponse> counted = TranslateCountingPlaceholders(
         request, slots_[0]->state(), slots_[0]->spec().source_language(),
-        OptionsOf(request), [&](const TranslateRequest& numbered) {
-          return TranslateEntered(numbered, create_decoders,
-                                  keep_user_transliteration);
+        OptionsOf(request), route.reading, [&](const TranslateRequest& numbered) {
+          return TranslateEntered(numbered, route);
         });
     if (counted.has_value()) return *std::move(counted);
   }
   // The names were found with the reading where the text came as it is.
   const InterfaceTextOptions options =
-      named != nullptr ? *named
-                       : OptionsWithNames(loaded_ ? &slots_[0]->state() : nullptr, request);
+      named != nullptr
+          ? *named
+          : OptionsWithNames(loaded_ ? &slots_[0]->state() : nullptr, request, route.reading);
   const KeptStandIns hidden = KeptStandIns::Of(request.text(), options);
   // A request with nothing to hide and no names goes in as it came, uncopied.
   if (hidden.empty() && request.kept_names().empty()) {
-    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+    return TranslateBoth(request, route);
   }
   // The names are behind their stand-ins now, or words of this text: no
   // path within reads them again.
   TranslateRequest inner = request;
   inner.clear_kept_names();
   if (hidden.empty()) {
-    return TranslateBoth(inner, create_decoders, keep_user_transliteration);
+    return TranslateBoth(inner, route);
   }
   inner.set_text(hidden.text());
   TranslateResponse response =
-      TranslateBoth(inner, create_decoders, keep_user_transliteration);
+      TranslateBoth(inner, route);
   if (response.result() != RESULT_SUCCESS) return response;
   absl::optional<std::string> restored = hidden.Restore(response.translation());
   if (!restored.has_value()) {
@@ -1097,7 +1099,7 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
     VLOG(1) << "A kept token was lost in translating \"" << request.text()
             << "\"; translated without stand-ins";
     inner.set_text(request.text());
-    response = TranslateBoth(inner, create_decoders, keep_user_transliteration);
+    response = TranslateBoth(inner, route);
     response.set_translation(hidden.WithTokensAsWritten(response.translation()));
     return response;
   }
@@ -1122,7 +1124,7 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
 }
 
 absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
-    const TranslateRequest& request, bool create_decoders, bool keep_user_transliteration) {
+    const TranslateRequest& request, const Route& route) {
   const std::vector<TextPiece> pieces =
       PartsTranslatedAlone(request.text(), slots_[0]->spec().source_language());
   if (pieces.empty()) return absl::nullopt;
@@ -1139,9 +1141,9 @@ absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
     part.set_text(std::string(piece.text));
     // Each part is a text of its own, read as it stands: no path reads it
     // as a word of the whole.
-    const ScopedTextReading own_reading(nullptr);
-    TranslateResponse response =
-        TranslateEntered(part, create_decoders, keep_user_transliteration);
+    Route own_reading = route;
+    own_reading.reading = nullptr;
+    TranslateResponse response = TranslateEntered(part, own_reading);
     if (response.result() != RESULT_SUCCESS) return absl::nullopt;
     absl::StrAppend(&translation,
                     ListWordInCase(piece, response.translation(), first_part,
@@ -1162,11 +1164,10 @@ absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
   return joined;
 }
 
-TranslateResponse DictionaryManager::TranslateBoth(
-    const TranslateRequest& request, bool create_decoders,
-    bool keep_user_transliteration) {
+TranslateResponse DictionaryManager::TranslateBoth(const TranslateRequest& request,
+                                                   const Route& route) {
   TranslateResponse response =
-      TranslateWhole(request, create_decoders, keep_user_transliteration);
+      TranslateWhole(request, route);
   if (response.result() != RESULT_SUCCESS || bridged_) return response;
   // A translation keeps a negation its source holds: where the senses of a
   // word lost it ("failed": "verließ"), the text said in plainer words
@@ -1187,7 +1188,7 @@ TranslateResponse DictionaryManager::TranslateBoth(
   TranslateRequest again = request;
   again.set_text(plain);
   TranslateResponse retried =
-      TranslateWhole(again, create_decoders, keep_user_transliteration);
+      TranslateWhole(again, route);
   if (retried.result() == RESULT_SUCCESS &&
       IsNegated(retried.translation(), target_language)) {
     return retried;
@@ -1195,9 +1196,8 @@ TranslateResponse DictionaryManager::TranslateBoth(
   return response;
 }
 
-TranslateResponse DictionaryManager::TranslateWhole(
-    const TranslateRequest& request, bool create_decoders,
-    bool keep_user_transliteration) {
+TranslateResponse DictionaryManager::TranslateWhole(const TranslateRequest& request,
+                                                   const Route& route) {
   if (!loaded_) {
     TranslateResponse response;
     response.set_result(translating::offline::service::RESULT_ERROR_NOT_READY);
@@ -1208,7 +1208,7 @@ TranslateResponse DictionaryManager::TranslateWhole(
   // A part of a composed text (an object, a subject, a tail) is a text of
   // its own.
   const auto translate_part = [&](const TranslateRequest& part) {
-    return TranslateBoth(part, create_decoders, keep_user_transliteration);
+    return TranslateBoth(part, route);
   };
   // A negated frame keeps its negation as the catalogues word it: the text
   // is composed whole, since its object moves ("%s konnte nicht ...").
@@ -1225,7 +1225,7 @@ TranslateResponse DictionaryManager::TranslateWhole(
     if (status.has_value()) return *std::move(status);
   }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
-    return TranslateLegs(request, create_decoders, keep_user_transliteration);
+    return TranslateLegs(request, route);
   }
   // Placeholders, markup and accelerator marks of interface strings keep
   // their form: the text between them is translated run by run.
@@ -1246,7 +1246,7 @@ TranslateResponse DictionaryManager::TranslateWhole(
           }
           if (composed.has_value()) return *std::move(composed);
         }
-        return TranslateLegs(run, create_decoders, keep_user_transliteration);
+        return TranslateLegs(run, route);
       });
   InterfaceTextTranslation text;
   if (!TranslateInterfaceText(request.text(), source_language,
@@ -1256,23 +1256,24 @@ TranslateResponse DictionaryManager::TranslateWhole(
   return runs.Response(text);
 }
 
-TranslateResponse DictionaryManager::TranslateLegs(
-    const TranslateRequest& request, bool create_decoders,
-    bool keep_user_transliteration) {
+TranslateResponse DictionaryManager::TranslateLegs(const TranslateRequest& request,
+                                                   const Route& route) {
   TranslateResponse response;
-  if (!bridged_) return slots_[0]->DoTranslate(request, create_decoders);
+  if (!bridged_) {
+    return slots_[0]->DoTranslate(request, route.create_decoders, route.reading);
+  }
 
   TranslateRequest first = request;
   first.set_include_lexicon_items(false);
-  if (!keep_user_transliteration) first.set_include_transliteration(false);
-  TranslateResponse to_english = slots_[0]->DoTranslate(first, create_decoders);
+  if (!route.keep_user_transliteration) first.set_include_transliteration(false);
+  TranslateResponse to_english = slots_[0]->DoTranslate(first, route.create_decoders);
   if (to_english.result() != translating::offline::service::RESULT_SUCCESS) {
     return to_english;
   }
   TranslateRequest second = request;
   second.set_include_lexicon_items(false);
   second.set_text(to_english.translation());
-  response = slots_[1]->DoTranslate(second, create_decoders);
+  response = slots_[1]->DoTranslate(second, route.create_decoders);
   // Words the first leg copied through are untranslated in the end too;
   // the second leg lists them again when it meets them unchanged.
   const auto& first_copied = to_english.execution_info().untranslated();
@@ -1287,7 +1288,7 @@ TranslateResponse DictionaryManager::TranslateLegs(
     info->clear_untranslated();
     for (std::string& word : words) info->add_untranslated(std::move(word));
   }
-  if (keep_user_transliteration && request.include_transliteration()) {
+  if (route.keep_user_transliteration && request.include_transliteration()) {
     *response.mutable_source_transliteration() =
         to_english.source_transliteration();
   }
@@ -1297,14 +1298,14 @@ TranslateResponse DictionaryManager::TranslateLegs(
 TranslateResponse DictionaryManager::DoTranslate(
     const TranslateRequest& request) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TranslateEntered(request, /*create_decoders=*/false,
-                          /*keep_user_transliteration=*/true);
+  return TranslateEntered(request, {/*create_decoders=*/false,
+                                    /*keep_user_transliteration=*/true});
 }
 
 TranslateResponse DictionaryManager::DoTranslateNoLock(
     const TranslateRequest& request) {
-  return TranslateEntered(request, /*create_decoders=*/true,
-                          /*keep_user_transliteration=*/false);
+  return TranslateEntered(request, {/*create_decoders=*/true,
+                                    /*keep_user_transliteration=*/false});
 }
 
 std::string DictionaryManager::DoTranslate(const std::string& text) {
@@ -1315,8 +1316,8 @@ std::string DictionaryManager::DoTranslate(const std::string& text) {
                          InterfaceTextOptions()) ||
       !KeptStandIns::Of(text).empty()) {
     return TranslateEntered(RequestOfText(text, /*split=*/false),
-                            /*create_decoders=*/false,
-                            /*keep_user_transliteration=*/false)
+                            {/*create_decoders=*/false,
+                             /*keep_user_transliteration=*/false})
         .translation();
   }
   std::string english = slots_[0]->DoTranslate(text);
@@ -1360,8 +1361,8 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
         interface_texts[next_interface] == t) {
       ++next_interface;
       const TranslateResponse response = TranslateEntered(
-          RequestOfText(texts[t], /*split=*/true), /*create_decoders=*/false,
-          /*keep_user_transliteration=*/false);
+          RequestOfText(texts[t], /*split=*/true),
+          {/*create_decoders=*/false, /*keep_user_transliteration=*/false});
       if (response.result() != RESULT_SUCCESS) return false;
       (*outputs)[t] = response.translation();
     } else {

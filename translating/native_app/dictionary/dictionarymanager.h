@@ -23,12 +23,10 @@
 class ThreadPool;
 
 namespace translating::native_app::mergeddict {
-struct InterfaceTextOptions;
-}  // namespace translating::native_app::mergeddict
-
-namespace translating::native_app::mergeddict {
 
 class MergedDictionary;
+class TextReading;
+struct InterfaceTextOptions;
 
 class DictionaryManager {
  public:
@@ -71,38 +69,44 @@ class DictionaryManager {
       const translating::offline::service::TranslateRequest& request);
 
  private:
-  // Where a request enters the engine: TranslateBoth over the text with its
-  // kept tokens behind stand-ins (keptstandins.h), each put back as
-  // written; they count as translated.
+  // How one request goes through the engine: whether it builds its own
+  // phrase decoders, whether it keeps the caller's transliteration, and the
+  // reading of the text it entered with (textreading.h), which every path
+  // under the entry reads; null where none was made.
+  struct Route {
+    bool create_decoders = false;
+    bool keep_user_transliteration = false;
+    const TextReading* reading = nullptr;
+  };
+
+  // Where a request enters the engine: its text is read once (unless the
+  // route holds the reading of a text it was made from), then
+  // TranslateRead, and the answer is checked against the reading.
   translating::offline::service::TranslateResponse TranslateEntered(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration);
-  // TranslateEntered under the reading in force; `named` holds the names of
-  // the request's text where the entry found them already, else null.
+      const translating::offline::service::TranslateRequest& request, const Route& route);
+  // TranslateBoth over the text with its kept tokens behind stand-ins
+  // (keptstandins.h), each put back as written; they count as translated.
+  // `named` holds the names of the request's text where the entry found
+  // them already, else null.
   translating::offline::service::TranslateResponse TranslateRead(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration,
+      const translating::offline::service::TranslateRequest& request, const Route& route,
       const InterfaceTextOptions* named);
-  // The text's parts each through TranslateEntered, joined as the text
-  // joins them (PartsTranslatedAlone: labels joined by "|", a list a
-  // program parses); none where the text has no such parts or a part
-  // fails.
+  // The text's parts each through TranslateEntered as texts of their own,
+  // joined as the text joins them (PartsTranslatedAlone: labels joined by
+  // "|", a list a program parses); none where the text has no such parts
+  // or a part fails.
   absl::optional<translating::offline::service::TranslateResponse> TranslatePartsAlone(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration);
+      const translating::offline::service::TranslateRequest& request, const Route& route);
   // TranslateWhole, done again with the source's negations said in plainer
   // words where its translation lost them.
   translating::offline::service::TranslateResponse TranslateBoth(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration);
+      const translating::offline::service::TranslateRequest& request, const Route& route);
   translating::offline::service::TranslateResponse TranslateWhole(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration);
+      const translating::offline::service::TranslateRequest& request, const Route& route);
   // TranslateBoth without the interface pass: the request through the
   // loaded legs.
   translating::offline::service::TranslateResponse TranslateLegs(
-      const translating::offline::service::TranslateRequest& request,
-      bool create_decoders, bool keep_user_transliteration);
+      const translating::offline::service::TranslateRequest& request, const Route& route);
   bool TranslateBatch(const std::vector<absl::string_view>& texts,
                       ThreadPool* pool, int num_decoders,
                       std::vector<std::string>* outputs);

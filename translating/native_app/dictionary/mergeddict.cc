@@ -247,7 +247,8 @@ Result ResultFromTranslationStatus(const absl::Status& status) {
 }
 
 TranslateResponse MergedDictionary::DoTranslate(const TranslateRequest& request,
-                                                bool create_decoders) const {
+                                                bool create_decoders,
+                                                const TextReading* reading) const {
   TranslateResponse response;
   if (!loaded_) {
     response.set_result(translating::offline::service::RESULT_ERROR_NOT_READY);
@@ -268,7 +269,7 @@ TranslateResponse MergedDictionary::DoTranslate(const TranslateRequest& request,
       request.text(), request.split_into_sentences(), source_translit,
       translation, target_translit, execution_info,
       want_lexicon ? &lexicon : nullptr,
-      /*whole_text=*/!request.cut_from_text());
+      /*whole_text=*/!request.cut_from_text(), reading);
   if (!status.ok()) VLOG(1) << "Translation: " << status;
 
   if (want_lexicon && !lexicon.empty()) {

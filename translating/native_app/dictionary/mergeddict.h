@@ -20,6 +20,7 @@
 namespace translating::native_app::mergeddict {
 
 class DecoderWorkerOption;
+class TextReading;
 
 // What ExtractDictionaryZipFile found: the package's two codes, its variant
 // and the directory it was unpacked into.
@@ -66,10 +67,13 @@ class MergedDictionary {
   // not loaded, RESULT_ERROR_INVALID_ARGUMENT for text that is not UTF-8,
   // RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE for a sentence no path of
   // the package can translate, RESULT_ERROR_CORRUPTED for any other failure.
-  // What was translated is kept in the other fields either way.
+  // What was translated is kept in the other fields either way. `reading`
+  // is the reading of the text the request entered the engine with
+  // (textreading.h), which the sentence paths read; null where none was
+  // made.
   translating::offline::service::TranslateResponse DoTranslate(
       const translating::offline::service::TranslateRequest& request,
-      bool create_decoders) const;
+      bool create_decoders, const TextReading* reading = nullptr) const;
   translating::offline::service::TranslateResponse DoTranslate(
       const translating::offline::service::TranslateRequest& request) const {
     return DoTranslate(request, false);

@@ -404,13 +404,13 @@ namespace {
 bool TranslateOnItsOwn(const MergedDictState& state,
                        const DecoderWorkerOption& option,
                        absl::string_view text, bool whole_text,
-                       std::string* before, std::string* after,
-                       ExecutionInfo* info) {
+                       const TextReading* reading, std::string* before,
+                       std::string* after, ExecutionInfo* info) {
   std::vector<std::string> befores;
   std::vector<std::string> afters;
   std::vector<ExecutionInfo> infos;
   if (!TranslateSentences(state, option, {text}, &befores, &afters, &infos,
-                          whole_text)
+                          whole_text, reading)
            .ok() ||
       afters.size() != 1 || befores.size() != 1 || infos.size() != 1) {
     return false;
@@ -430,8 +430,8 @@ bool TranslateOnItsOwn(const MergedDictState& state,
 bool TranslateStateLabel(const MergedDictState& state,
                          const DecoderWorkerOption& option,
                          absl::string_view sentence, bool whole_text,
-                         std::string* before, std::string* after,
-                         ExecutionInfo* info) {
+                         const TextReading* reading, std::string* before,
+                         std::string* after, ExecutionInfo* info) {
   absl::string_view head = sentence;
   absl::string_view bracket;
   // A bracket whose inside a placeholder cut off ("Music: Off (%d)" as the
@@ -453,7 +453,7 @@ bool TranslateStateLabel(const MergedDictState& state,
   std::string rest_after;
   ExecutionInfo rest_info;
   if (!label->rest.empty()) {
-    if (!TranslateOnItsOwn(state, option, label->rest, whole_text,
+    if (!TranslateOnItsOwn(state, option, label->rest, whole_text, reading,
                            &rest_before, &rest_after, &rest_info)) {
       return false;
     }
@@ -467,7 +467,7 @@ bool TranslateStateLabel(const MergedDictState& state,
   std::string bracket_after;
   ExecutionInfo bracket_info;
   if (!bracket.empty()) {
-    if (!TranslateOnItsOwn(state, option, bracket, whole_text,
+    if (!TranslateOnItsOwn(state, option, bracket, whole_text, reading,
                            &bracket_before, &bracket_after, &bracket_info)) {
       return false;
     }
@@ -497,7 +497,8 @@ absl::Status TranslateSentences(
     const std::vector<absl::string_view>& sentences,
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess,
-    std::vector<ExecutionInfo>* execution_infos, bool whole_texts) {
+    std::vector<ExecutionInfo>* execution_infos, bool whole_texts,
+    const TextReading* reading) {
   CHECK(translations_before_postprocess != nullptr)
       << "translations_before_postprocess";
   CHECK(translations_after_postprocess != nullptr)
@@ -561,7 +562,7 @@ absl::Status TranslateSentences(
     VLOG(1) << "The current system does not have NMT.";
     for (size_t n = 0; n < sentences.size(); ++n) {
       VLOG(1) << "Sentence #" << n << ": " << sentences[n];
-      if (TranslateStateLabel(state, option, sentences[n], whole_texts,
+      if (TranslateStateLabel(state, option, sentences[n], whole_texts, reading,
                               &before[n], &after[n], &infos[n])) {
         continue;
       }
@@ -581,7 +582,8 @@ absl::Status TranslateSentences(
       if (whole_texts && !counted && state.src_lang == "de" &&
           absl::ConsumeSuffix(&asked, "?") &&
           IsInfinitiveLabelText(asked, state.src_lang) &&
-          (TranslateOneLabel(state, asked, LabelOrdinals(asked, state.src_lang), &before[n],
+          (TranslateOneLabel(state, asked, LabelOrdinals(reading, asked, state.src_lang),
+                             &before[n],
                              &after[n], nullptr) ||
            TranslateOneSentenceSTT(state, asked, &before[n], &after[n]))) {
         absl::StrAppend(&before[n], "?");
@@ -596,14 +598,14 @@ absl::Status TranslateSentences(
       // as an acronym joined to its noun; German labels in capitals are
       // worded by the sentence path, which keeps their verb's place.
       const std::string label = state.src_lang == "en"
-                                    ? LabelWithEmphasisInSmallLetters(sentences[n])
+                                    ? LabelWithEmphasisInSmallLetters(reading, sentences[n])
                                     : std::string(sentences[n]);
       // A command opening with a phrasal verb that no label verb words
       // (`phrasal_verbs`) is the sentence path's to say ("Shut down the
       // system").
-      if (whole_texts && !counted && PhrasalVerbOpeningLabelInForce(sentences[n]).empty() &&
-          TranslateOneLabel(state, label, LabelOrdinals(label, state.src_lang),
-                            &before[n], &after[n], &kept, LabelReadingInForce(sentences[n]))) {
+      if (whole_texts && !counted && PhrasalVerbOpeningLabel(reading, sentences[n]).empty() &&
+          TranslateOneLabel(state, label, LabelOrdinals(reading, label, state.src_lang),
+                            &before[n], &after[n], &kept, LabelReadingOf(reading, sentences[n]))) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));
@@ -619,7 +621,7 @@ absl::Status TranslateSentences(
     if (state.is_pbmt_supported) {
       UntranslatedWords untranslated(sentences.size());
       TranslateSentencesPB(state, option, sentences, pb, &before, &after,
-                           &untranslated);
+                           &untranslated, reading);
       SetSources(pb,
                  has_nmt ? translating::offline::service::SOURCE_PBMT_FALLBACK
                          : translating::offline::service::SOURCE_PBMT_PRIMARY,
@@ -665,7 +667,7 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
                          std::string* translation,
                          std::string* target_transliteration,
                          ExecutionInfo* info, Lexicon* lexicon,
-                         bool whole_text) {
+                         bool whole_text, const TextReading* reading) {
   if (translation == nullptr) return absl::OkStatus();
   translation->clear();
   if (source_transliteration != nullptr) source_transliteration->clear();
@@ -701,7 +703,7 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
   std::vector<ExecutionInfo> infos;
   const absl::Status status = TranslateSentences(
       state, DecoderWorkerOption(nullptr, create_decoders, 1), sentences,
-      &before, &after, &infos, whole_text);
+      &before, &after, &infos, whole_text, reading);
   CopyThroughFailedSentences(sentences, &before, &after, &infos);
 
   if (info != nullptr) {

@@ -1118,7 +1118,7 @@ std::vector<TranslationEntry> DecodeWithTable(
     const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers, bool word_by_word, PhraseTable* table,
     const std::vector<bool>& names = {},
-    const std::vector<std::string>* written = nullptr) {
+    const std::vector<std::string>* written = nullptr, const TextReading* reading = nullptr) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -1127,8 +1127,7 @@ std::vector<TranslationEntry> DecodeWithTable(
   TextTranslatePiece(state, numbers, table);
   // Words read apart from their neighbours get spellings of their own.
   std::vector<std::pair<std::string, std::string>> respelt;
-  // Where the request's record is in force, each token's place in it.
-  const TextReading* reading = ReadingInForce();
+  // Where the request's text was read, each token's place in its record.
   const std::vector<std::string>& as_written = written != nullptr ? *written : tokens;
   const std::vector<int> in_record =
       reading != nullptr ? reading->Align(as_written) : std::vector<int>();
@@ -1254,7 +1253,8 @@ SourceWords ReadSourceWords(const MergedDictState& state,
 std::vector<TranslationEntry> DecodeTokens(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& all_tokens, const SourceWords& words,
-    size_t begin, size_t end, std::vector<std::string>* untranslated) {
+    size_t begin, size_t end, std::vector<std::string>* untranslated,
+    const TextReading* reading = nullptr) {
   const std::vector<std::string> spellings(words.spellings.begin() + begin,
                                            words.spellings.begin() + end);
   const std::vector<uint32_t> numbers(words.numbers.begin() + begin,
@@ -1265,7 +1265,7 @@ std::vector<TranslationEntry> DecodeTokens(
   const std::vector<std::string> written(all_tokens.begin() + begin,
                                          all_tokens.begin() + end);
   std::vector<TranslationEntry> entries = DecodeWithTable(
-      state, decoder, spellings, numbers, false, &table, names, &written);
+      state, decoder, spellings, numbers, false, &table, names, &written, reading);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);
@@ -1316,13 +1316,13 @@ namespace {
 std::vector<TranslationEntry> DecodePieces(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
-    std::vector<std::string>* untranslated) {
+    std::vector<std::string>* untranslated, const TextReading* reading = nullptr) {
   std::vector<TranslationEntry> entries;
   const SourceWords words = ReadSourceWords(state, tokens);
   for (size_t begin = 0; begin < tokens.size();) {
     const size_t end = PieceEnd(tokens, begin);
     for (TranslationEntry& entry : DecodeTokens(
-             state, decoder, tokens, words, begin, end, untranslated)) {
+             state, decoder, tokens, words, begin, end, untranslated, reading)) {
       entry.src_start += static_cast<int>(begin);
       entries.push_back(std::move(entry));
     }
@@ -1609,7 +1609,7 @@ void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
                             std::vector<std::string>* untranslated,
-                            TranslatedPieces* pieces) {
+                            TranslatedPieces* pieces, const TextReading* reading) {
   CHECK(output != nullptr);
   std::string text(sentence);
   const bool char_per_word = UsesCharPerWord(state);
@@ -1622,7 +1622,7 @@ void TranslateOneSentencePB(const MergedDictState& state,
   if (!char_per_word && state.src_lang == "en") readers::JoinHyphenedEnglishWords(&source);
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
   std::vector<TranslationEntry> entries =
-      DecodePieces(state, decoder, source.tokens, untranslated);
+      DecodePieces(state, decoder, source.tokens, untranslated, reading);
   if (!char_per_word) readers::KeepEmphasisInCapitals(state, source, &entries);
   if (!char_per_word) {
     DropPartsTheNextPartHolds(source, &entries);
@@ -1642,7 +1642,7 @@ void TranslateSentencesPB(const MergedDictState& state,
                           const std::vector<int>& indices,
                           std::vector<std::string>* outputs,
                           UntranslatedWords* untranslated,
-                          std::vector<TranslatedPieces>* pieces) {
+                          std::vector<TranslatedPieces>* pieces, const TextReading* reading) {
   // The dispatch sends only packages whose state holds phrase decoders.
   CHECK(decoder != nullptr);
   CHECK(outputs != nullptr);
@@ -1656,7 +1656,7 @@ void TranslateSentencesPB(const MergedDictState& state,
     TranslateOneSentencePB(
         state, decoder, sentences[i], &(*outputs)[i],
         untranslated != nullptr ? &(*untranslated)[i] : nullptr,
-        pieces != nullptr ? &(*pieces)[i] : nullptr);
+        pieces != nullptr ? &(*pieces)[i] : nullptr, reading);
     VLOG(1) << "PBMT trans: " << (*outputs)[i];
   }
 }
@@ -1665,10 +1665,11 @@ void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces,
+    const TextReading* reading) {
   if (!create_decoders) {
     TranslateSentencesPB(state, state.decoders[0].get(), sentences, indices,
-                         outputs, untranslated, pieces);
+                         outputs, untranslated, pieces, reading);
     return;
   }
   auto decoder = CreatePagelightDecoder(state.decoder_options);
@@ -1678,14 +1679,15 @@ void TranslateSentencesPBOneDecoder(
     return;
   }
   TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs,
-                       untranslated, pieces);
+                       untranslated, pieces, reading);
 }
 
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces,
+    const TextReading* reading) {
   const int num_pbmt_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   CHECK_GT(num_pbmt_decoders, 1);
@@ -1722,11 +1724,11 @@ void TranslateSentencesPBMultDecoders(
     // Each slice writes only its own sentences' outputs, word lists and
     // pieces.
     option.pool_->Schedule([&state, &sentences, &indices, outputs, untranslated,
-                            pieces, &counter, decoder, begin_idx, end_idx] {
+                            pieces, reading, &counter, decoder, begin_idx, end_idx] {
       const std::vector<int> slice(indices.begin() + begin_idx,
                                    indices.begin() + end_idx);
       TranslateSentencesPB(state, decoder, sentences, slice, outputs,
-                           untranslated, pieces);
+                           untranslated, pieces, reading);
       counter.DecrementCount();
     });
     begin_idx = end_idx;
@@ -1740,7 +1742,7 @@ void TranslateSentencesPB(
     const std::vector<int>& indices,
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess,
-    UntranslatedWords* untranslated) {
+    UntranslatedWords* untranslated, const TextReading* reading) {
   CHECK(translations_before_postprocess != nullptr);
   CHECK(translations_after_postprocess != nullptr);
   if (indices.empty()) return;
@@ -1750,11 +1752,11 @@ void TranslateSentencesPB(
   if (num_decoders == 1) {
     TranslateSentencesPBOneDecoder(state, option.create_decoders_, sentences,
                                    indices, translations_before_postprocess,
-                                   untranslated, &pieces);
+                                   untranslated, &pieces, reading);
   } else {
     TranslateSentencesPBMultDecoders(state, option, sentences, indices,
                                      translations_before_postprocess,
-                                     untranslated, &pieces);
+                                     untranslated, &pieces, reading);
   }
   for (const int index : indices) {
     const size_t i = static_cast<size_t>(index);

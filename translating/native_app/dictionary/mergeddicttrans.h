@@ -33,6 +33,8 @@ class ExecutionInfo;
 
 namespace translating::native_app::mergeddict {
 
+class TextReading;
+
 // Compares the hash classes of n code units: -1, 0 or 1.
 int MemCmpWithHashNearby(const EncodingSegment& enc, const uint8_t* a,
                          const uint8_t* b, uint32_t n);
@@ -189,7 +191,8 @@ void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
                             std::vector<std::string>* untranslated = nullptr,
-                            TranslatedPieces* pieces = nullptr);
+                            TranslatedPieces* pieces = nullptr,
+                            const TextReading* reading = nullptr);
 // The indexed sentences one after another with one decoder. `untranslated`
 // and `pieces`, when given, are indexed like the sentences.
 void TranslateSentencesPB(const MergedDictState& state,
@@ -198,21 +201,22 @@ void TranslateSentencesPB(const MergedDictState& state,
                           const std::vector<int>& indices,
                           std::vector<std::string>* outputs,
                           UntranslatedWords* untranslated = nullptr,
-                          std::vector<TranslatedPieces>* pieces = nullptr);
+                          std::vector<TranslatedPieces>* pieces = nullptr,
+                          const TextReading* reading = nullptr);
 // With the state's first decoder, or a fresh one for this call.
 void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
     UntranslatedWords* untranslated = nullptr,
-    std::vector<TranslatedPieces>* pieces = nullptr);
+    std::vector<TranslatedPieces>* pieces = nullptr, const TextReading* reading = nullptr);
 // Contiguous slices of the indices, one per decoder, on the option's pool.
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
     UntranslatedWords* untranslated = nullptr,
-    std::vector<TranslatedPieces>* pieces = nullptr);
+    std::vector<TranslatedPieces>* pieces = nullptr, const TextReading* reading = nullptr);
 // The path's entry: decodes the indexed sentences, then post-processes them
 // (OfflineDecoderBase::PostprocessPieces: what was copied through keeps the
 // source's characters and spacing). The outputs (and `untranslated`, when
@@ -223,7 +227,7 @@ void TranslateSentencesPB(
     const std::vector<int>& indices,
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess,
-    UntranslatedWords* untranslated = nullptr);
+    UntranslatedWords* untranslated = nullptr, const TextReading* reading = nullptr);
 
 // Neural sentences. Both paths fill the outputs (indexed like the sentences,
 // sized by the caller) at the given indices only, with one model call for
@@ -259,7 +263,7 @@ absl::Status TranslateSentences(
     std::vector<std::string>* translations_after_postprocess,
     std::vector<translating::offline::service::ExecutionInfo>*
         execution_infos,
-    bool whole_texts = true);
+    bool whole_texts = true, const TextReading* reading = nullptr);
 
 
 
@@ -280,7 +284,8 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
                          std::string* translation,
                          std::string* target_transliteration,
                          translating::offline::service::ExecutionInfo* info,
-                         Lexicon* lexicon, bool whole_text = true);
+                         Lexicon* lexicon, bool whole_text = true,
+                         const TextReading* reading = nullptr);
 // Translates a list of texts into *outputs, one per text. A text that is
 // not structurally valid UTF-8 gets an empty output and the call returns
 // INVALID_ARGUMENT naming the first such index; the others are translated.

@@ -24,8 +24,6 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
-thread_local const TextReading* reading_in_force = nullptr;
-
 bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> words) {
   for (absl::string_view word : words) {
     if (absl::EqualsIgnoreCase(token, word)) return true;
@@ -1545,15 +1543,8 @@ void TextReading::DecideKinds() const {
   for (TextSentence& sentence : sentences_) kinds.Decide(&sentence);
 }
 
-ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(reading_in_force) {
-  reading_in_force = reading;
-}
-
-ScopedTextReading::~ScopedTextReading() { reading_in_force = outer_; }
-
-const TextReading* ReadingInForce() { return reading_in_force; }
-
-std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view language) {
+std::vector<uint64_t> LabelOrdinals(const TextReading* reading, absl::string_view text,
+                                    absl::string_view language) {
   const std::vector<std::string> words = absl::StrSplit(text, ' ');
   std::vector<uint64_t> ordinals(words.size(), 0);
   const auto holds_ordinal = [](const TextReading& reading) {
@@ -1561,7 +1552,6 @@ std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view la
       return token.number.has_value() && token.number->kind == NumberKind::kOrdinal;
     });
   };
-  const TextReading* reading = ReadingInForce();
   std::vector<int> at;
   if (reading != nullptr && reading->language() == language.substr(0, 2)) {
     // Most texts hold no ordinal: told before the words are aligned.
@@ -1589,8 +1579,7 @@ std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view la
   return ordinals;
 }
 
-LabelReading LabelReadingInForce(absl::string_view label) {
-  const TextReading* reading = ReadingInForce();
+LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label) {
   if (reading == nullptr) return LabelReading::kUnknown;
   // The opener and the word after it: plain words wherever the record
   // decided (a kept token after them may stand in the label as a
@@ -1613,8 +1602,7 @@ LabelReading LabelReadingInForce(absl::string_view label) {
   return LabelReading::kNounLabel;
 }
 
-std::string PhrasalVerbOpeningLabelInForce(absl::string_view label) {
-  const TextReading* reading = ReadingInForce();
+std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label) {
   if (reading == nullptr) return std::string();
   std::vector<std::string> words = absl::StrSplit(label, ' ', absl::SkipEmpty());
   if (words.empty()) return std::string();
@@ -1631,8 +1619,8 @@ std::string PhrasalVerbOpeningLabelInForce(absl::string_view label) {
   return std::string();
 }
 
-std::string LabelWithEmphasisInSmallLetters(absl::string_view label) {
-  const TextReading* reading = ReadingInForce();
+std::string LabelWithEmphasisInSmallLetters(const TextReading* reading,
+                                            absl::string_view label) {
   if (reading == nullptr) return std::string(label);
   std::vector<std::string> words = absl::StrSplit(label, ' ');
   for (std::string& word : words) {

@@ -316,10 +316,12 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      const ReadsLabelTest& reads_label = nullptr);
 
 // Each blank-separated word's ordinal as the text's record reads it, 0 for
-// a word that is none or only a part of one: the record in force where it
-// holds the words, else a reading of the text alone. The label path reads
-// ordinals by it, as the sentence path reads them off the record.
-std::vector<uint64_t> LabelOrdinals(absl::string_view text, absl::string_view language);
+// a word that is none or only a part of one: `reading` (the record of the
+// text the label was cut from, or null) where it holds the words, else a
+// reading of the text alone. The label path reads ordinals by it, as the
+// sentence path reads them off the record.
+std::vector<uint64_t> LabelOrdinals(const TextReading* reading, absl::string_view text,
+                                    absl::string_view language);
 
 // Whether a text is a phrase looked up, whose reading would hold nothing to
 // check or decide: at most three words of small ASCII letters (an
@@ -354,41 +356,28 @@ bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
 // the genitive singular ("Zeichens"). kNone for no noun.
 Count NounNumberOf(const MergedDictState& state, absl::string_view word);
 
-// A reading in force for the calls of one request on this thread: the
-// engine's entry puts the record it made here, and every path under it
-// finds it with ReadingInForce. A re-entry finds the record in force and
-// makes none of its own.
-class ScopedTextReading {
- public:
-  explicit ScopedTextReading(const TextReading* reading);
-  ~ScopedTextReading();
-  ScopedTextReading(const ScopedTextReading&) = delete;
-  ScopedTextReading& operator=(const ScopedTextReading&) = delete;
+// The functions below read the record of the request's text, which the
+// engine's entry makes and passes down every path under it; `reading` is
+// null where none was made.
 
- private:
-  const TextReading* outer_;
-};
+// What the record decided of a label (words between blanks) that opens
+// one of its sentences (English rule 4): a command whose verb is the
+// label's first word, or a noun label; unknown without a record or where
+// the label opens none of its sentences.
+LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label);
 
-// The record of the request being translated on this thread, or null.
-const TextReading* ReadingInForce();
+// Where the record reads the first word of a label that opens one of its
+// sentences as the command's phrasal verb (`phrasal_verbs`), the verb's
+// key ("Shut down the system": "shut down"); else "".
+std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label);
 
-// What the record in force decided of a label (words between blanks) that
-// opens one of its sentences (English rule 4): a command whose verb is the
-// label's first word, or a noun label; unknown where no record is in force
-// or the label opens none of its sentences.
-LabelReading LabelReadingInForce(absl::string_view label);
-
-// Where the record in force reads the first word of a label that opens
-// one of its sentences as the command's phrasal verb (`phrasal_verbs`),
-// the verb's key ("Shut down the system": "shut down"); else "".
-std::string PhrasalVerbOpeningLabelInForce(absl::string_view label);
-
-// `label` with each word the record in force reads as written for weight
+// `label` with each word the record reads as written for weight
 // (TextToken::emphasis) in small letters, so that a composer reads it as
 // the word it is ("VERY large archive": "very large archive"); the
-// capitals go back on its translation after every path. Unchanged where
-// no record is in force.
-std::string LabelWithEmphasisInSmallLetters(absl::string_view label);
+// capitals go back on its translation after every path. Unchanged without
+// a record.
+std::string LabelWithEmphasisInSmallLetters(const TextReading* reading,
+                                            absl::string_view label);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -541,25 +541,9 @@ TEST(TextReadingScopeTest, OnlyPhrasesOfPlainWordsHoldNothingToRead) {
   }
 }
 
-TEST(TextReadingScopeTest, ARecordIsInForceForItsScopeOnly) {
-  EXPECT_EQ(ReadingInForce(), nullptr);
-  const TextReading outer = ReadText(nullptr, "Outer text.", "en", {});
-  {
-    const ScopedTextReading scope(&outer);
-    EXPECT_EQ(ReadingInForce(), &outer);
-    const TextReading inner = ReadText(nullptr, "Inner text.", "en", {});
-    {
-      const ScopedTextReading nested(&inner);
-      EXPECT_EQ(ReadingInForce(), &inner);
-    }
-    EXPECT_EQ(ReadingInForce(), &outer);
-  }
-  EXPECT_EQ(ReadingInForce(), nullptr);
-}
-
-// A label's words take the ordinals the record reads: the record in force
-// where it holds them, else a reading of the label alone; a fraction and a
-// word of no number are none.
+// A label's words take the ordinals the record reads: the record of the
+// text it was cut from where it holds them, else a reading of the label
+// alone; a fraction and a word of no number are none.
 TEST_F(TextReadingTest, LabelOrdinalsAreTheRecordsOrdinals) {
   const struct {
     const char* language;
@@ -576,11 +560,11 @@ TEST_F(TextReadingTest, LabelOrdinalsAreTheRecordsOrdinals) {
       {"de", "Drei Viertel", {0, 0}},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(LabelOrdinals(c.text, c.language), c.ordinals) << c.text;
+    EXPECT_EQ(LabelOrdinals(nullptr, c.text, c.language), c.ordinals) << c.text;
   }
   const TextReading whole = ReadText(english_, "Next: Open the ninth page", "en", {});
-  const ScopedTextReading in_force(&whole);
-  EXPECT_EQ(LabelOrdinals("Open the ninth page", "en"), (std::vector<uint64_t>{0, 0, 9, 0}));
+  EXPECT_EQ(LabelOrdinals(&whole, "Open the ninth page", "en"),
+            (std::vector<uint64_t>{0, 0, 9, 0}));
 }
 
 // A word in capitals amid small letters: a name after a noun naming a

@@ -40,8 +40,8 @@ namespace readers {
 // token of `input` a spelling of its own with candidates of its own;
 // `respelt` records each new spelling with the one it replaced, so that a
 // token the decoder copies through is written as it came. `reading` is the
-// record of the request's text (textreading.h), null where none is in
-// force; `in_record` gives each token's place in it, -1 where it has none.
+// record of the request's text (textreading.h), null where none was
+// made; `in_record` gives each token's place in it, -1 where it has none.
 struct SentenceReading {
   const MergedDictState& state;
   const std::vector<std::string>& tokens;

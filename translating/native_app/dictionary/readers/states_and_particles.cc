@@ -225,7 +225,8 @@ std::string CasedSide(const MergedDictState& state, absl::string_view side, bool
 // the package's candidates of the word in small letters. A side of two
 // other words written together takes no labels' verb ("Name/Title").
 std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
-    const MergedDictState& state, absl::string_view token, bool opposites, bool pair_opens) {
+    const MergedDictState& state, const TextReading* record, absl::string_view token,
+    bool opposites, bool pair_opens) {
   const std::string lower = absl::AsciiStrToLower(token);
   const uint32_t number = LookupSrcTextWord(state, lower);
   const bool noun = number != 0 && PartsOfSpeechOf(state, number).find('n') != std::string::npos;
@@ -247,8 +248,8 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
   if (GetSTT(state, lower, &alone) && !alone.empty() && alone != lower) return one(alone);
   std::string before;
   std::vector<std::string> kept;
-  if (TranslateOneLabel(state, token, LabelOrdinals(token, state.src_lang), &before, &alone,
-                        &kept) &&
+  if (TranslateOneLabel(state, token, LabelOrdinals(record, token, state.src_lang), &before,
+                        &alone, &kept) &&
       kept.empty() &&
       !alone.empty() && alone != token) {
     return one(alone);
@@ -393,9 +394,9 @@ void ReadStatesTogether(const SentenceReading& s) {
       const std::string whole = WholeOfCutShortSide(state, written[first], written[first + 2]);
       if (whole.empty()) continue;
       std::set<DecoderTargetAndCost, CompareTandC> one =
-          SideReadings(state, whole, /*opposites=*/true, pair_opens);
+          SideReadings(state, s.reading, whole, /*opposites=*/true, pair_opens);
       std::set<DecoderTargetAndCost, CompareTandC> other =
-          SideReadings(state, written[first + 2], /*opposites=*/true, pair_opens);
+          SideReadings(state, s.reading, written[first + 2], /*opposites=*/true, pair_opens);
       if (one.empty() || other.empty()) continue;
       sides.push_back({first, std::move(one)});
       sides.push_back({first + 2, std::move(other)});
@@ -436,7 +437,7 @@ void ReadStatesTogether(const SentenceReading& s) {
       const bool opposites = AreOppositeWords(left, right);
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
-            SideReadings(state, written[k], opposites, pair_opens);
+            SideReadings(state, s.reading, written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
       if (sides.empty()) continue;

@@ -1068,7 +1068,8 @@ void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sente
   std::vector<std::string> kept;
   if (written.size() < 2 || (*s.input)[i].second != s.tokens[i] ||
       !TranslateOneLabel(s.state, absl::StrJoin(written, " "),
-                         LabelOrdinals(absl::StrJoin(written, " "), s.state.src_lang), &before,
+                         LabelOrdinals(s.reading, absl::StrJoin(written, " "), s.state.src_lang),
+                         &before,
                          &label, &kept, LabelReading::kNounLabel) ||
       !kept.empty() || label.empty()) {
     return;
