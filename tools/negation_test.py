@@ -14,7 +14,7 @@ import demo_forms  # noqa: E402
 import negation  # noqa: E402
 
 ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
-                             'dictionary', 'negationframe.cc')
+                             'dictionary', 'closedwords.cc')
 
 
 class DetectorTest(unittest.TestCase):
@@ -46,9 +46,9 @@ class DetectorTest(unittest.TestCase):
     def test_the_engine_reads_the_same_word_lists(self):
         with open(ENGINE_SOURCE, encoding='utf-8') as f:
             source = f.read()
-        for name, words in (('kEnglishNegations', negation.ENGLISH_NEGATIONS),
-                            ('kGermanNegations', negation.GERMAN_NEGATIONS)):
-            block = re.search(name + r'\[\] = \{(.*?)\};', source, re.S)
+        for name, words in (('english_negations', negation.ENGLISH_NEGATIONS),
+                            ('german_negations', negation.GERMAN_NEGATIONS)):
+            block = re.search(r'\b' + name + r'\{(.*?)\}', source, re.S)
             self.assertIsNotNone(block, name)
             self.assertEqual(set(re.findall(r'"([^"]*)"', block.group(1))),
                              set(words), name)

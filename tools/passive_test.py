@@ -18,6 +18,7 @@ import passive_messages  # noqa: E402
 
 ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
                              'dictionary', 'negationframe.cc')
+WORDS_SOURCE = os.path.join(os.path.dirname(ENGINE_SOURCE), 'closedwords.cc')
 
 
 # Verb lines of Ding's, and a noun's.
@@ -97,23 +98,19 @@ class ShapeTest(unittest.TestCase):
                            parts['negated'], parts['tail']), expected, text)
 
     def test_the_engine_reads_the_same_word_lists(self):
-        with open(ENGINE_SOURCE, encoding='utf-8') as f:
+        with open(WORDS_SOURCE, encoding='utf-8') as f:
             source = f.read()
         for name, words in (
-                ('kPassiveClauseWords', passive.CLAUSE_WORDS),
-                ('kEnglishTailPrepositions',
+                ('passive_clause_words', passive.CLAUSE_WORDS),
+                ('english_tail_prepositions',
                  passive.ENGLISH_TAIL_PREPOSITIONS),
-                ('kGermanTailPrepositions', passive.GERMAN_TAIL_PREPOSITIONS),
-                ('kNounOpeners', passive.NOUN_OPENERS),
-                ('kStatusVerbs', passive.STATUS_VERBS)):
-            block = re.search(name + r'\[\] = \{(.*?)\};', source, re.S)
+                ('german_tail_prepositions', passive.GERMAN_TAIL_PREPOSITIONS),
+                ('noun_openers', passive.NOUN_OPENERS),
+                ('status_verbs', passive.STATUS_VERBS)):
+            block = re.search(r'\b' + name + r'\{(.*?)\}', source, re.S)
             self.assertIsNotNone(block, name)
-            # C++ joins adjacent literals ("\xC3\xBC" "ber").
-            literals = re.sub(r'"\s+"', '', block.group(1))
-            engine = {w.encode('ascii').decode('unicode_escape')
-                      .encode('latin-1').decode('utf-8')
-                      for w in re.findall(r'"([^"]*)"', literals)}
-            self.assertEqual(engine, set(words), name)
+            self.assertEqual(set(re.findall(r'"([^"]*)"', block.group(1))),
+                             set(words), name)
 
 
 class SensesTest(unittest.TestCase):

@@ -18,8 +18,8 @@ import polarity  # noqa: E402
 
 ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
                              'dictionary', 'negationframe.cc')
-NAMES_SOURCE = os.path.join(os.path.dirname(ENGINE_SOURCE),
-                            'mergeddictnames.cc')
+WORDS_SOURCE = os.path.join(os.path.dirname(ENGINE_SOURCE),
+                            'closedwords.cc')
 
 # Lines in Ding's form: "German | forms :: English | forms".
 DING = '''\
@@ -251,16 +251,16 @@ class EngineListsTest(unittest.TestCase):
 
     def test_the_engine_reads_the_same_lists(self):
         for source, name, words in (
-                (ENGINE_SOURCE, r'kEnglishFrequencyAdverbs\[\] = \{',
+                (WORDS_SOURCE, r'\benglish_frequency_adverbs\{',
                  polarity.ENGLISH_FREQUENCY_ADVERBS),
-                (ENGINE_SOURCE, r'kGermanFrequencyAdverbs\[\] = \{',
+                (WORDS_SOURCE, r'\bgerman_frequency_adverbs\{',
                  polarity.GERMAN_FREQUENCY_ADVERBS),
-                (NAMES_SOURCE, r'kParticles = new [^{]*\{',
+                (WORDS_SOURCE, r'\bgerman_separable_particles\{',
                  polarity.GERMAN_SEPARABLE_PARTICLES),
-                (NAMES_SOURCE, r'kOppositeParticles\[\] = \{',
+                (WORDS_SOURCE, r'\benglish_opposite_particles\{',
                  phrasal_verbs.PARTICLES)):
             with open(source, encoding='utf-8') as f:
-                block = re.search(name + r'(.*?)\};', f.read(), re.S)
+                block = re.search(name + r'(.*?)\}', f.read(), re.S)
             self.assertIsNotNone(block, name)
             self.assertEqual(set(re.findall(r'"([^"]*)"', block.group(1))),
                              set(words), name)

@@ -9,6 +9,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/countreading.h"
@@ -22,13 +23,6 @@ namespace {
 // The words of a command's sentence besides its verb whose noun senses are
 // looked up: a command is short, and its object comes early.
 constexpr size_t kMaxLookedUpWords = 6;
-
-bool IsWordIn(absl::string_view word, std::initializer_list<absl::string_view> words) {
-  for (absl::string_view listed : words) {
-    if (absl::EqualsIgnoreCase(word, listed)) return true;
-  }
-  return false;
-}
 
 // One word whatever its letter case ("Datei", "DATEI"; "Öffnen", "öffnen").
 bool IsSameWord(absl::string_view a, absl::string_view b) {
@@ -85,7 +79,7 @@ std::vector<std::string> OneWordSenses(const Lexicon& senses, absl::string_view 
 std::string VerbWordOf(absl::string_view sense, absl::string_view target) {
   std::vector<absl::string_view> words;
   for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
-    if (word.front() == '(' || word.back() == ')' || IsWordIn(word, {"sich", "to"})) continue;
+    if (word.front() == '(' || word.back() == ')' || Closed().sense_words_of_no_verb.Holds(word)) continue;
     words.push_back(word);
   }
   if (words.empty()) return std::string();
@@ -95,16 +89,15 @@ std::string VerbWordOf(absl::string_view sense, absl::string_view target) {
 // Nouns a count leaves in the singular ("5 Prozent", "3 Mal", "10 Euro";
 // "5 percent"): their singular after a count is no fault.
 bool IsMeasureNoun(absl::string_view noun, absl::string_view language) {
-  if (language == "de") {
-    return IsWordIn(
-        noun,
+  static const WordSet* const kGermanMeasureNouns = new WordSet(
         {"Prozent",    "Euro",   "Cent",      "Dollar",     "Franken",     "Pfund",     "Byte",
          "Bit",        "Grad",   "Meter",     "Zentimeter", "Millimeter",  "Kilometer", "Liter",
          "Milliliter", "Gramm",  "Kilogramm", "Kilo",       "Stück",       "Mal",       "Zoll",
          "Punkt",      "Pixel",  "Paar",      "Dutzend",    "Uhr",         "Hertz",     "Watt",
          "Volt",       "Ampere", "Fuß",       "Knoten",     "Prozentpunkt"});
-  }
-  return IsWordIn(noun, {"percent", "euro", "hertz"});
+  static const WordSet* const kEnglishMeasureNouns = new WordSet({"percent", "euro", "hertz"});
+  return language == "de" ? kGermanMeasureNouns->HoldsIgnoringAsciiCase(noun)
+                          : kEnglishMeasureNouns->Holds(noun);
 }
 
 // Whether a German noun may be spelt alike in both numbers: those in
@@ -226,9 +219,7 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
   if (language == "de") {
     return HasInfinitiveEnding(verb) && !IsGermanAuxiliary(verb) && !IsGermanModal(verb);
   }
-  return !IsWordIn(verb, {"be",    "is",    "are",    "was",  "were",  "been", "am",    "have",
-                          "has",   "had",   "do",     "does", "did",   "can",  "could", "will",
-                          "would", "shall", "should", "may",  "might", "must"});
+  return !Closed().english_auxiliaries_no_command_verb.Holds(verb);
 }
 
 // The verbs a word of the source may be in the target language, each as a
@@ -244,7 +235,7 @@ void AddVerbOfWords(absl::string_view sense, absl::string_view target,
   if (target != "de") return;
   std::vector<std::string> words;
   for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
-    if (word.front() == '(' || word.back() == ')' || IsWordIn(word, {"sich"})) continue;
+    if (word.front() == '(' || word.back() == ')' || absl::EqualsIgnoreCase(word, "sich")) continue;
     words.push_back(InSmallLetters(word));
   }
   if (words.size() > 1) AddNew(absl::StrJoin(words, " "), verbs);
@@ -401,7 +392,7 @@ bool HoldsDoForm(absl::string_view answer) {
       ++end;
     }
     const absl::string_view word = answer.substr(at, end - at);
-    if (IsWordIn(word, {"do", "does", "did"})) return true;
+    if (Closed().english_do_forms.Holds(word)) return true;
     at = end;
   }
   return false;
@@ -644,15 +635,13 @@ std::vector<std::pair<size_t, size_t>> AnswerSentences(const TextReading& readin
 
 bool IsClauseBreak(absl::string_view token) {
   return EndsClauseMark(token) || token == "(" || token == "[" ||
-         IsWordIn(token, {"und", "oder", "and", "or", "dann", "then", "sowie"});
+         Closed().clause_break_words.Holds(token);
 }
 
 // Words that may stand before a command's verb in its clause or after it:
 // "Bitte speichern", "Do not save", "Now restart", "Datei nicht speichern".
 bool IsBesideVerb(absl::string_view word) {
-  return IsWordIn(
-      word, {"please", "bitte", "do", "not", "don't", "never", "just", "simply", "first", "now",
-             "next", "finally", "zuerst", "jetzt", "nun", "nicht", "erst", "niemals", "einfach"});
+  return Closed().words_beside_command_verb.Holds(word);
 }
 
 bool IsWordToken(const TextReading& read, size_t i) {
@@ -737,16 +726,12 @@ size_t NextWordToken(const TextReading& read, size_t i, size_t end) {
 }
 
 bool OpensEnglishObject(absl::string_view word) {
-  return IsWordIn(word, {"the", "a", "an", "this", "these", "those", "your", "my", "our", "their",
-                         "its", "all", "it", "them", "you", "any", "each", "every"});
+  return Closed().english_object_openers_of_answers.Holds(word);
 }
 
 // Prepositions and conjunctions, after which a noun goes on as a phrase.
 bool IsEnglishLinkWord(absl::string_view word) {
-  return IsWordIn(word,
-                  {"of",      "for",    "to",      "in",      "on",    "at",   "from",  "with",
-                   "by",      "about",  "into",    "as",      "and",   "or",   "per",   "via",
-                   "without", "within", "between", "through", "under", "over", "after", "before"});
+  return Closed().english_link_words.Holds(word);
 }
 
 // A command whose answer holds its verb in no place a command puts it
@@ -950,7 +935,7 @@ bool CommandVerbInside(const TextReading& read, size_t begin, size_t end,
 }
 
 bool IsEnglishSubjectPronoun(absl::string_view word) {
-  return IsWordIn(word, {"you", "i", "we", "they", "he", "she", "it", "who", "that", "which"});
+  return Closed().english_subject_pronouns.Holds(word);
 }
 
 // An English answer asking by inversion where its source asks nothing:
@@ -958,10 +943,10 @@ bool IsEnglishSubjectPronoun(absl::string_view word) {
 // Protokoll.", "last do you shop the album" for "Zuletzt laden Sie ...".
 bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
   for (size_t i = begin; i + 1 < end; ++i) {
-    if (!IsWordIn(read.TokenText(i), {"do", "does", "did"})) continue;
+    if (!Closed().english_do_forms.Holds(read.TokenText(i))) continue;
     const size_t subject = NextWordToken(read, i, end);
     if (subject == end ||
-        !IsWordIn(read.TokenText(subject), {"you", "he", "she", "we", "they", "i"})) {
+        !Closed().english_subjects_after_do.Holds(read.TokenText(subject))) {
       continue;
     }
     size_t before = i;
@@ -1093,7 +1078,7 @@ AnswerExpectations AnswerExpectations::Of(
         for (size_t i = sentence.first_token; i + 1 < sentence.end_token; ++i) {
           const absl::string_view next = reading.TokenText(i + 1);
           // "zu entfernen" after "versuchen Sie" commands nothing.
-          const bool after_zu = i > 0 && IsWordIn(reading.TokenText(i - 1), {"zu"});
+          const bool after_zu = i > 0 && absl::EqualsIgnoreCase(reading.TokenText(i - 1), "zu");
           if (static_cast<int>(i) == sentence.verb || !tokens[i].is_word() || tokens[i].state ||
               after_zu ||
               tokens[i].letter_case != LetterCase::kLower ||
@@ -1262,7 +1247,7 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
           next < end && (read.tokens()[next].letter_case == LetterCase::kCapitalised ||
                          read.tokens()[next].letter_case == LetterCase::kCapitals ||
                          read.tokens()[next].letter_case == LetterCase::kMixed) &&
-          !(led.command_label && IsWordIn(read.TokenText(next), {"sie"}));
+          !(led.command_label && absl::EqualsIgnoreCase(read.TokenText(next), "sie"));
       if (opener != end &&
           (read.tokens()[opener].letter_case == LetterCase::kLower || noun_after) &&
           IsVerbWord(read.TokenText(opener), led.verbs, /*german=*/true)) {
@@ -1322,7 +1307,7 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
     const auto [begin, end] = spans[k];
     bool you = false;
     for (size_t i = begin; i < end && !you; ++i) {
-      you = IsWordIn(read.TokenText(i), {"you", "your"});
+      you = Closed().english_you_words.Holds(read.TokenText(i));
     }
     if (!you) {
       AddFinding(AnswerFault::kKindChanged, "the statement lost its subject \"you\"", &findings);

@@ -11,6 +11,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -102,15 +103,7 @@ absl::string_view AcronymOf(absl::string_view word, bool digits = false) {
 // conjunctions of logic and the states a switch shows ("Do NOT", "ALL
 // files", "Exclusive OR", "ON/OFF").
 bool IsWeightWord(absl::string_view lower, absl::string_view language) {
-  static constexpr absl::string_view kClosedClass[] = {
-      "all",  "only", "any",   "each",  "every", "some",  "both",  "most",  "more",
-      "less", "just", "also",  "very",  "must",  "alle",  "nur",   "jede",  "jeder",
-      "jedes", "immer", "auch", "sehr", "muss",  "on",    "off",   "an",    "aus",
-      "ein",  "and",  "or",    "und",   "oder"};
-  if (std::find(std::begin(kClosedClass), std::end(kClosedClass), lower) !=
-      std::end(kClosedClass)) {
-    return true;
-  }
+  if (Closed().weight_words.HoldsAsWritten(lower)) return true;
   // Zero in capitals is the null of programs ("The path is NULL"), as the
   // number reader holds it: a name, not a count.
   const absl::optional<NumberWords> number = ReadNumberWord(lower, language);
@@ -285,16 +278,8 @@ struct TextWord {
 // possessive, demonstrative or quantifier, a German one
 // (IsGermanDeterminer), a number or a placeholder.
 bool MakesNoun(absl::string_view before) {
-  static constexpr absl::string_view kEnglish[] = {
-      "a",    "an",    "the",   "my",   "your", "his",   "her",  "its",
-      "our",  "their", "this",  "that", "these", "those", "all", "some",
-      "any",  "no",    "every", "each", "many", "few",   "several", "more",
-      "most", "other", "new"};
   if (before.empty()) return false;
-  const std::string lower = absl::AsciiStrToLower(before);
-  if (std::find(std::begin(kEnglish), std::end(kEnglish), lower) != std::end(kEnglish)) {
-    return true;
-  }
+  if (Closed().english_words_making_noun.HoldsIgnoringAsciiCase(before)) return true;
   return IsGermanDeterminer(before) || absl::ascii_isdigit(before.back()) ||
          before.find_first_of("%{}") != absl::string_view::npos;
 }
@@ -318,15 +303,9 @@ bool IsBeforeColon(absl::string_view written, absl::string_view core) {
 
 bool IsWordOfTwoCapitals(const MergedDictState* state, absl::string_view word) {
   // Short words of either language a line of two capitals may spell.
-  static constexpr absl::string_view kShortWords[] = {
-      "ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at", "by", "do", "if",
-      "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da", "zu", "ab",
-      "im", "es", "er", "du", "wo", "ob"};
   if (word.size() != 2) return false;
   const std::string lower = absl::AsciiStrToLower(word);
-  if (std::find(std::begin(kShortWords), std::end(kShortWords), lower) == std::end(kShortWords)) {
-    return false;
-  }
+  if (!Closed().short_words_of_two_capitals.HoldsAsWritten(lower)) return false;
   // One the package holds in capitals apart is an abbreviation there ("AM",
   // "US"): its entry is an expansion, never a translation.
   return state == nullptr || word == lower || !IsDictionaryWord(*state, word);
@@ -389,40 +368,19 @@ bool IsSmallLetterWord(absl::string_view core) {
 // English words that title case writes in small letters: a text with no
 // other word in small letters is in title case ("Export Settings for QZX").
 bool IsTitleCaseSmallWord(absl::string_view lower) {
-  static constexpr absl::string_view kWords[] = {
-      "a",  "an", "the", "and", "but", "or",   "nor",  "for",  "so",   "yet", "as",
-      "at", "by", "in",  "of",  "off", "on",   "per",  "to",   "up",   "via", "vs",
-      "with", "from", "into", "onto", "over", "than", "n",    "x",    "de",   "en"};
-  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+  return Closed().english_title_case_small_words.HoldsAsWritten(lower);
 }
 
 // English closed words that open or join phrases and are no name's words
 // however written ("The", "This", "When", "Your").
 bool IsClosedEnglishWord(absl::string_view lower) {
-  static constexpr absl::string_view kWords[] = {
-      "the",   "a",     "an",    "this",  "that",  "these",  "those", "my",    "your",
-      "our",   "their", "his",   "her",   "its",   "it",     "we",    "you",   "they",
-      "he",    "she",   "i",     "and",   "or",    "but",    "if",    "when",  "while",
-      "in",    "on",    "at",    "to",    "for",   "of",     "with",  "by",    "from",
-      "as",    "after", "before", "no",   "not",   "all",    "each",  "every", "some",
-      "any",   "please", "then", "there", "here",  "what",   "which", "who",   "how",
-      "why",   "where", "is",    "are",   "was",   "were",   "do",    "does",  "did",
-      "can",   "will",  "would", "should", "could", "may",   "must",  "has",   "have",
-      "yes",   "ok",    "new",   "other", "more",  "most",   "now",   "first", "next"};
-  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+  return Closed().english_closed_words_of_no_name.HoldsAsWritten(lower);
 }
 
 // German closed words that a capital opens in a sentence or as the reader
 // ("Sie", "Ihre", "Der"): no name's words.
 bool IsClosedGermanWord(absl::string_view lower) {
-  static constexpr absl::string_view kWords[] = {
-      "sie",   "ihr",   "ihre",  "ihren", "ihrem", "ihrer", "ihres", "du",    "er",
-      "es",    "wir",   "ich",   "man",   "der",   "die",   "das",   "den",   "dem",
-      "des",   "ein",   "eine",  "einen", "einem", "einer", "eines", "dies",  "diese",
-      "dieser", "dieses", "diesen", "mit", "für",  "von",   "aus",   "in",    "im",
-      "auf",   "und",   "oder",  "aber",  "wenn",  "dann",  "bitte", "kein",  "keine",
-      "alle",  "jetzt", "nun",   "neu",   "neue",  "neuen", "neues"};
-  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+  return Closed().german_closed_words_of_no_name.HoldsAsWritten(lower);
 }
 
 // What the text's words are as words of a name of ordinary words.
@@ -554,17 +512,10 @@ class WordNameReader {
   // end): an auxiliary, or, but with `auxiliaries_only`, a verb's third
   // person or past ("blocks", "paused").
   bool FiniteVerbIn(size_t begin, size_t end, bool auxiliaries_only = false) const {
-    static constexpr absl::string_view kAuxiliaries[] = {
-        "is",  "are",  "was",  "were",  "has",   "have",   "had",  "does", "did",
-        "can", "could", "will", "would", "shall", "should", "may", "might", "must",
-        "cannot", "isn't", "aren't", "wasn't", "doesn't", "can't", "won't"};
     for (size_t i = begin; i < end; ++i) {
       const absl::string_view core = words_[i].core;
       if (!IsSmallLetterWord(core)) continue;
-      if (std::find(std::begin(kAuxiliaries), std::end(kAuxiliaries), core) !=
-          std::end(kAuxiliaries)) {
-        return true;
-      }
+      if (Closed().english_finite_auxiliaries_of_names.HoldsAsWritten(core)) return true;
       if (auxiliaries_only) continue;
       for (const absl::string_view ending : {"s", "es", "ed", "d"}) {
         if (core.size() > ending.size() + 2 && absl::EndsWith(core, ending) &&
@@ -637,14 +588,10 @@ class WordNameReader {
   // each is a catalogue label ("Add pages to Reading List": the
   // interface's own); one is the composer's ("Switch to Financial mode").
   void ReadLabelRuns(std::vector<std::string>* found) {
-    static constexpr absl::string_view kPrepositions[] = {
-        "in", "on", "at", "to", "for", "of", "with", "by", "from", "into", "onto",
-        "over", "under", "via", "about", "through", "within", "without"};
     for (size_t i = 2; i < words_.size();) {
       const std::string before = Lower(i - 1);
       if (!JoinedToNext(i - 1) || !IsSmallLetterWord(words_[i - 1].core) ||
-          std::find(std::begin(kPrepositions), std::end(kPrepositions), before) ==
-              std::end(kPrepositions)) {
+          !Closed().english_prepositions_before_names.HoldsAsWritten(before)) {
         ++i;
         continue;
       }
@@ -753,21 +700,19 @@ std::string WithSensesInCapitals(const MergedDictState& state, absl::string_view
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
                                 absl::string_view before, absl::string_view after, bool quoted,
                                 bool before_colon) {
-  static constexpr absl::string_view kNamingNouns[] = {
+  static const WordSet* const kNamingNouns = new WordSet({
       "field", "column",  "key",      "option",   "variable", "tag",      "feld",
-      "spalte", "taste", "schlüssel", "option",   "variable", "markierung"};
+      "spalte", "taste", "schlüssel", "option",   "variable", "markierung"});
   // Two letters are mostly an abbreviation ("KT", "HO"): these few are words.
-  static constexpr absl::string_view kShortWordsForWeight[] = {"ja", "no", "go", "up", "on", "an"};
+  static const WordSet* const kShortWordsForWeight = new WordSet({"ja", "no", "go", "up", "on", "an"});
   // Keys an interface names in capitals ("Press ENTER").
-  static constexpr absl::string_view kKeyNames[] = {
+  static const WordSet* const kKeyNames = new WordSet({
       "enter", "return", "escape", "esc", "tab", "space", "home", "end", "delete", "insert",
-      "shift", "backspace", "pause", "eingabe", "ende", "entf", "einfg", "leertaste", "umschalt"};
+      "shift", "backspace", "pause", "eingabe", "ende", "entf", "einfg", "leertaste", "umschalt"});
   const std::string before_lower = absl::AsciiStrToLower(before);
   const std::string lower = absl::AsciiStrToLower(word);
   if (quoted ||
-      std::find(std::begin(kNamingNouns), std::end(kNamingNouns), before_lower) !=
-          std::end(kNamingNouns) ||
-      std::find(std::begin(kKeyNames), std::end(kKeyNames), lower) != std::end(kKeyNames)) {
+      kNamingNouns->HoldsAsWritten(before_lower) || kKeyNames->HoldsAsWritten(lower)) {
     return CapitalsRead::kName;
   }
   // An entry in capitals is an acronym of the package, unless the package
@@ -776,9 +721,7 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
       (IsDictionaryWord(state, word) && !HasNameEntry(state, kTranslatedAcronymMarker, word))) {
     return CapitalsRead::kAcronym;
   }
-  if (lower.size() < 3 && std::find(std::begin(kShortWordsForWeight),
-                                    std::end(kShortWordsForWeight),
-                                    lower) == std::end(kShortWordsForWeight)) {
+  if (lower.size() < 3 && !kShortWordsForWeight->HoldsAsWritten(lower)) {
     return CapitalsRead::kAcronym;
   }
   const absl::optional<NumberWords> number = ReadNumberWord(lower, state.src_lang);

@@ -5,25 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/types/span.h"
+#include "translating/native_app/dictionary/closedwords.h"
 
 namespace translating::native_app::mergeddict {
-namespace {
-
-// Whether the closed class holds the token in any letter case.
-template <typename Set>
-bool HoldsInAnyCase(const Set& words, absl::string_view token) {
-  std::string lower(token);
-  absl::AsciiStrToLower(&lower);
-  return words.contains(lower);
-}
-
-}  // namespace
-
 bool IsListedName(absl::string_view language, NameKind kind,
                   absl::string_view word) {
   const absl::Span<const absl::string_view> names = ListedNames(language, kind);
@@ -46,102 +34,26 @@ bool IsGermanTitleBeforeName(absl::string_view token) {
 }
 
 bool IsGermanDeterminer(absl::string_view token) {
-  static const auto* const kDeterminers = [] {
-    auto* words = new absl::flat_hash_set<std::string>{
-        "der",   "die",   "das",    "den",   "dem",    "des",
-        "alle",  "aller", "allen",  "alles", "etwas",  "nichts",
-        "viel",  "viele", "vielen", "wenig", "wenige", "wenigen",
-        "mehr",  "im",    "am",     "zum",   "zur",    "vom",
-        "beim",  "ins",   "ans",    "aufs",  "euer",   "eure",
-        "euren", "eurem", "eurer",  "eures"};
-    // Stems that decline with the article endings.
-    for (const char* stem : {"ein", "kein", "mein", "dein", "sein", "ihr",
-                             "unser", "dies", "jen", "jed", "welch", "manch",
-                             "solch"}) {
-      for (const char* ending : {"", "e", "en", "em", "er", "es"}) {
-        words->insert(std::string(stem) + ending);
-      }
-    }
-    // "dies", "jen", "jed", ... are no words of their own.
-    for (const char* stem : {"dies", "jen", "jed", "welch", "manch", "solch"}) {
-      words->erase(stem);
-    }
-    return words;
-  }();
-  return HoldsInAnyCase(*kDeterminers, token);
+  return Closed().german_determiners.Holds(token);
 }
-
-namespace {
-
-// The forms of "sein" and of "werden" that both a predicate and a
-// participle follow.
-constexpr absl::string_view kSeinForms[] = {
-    "bin",  "bist", "ist",   "sind",  "seid", "sei",  "war",
-    "warst", "waren", "wart", "wäre", "wären", "sein", "gewesen"};
-constexpr absl::string_view kWerdenForms[] = {
-    "werde", "wirst",   "wird",   "werden",  "werdet",
-    "wurde", "wurdest", "wurden", "geworden"};
-
-// One closed class of several word lists.
-absl::flat_hash_set<absl::string_view>* WordsOf(
-    std::initializer_list<absl::Span<const absl::string_view>> lists) {
-  auto* words = new absl::flat_hash_set<absl::string_view>;
-  for (absl::Span<const absl::string_view> list : lists) {
-    words->insert(list.begin(), list.end());
-  }
-  return words;
-}
-
-}  // namespace
 
 bool IsGermanPredicateLead(absl::string_view token) {
-  static constexpr absl::string_view kBleibenAndAls[] = {
-      "bleibe", "bleibst", "bleibt",    "bleiben", "blieb",
-      "blieben", "geblieben", "als"};
-  static const auto* const kLeads =
-      WordsOf({kSeinForms, kWerdenForms, kBleibenAndAls});
-  return HoldsInAnyCase(*kLeads, token);
+  return Closed().german_predicate_leads.HoldsIgnoringAsciiCase(token);
 }
 
 bool IsGermanAuxiliary(absl::string_view token) {
-  static constexpr absl::string_view kHabenAndMoreOfWerden[] = {
-      "habe",   "hast",    "hat",    "haben",   "habt",   "hatte",
-      "hattest", "hatten", "hattet", "hätte",   "hättest", "hätten",
-      "hättet", "wurdet",  "würde",  "würdest", "würden", "würdet",
-      "worden"};
-  static const auto* const kAuxiliaries =
-      WordsOf({kSeinForms, kWerdenForms, kHabenAndMoreOfWerden});
-  return HoldsInAnyCase(*kAuxiliaries, token);
+  return Closed().german_auxiliaries.HoldsIgnoringAsciiCase(token);
 }
 
 bool IsGermanModal(absl::string_view token) {
-  static const auto* const kModals = new absl::flat_hash_set<absl::string_view>{
-      "kann",   "kannst",   "können",  "könnt",   "konnte", "konnten",
-      "könnte", "könnten",  "muss",    "musst",   "müssen", "müsst",
-      "musste", "mussten",  "müsste",  "müssten", "darf",   "darfst",
-      "dürfen", "dürft",    "durfte",  "durften", "dürfte", "dürften",
-      "soll",   "sollst",   "sollen",  "sollt",   "sollte", "sollten",
-      "will",   "willst",   "wollen",  "wollt",   "wollte", "wollten",
-      "möchte", "möchtest", "möchten", "möchtet", "mag",    "mögen"};
-  return HoldsInAnyCase(*kModals, token);
+  return Closed().german_modals.HoldsIgnoringAsciiCase(token);
 }
 
 bool OpensGermanClauseWithSubject(absl::string_view token) {
-  static const auto* const kOpenings =
-      new absl::flat_hash_set<absl::string_view>{
-          "ich",     "du",      "er",     "sie",     "es",     "wir",
-          "ihr",     "man",     "jemand", "niemand", "dass",   "weil",
-          "wenn",    "ob",      "obwohl", "falls",   "damit",  "sobald",
-          "solange", "während", "bevor",  "nachdem", "seit",   "seitdem",
-          "sodass",  "wer",     "was",    "welcher", "welche", "welches"};
   // A preposition merged with an article opens no subject ("Im Hintergrund
   // aktiviert").
-  static const auto* const kMergedPrepositions =
-      new absl::flat_hash_set<absl::string_view>{
-          "im", "am", "zum", "zur", "vom", "beim", "ins", "ans", "aufs"};
-  return HoldsInAnyCase(*kOpenings, token) ||
-         (IsGermanDeterminer(token) &&
-          !HoldsInAnyCase(*kMergedPrepositions, token));
+  return Closed().german_clause_openers_with_subject.HoldsIgnoringAsciiCase(token) ||
+         (IsGermanDeterminer(token) && !Closed().german_prepositions_with_article.Holds(token));
 }
 
 std::vector<std::string> GermanInfinitivesOf(absl::string_view form) {
@@ -174,22 +86,11 @@ std::vector<std::string> GermanInfinitivesOf(absl::string_view form) {
 }
 
 bool IsGermanSeparableParticle(absl::string_view token) {
-  static const auto* const kParticles = new absl::flat_hash_set<absl::string_view>{
-      "ab",       "an",     "auf",    "aus",    "bei",     "ein",
-      "fest",     "fort",   "her",    "heran",  "herein",  "heraus",
-      "herunter", "hin",    "hinaus", "hinein", "heim",    "los",
-      "hoch",     "herauf", "hinauf", "hinunter",
-      "mit",      "nach",   "nieder", "um",     "vor",     "vorbei",
-      "weg",      "weiter", "wieder", "zu",     "zurück",  "zusammen"};
-  return kParticles->contains(token);
+  return Closed().german_separable_particles.HoldsAsWritten(token);
 }
 
 bool IsEnglishOppositeParticle(absl::string_view token) {
-  static constexpr absl::string_view kOppositeParticles[] = {"in", "out", "on",
-                                                             "off"};
-  return std::find(std::begin(kOppositeParticles),
-                   std::end(kOppositeParticles),
-                   token) != std::end(kOppositeParticles);
+  return Closed().english_opposite_particles.HoldsAsWritten(token);
 }
 
 bool AreOppositeWords(absl::string_view a, absl::string_view b) {
@@ -264,16 +165,10 @@ bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
     }
     return kind;
   };
-  // Words that join or point, no choices of an interface ("and/or").
-  static const auto* const kNoSides = new absl::flat_hash_set<absl::string_view>{
-      "and", "but", "nor", "not", "with", "without", "from", "the", "for", "via",
-      "per", "his", "her", "him", "she", "they", "them", "you", "your", "all",
-      "any", "und", "aber", "mit", "ohne", "der", "die", "das", "den", "dem",
-      "des", "von", "für", "sie", "ihr", "ihre", "sein", "seine", "nicht",
-      "weder", "noch", "pro", "über", "alle", "oder"};
   const int left = shape(a);
   return left >= 0 && left == shape(b) &&
-         !HoldsInAnyCase(*kNoSides, a) && !HoldsInAnyCase(*kNoSides, b);
+         !Closed().words_of_no_interface_choice.HoldsIgnoringAsciiCase(a) &&
+         !Closed().words_of_no_interface_choice.HoldsIgnoringAsciiCase(b);
 }
 
 std::string WithStatePipesAsSlashes(absl::string_view line,
@@ -354,19 +249,11 @@ bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) 
 }
 
 bool EndsClauseMark(absl::string_view token) {
-  static constexpr absl::string_view kMarks[] = {
-      ".", ",", ";", ":", "!", "?", "\u2026", "...", ")", "]", "-",
-      "\u2013", "\u2014"};
-  return std::find(std::begin(kMarks), std::end(kMarks), token) !=
-         std::end(kMarks);
+  return Closed().clause_end_marks.HoldsAsWritten(token);
 }
 
 bool IsQuotationMark(absl::string_view token) {
-  static constexpr absl::string_view kMarks[] = {
-      "\"",      "'",        "\u201E", "\u201C", "\u201D", "\u00AB",
-      "\u00BB", "\u201A", "\u2018", "\u2019", "\u2039", "\u203A"};
-  return std::find(std::begin(kMarks), std::end(kMarks), token) !=
-         std::end(kMarks);
+  return Closed().quotation_marks.HoldsAsWritten(token);
 }
 
 }  // namespace translating::native_app::mergeddict

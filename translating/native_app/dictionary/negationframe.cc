@@ -11,6 +11,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -18,54 +19,12 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
-// The word lists of tools/negation.py.
-constexpr absl::string_view kEnglishNegations[] = {
-    "not", "no", "none", "never", "cannot", "unable", "failed", "without"};
-constexpr absl::string_view kGermanNegations[] = {
-    "nicht", "kein",    "keine",   "keinen",         "keinem",      "keiner",
-    "keines", "nie",    "niemals", "fehlgeschlagen", "gescheitert", "ohne",
-    "nein"};
 
-// The frequency adverbs of tools/polarity.py.
-constexpr absl::string_view kEnglishFrequencyAdverbs[] = {"never", "always"};
-constexpr absl::string_view kGermanFrequencyAdverbs[] = {"nie", "niemals",
-                                                         "immer"};
 
-// Words that open a clause of their own: an object that holds one is no
-// object of the frame's verb ("Could not open file because ..."), nor is
-// one that opens with a preposition ("Cannot change to folder").
-constexpr absl::string_view kEnglishClauseWords[] = {
-    "because", "while", "since", "when",  "if",  "unless", "until", "so",
-    "but",     "than",  "that",  "which", "who", "where",  "due",   "not",
-    "is",      "are",   "was",   "be",    "to"};
-constexpr absl::string_view kEnglishPrepositions[] = {
-    "from", "with", "for", "as", "into", "in", "on", "at", "by", "under",
-    "without", "of", "after", "before", "about", "over", "via"};
-constexpr absl::string_view kGermanClauseWords[] = {
-    "dass", "weil", "da", "wenn", "ob", "nicht", "ist", "sind", "wurde",
-    "werden", "kann", "konnte", "können", "konnten"};
 
 constexpr size_t kMaxObjectWords = 8;
 
-// The clause words of tools/passive.py: a subject that holds one is no
-// status's subject ("The date the file was created" aside, which no word
-// tells), nor is German impersonal "Es".
-constexpr absl::string_view kPassiveClauseWords[] = {
-    "that",  "which", "who",   "because", "when",   "if",      "while",
-    "where", "since", "before", "after",  "until",  "unless",  "and",
-    "or",    "but",   "dass",  "weil",    "wenn",   "ob",      "als",
-    "da",    "w\xC3\xA4hrend", "bevor", "nachdem", "und", "oder", "aber",
-    "es",    "there", "what",  "whether", "how",    "why",     "wie",
-    "warum"};
 constexpr size_t kMaxSubjectWords = 6;
-
-template <size_t N>
-bool Among(absl::string_view word, const absl::string_view (&list)[N]) {
-  for (absl::string_view entry : list) {
-    if (entry == word) return true;
-  }
-  return false;
-}
 
 constexpr uint32_t kRightQuote = 0x2019;
 
@@ -170,14 +129,14 @@ bool IsFrameObject(absl::string_view object, bool english) {
   }
   const std::vector<absl::string_view> words = absl::StrSplit(object, ' ');
   if (words.size() > kMaxObjectWords) return false;
-  if (english && Among(absl::AsciiStrToLower(words[0]), kEnglishPrepositions)) {
+  if (english && Closed().english_prepositions_opening_no_object.HoldsIgnoringAsciiCase(words[0])) {
     return false;
   }
   for (absl::string_view word : words) {
     if (word.empty()) return false;
     const std::string lower = absl::AsciiStrToLower(word);
-    if (english ? Among(lower, kEnglishClauseWords)
-                : Among(lower, kGermanClauseWords)) {
+    if (english ? Closed().english_object_clause_words.HoldsAsWritten(lower)
+                : Closed().german_object_clause_words.HoldsAsWritten(lower)) {
       return false;
     }
   }
@@ -340,17 +299,17 @@ bool IsNegated(absl::string_view text, absl::string_view language) {
   if (!english && language != "de") return false;
   return AnyLowerWord(text, [english](const std::string& word) {
     if (english) {
-      return Among(word, kEnglishNegations) || absl::EndsWith(word, "n't") ||
+      return Closed().english_negations.HoldsAsWritten(word) || absl::EndsWith(word, "n't") ||
              absl::EndsWith(word, "n\xE2\x80\x99t");
     }
-    return Among(word, kGermanNegations);
+    return Closed().german_negations.HoldsAsWritten(word);
   });
 }
 
 bool IsFrequencyAdverb(absl::string_view lower_word,
                        absl::string_view language) {
-  if (language == "en") return Among(lower_word, kEnglishFrequencyAdverbs);
-  if (language == "de") return Among(lower_word, kGermanFrequencyAdverbs);
+  if (language == "en") return Closed().english_frequency_adverbs.HoldsAsWritten(lower_word);
+  if (language == "de") return Closed().german_frequency_adverbs.HoldsAsWritten(lower_word);
   return false;
 }
 
@@ -451,7 +410,7 @@ absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
 bool IsPluralObject(absl::string_view object) {
   absl::string_view head_noun;
   for (absl::string_view word : absl::StrSplit(object, ' ')) {
-    if (Among(absl::AsciiStrToLower(word), kEnglishPrepositions)) break;
+    if (Closed().english_prepositions_opening_no_object.HoldsIgnoringAsciiCase(word)) break;
     head_noun = word;
   }
   return head_noun.size() > 3 && absl::EndsWith(head_noun, "s") &&
@@ -564,76 +523,37 @@ bool IsStatusSubject(absl::string_view subject) {
   const std::vector<absl::string_view> words = absl::StrSplit(subject, ' ');
   if (words.size() > kMaxSubjectWords) return false;
   for (absl::string_view word : words) {
-    if (word.empty() || Among(absl::AsciiStrToLower(word), kPassiveClauseWords)) {
+    if (word.empty() || Closed().passive_clause_words.HoldsIgnoringAsciiCase(word)) {
       return false;
     }
   }
   return true;
 }
 
-// What may follow a status's participle in English or stand between its
-// auxiliary and participle in German: an adverb of one word, a phrase
-// opened by a preposition, or the one and then the other. A preposition
-// opens no subject either ("Beim Lesen wurden ... gemeldet" has its
-// subject after the auxiliary).
-constexpr absl::string_view kEnglishTailPrepositions[] = {
-    "to",     "into",   "in",      "on",      "onto",  "at",      "by",
-    "from",   "for",    "as",      "with",    "under", "over",    "via",
-    "through", "within", "during", "across",  "inside", "per",    "of",
-    "against", "along", "behind",  "between", "among", "around",  "upon",
-    "toward", "towards", "above",  "below",   "beyond", "near",    "until",
-    "till",   "since"};
-constexpr absl::string_view kGermanTailPrepositions[] = {
-    "an",     "am",     "auf",     "aus",     "bei",   "beim",    "durch",
-    "f\xC3\xBCr", "gegen", "in",  "im",      "ins",   "mit",     "nach",
-    "seit",   "\xC3\xBC" "ber", "um", "unter", "von",  "vom",    "vor",
-    "zu",     "zum",    "zur",     "als",     "per",   "via",     "hinter",
-    "neben",  "zwischen", "wegen", "aufgrund", "trotz", "statt",  "innerhalb",
-    "au\xC3\x9F" "erhalb", "w\xC3\xA4hrend", "gem\xC3\xA4\xC3\x9F", "laut",
-    "bis",    "ab"};
 
 bool IsTailPreposition(absl::string_view word, bool english) {
   const std::string lower = absl::AsciiStrToLower(word);
-  return english ? Among(lower, kEnglishTailPrepositions)
-                 : Among(lower, kGermanTailPrepositions);
+  return english ? Closed().english_tail_prepositions.HoldsAsWritten(lower)
+                 : Closed().german_tail_prepositions.HoldsAsWritten(lower);
 }
 
-// Words no adverb of a tail is: articles, pronouns and determiners, which
-// open a noun (German "Gestern wurde das Haus verkauft" has its subject
-// after the auxiliary).
-constexpr absl::string_view kNounOpeners[] = {
-    "the",  "a",    "an",    "this",  "these", "those", "it",    "he",
-    "she",  "they", "we",    "you",   "i",     "his",   "her",   "its",
-    "their", "our", "my",    "your",  "some",  "any",   "all",   "der",
-    "die",  "das",  "den",   "dem",   "des",   "ein",   "eine",  "einen",
-    "einem", "einer", "eines", "er",  "sie",   "ihn",   "ihm",   "ihr",
-    "wir",  "uns",  "man",   "sich",  "dieser", "diese", "dieses", "diesen",
-    "diesem", "alle", "jeder", "jede", "jedes"};
-// Finite verbs and auxiliaries: a tail that holds one is a clause.
-constexpr absl::string_view kStatusVerbs[] = {
-    "is",     "are",    "was",    "were",   "be",     "been",  "being",
-    "has",    "have",   "had",    "will",   "would",  "can",   "could",
-    "shall",  "should", "may",    "might",  "must",   "do",    "does",
-    "did",    "ist",    "sind",   "war",    "waren",  "wurde", "wurden",
-    "worden", "werden", "wird",   "hat",    "haben",  "hatte", "kann",
-    "konnte", "k\xC3\xB6nnen", "konnten", "muss", "soll", "darf"};
 constexpr size_t kMaxTailWords = 6;
 
 // Whether the words say how long ago, English "<count> <unit> ago" ("3
 // days ago", "%d minutes ago"); German says it with a preposition ("vor 3
 // Tagen").
 bool IsEnglishTimeAgo(absl::Span<const absl::string_view> words) {
-  static constexpr absl::string_view kUnits[] = {
+  static const WordSet* const kUnits = new WordSet({
       "second", "seconds", "minute", "minutes", "hour",  "hours",
       "day",    "days",    "week",   "weeks",   "month", "months",
-      "year",   "years"};
+      "year",   "years"});
   if (words.size() != 3 || absl::AsciiStrToLower(words[2]) != "ago" ||
-      !Among(absl::AsciiStrToLower(words[1]), kUnits)) {
+      !kUnits->HoldsIgnoringAsciiCase(words[1])) {
     return false;
   }
   return absl::ascii_isdigit(words[0][0]) || absl::StartsWith(words[0], "%") ||
          absl::StartsWith(words[0], "{") ||
-         Among(absl::AsciiStrToLower(words[0]), {"few", "several", "many"}) ||
+         Closed().english_vague_counts.HoldsIgnoringAsciiCase(words[0]) ||
          CountOfToken(words[0], "en") != Count::kNone;
 }
 
@@ -651,32 +571,25 @@ bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
     if (absl::EndsWith(word, ".") || absl::EndsWith(word, ":")) return false;
     const std::string lower = absl::AsciiStrToLower(word);
     // German "als" opens a clause, or a phrase ("als %s gespeichert").
-    if ((Among(lower, kPassiveClauseWords) &&
+    if ((Closed().passive_clause_words.HoldsAsWritten(lower) &&
          !IsTailPreposition(word, english)) ||
-        Among(lower, kStatusVerbs) || IsNegated(word, english ? "en" : "de")) {
+        Closed().status_verbs.HoldsAsWritten(lower) || IsNegated(word, english ? "en" : "de")) {
       return false;
     }
   }
   size_t at = 0;
   if (!IsTailPreposition(words[0], english)) {
-    if (!IsLowerWord(words[0]) || Among(words[0], kNounOpeners)) return false;
+    if (!IsLowerWord(words[0]) || Closed().noun_openers.HoldsAsWritten(words[0])) return false;
     at = 1;
   }
   if (at == words.size()) return true;
   return IsTailPreposition(words[at], english) && words.size() > at + 1;
 }
 
-// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
-constexpr absl::string_view kEnglishIrregularParticiples[] = {
-    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
-    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
-    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
-    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
-    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
 
 bool HasEnglishParticipleForm(absl::string_view word) {
   return HasParticipleShape(word, "en") ||
-         Among(word, kEnglishIrregularParticiples);
+         Closed().english_irregular_participles.HoldsAsWritten(word);
 }
 
 }  // namespace
@@ -685,34 +598,23 @@ bool HasEnglishParticipleForm(absl::string_view word) {
 // auxiliary and its participle: one of manner ending in "-ly"
 // ("externally") or of time ("already").
 bool IsStatusAdverb(absl::string_view word) {
-  static constexpr absl::string_view kTimeAdverbs[] = {
-      "already", "just", "now", "also", "again", "still"};
   // Words ending in "-ly" that are no adverb of manner.
-  static constexpr absl::string_view kOtherLyWords[] = {
-      "only", "early", "reply", "supply", "apply", "family", "rally"};
+  static const WordSet* const kOtherLyWords = new WordSet({
+      "only", "early", "reply", "supply", "apply", "family", "rally"});
   return IsLowerWord(word) &&
-         ((absl::EndsWith(word, "ly") && !Among(word, kOtherLyWords)) ||
-          Among(word, kTimeAdverbs));
+         ((absl::EndsWith(word, "ly") && !kOtherLyWords->HoldsAsWritten(word)) ||
+          Closed().english_status_time_adverbs.HoldsAsWritten(word));
 }
 
 bool IsGermanWordOfTimeAhead(absl::string_view word) {
-  static constexpr absl::string_view kWordsOfTimeAhead[] = {
-      "morgen", "\xC3\xBC" "bermorgen", "bald", "sp\xC3\xA4ter", "demn\xC3\xA4" "chst",
-      "k\xC3\xBCnftig", "zuk\xC3\xBCnftig", "n\xC3\xA4" "chste", "n\xC3\xA4" "chsten",
-      "n\xC3\xA4" "chster", "n\xC3\xA4" "chstes"};
-  return Among(absl::AsciiStrToLower(word), kWordsOfTimeAhead);
+  return Closed().german_words_of_time_ahead.HoldsIgnoringAsciiCase(word);
 }
 
 bool OpensGermanTimePhrase(absl::string_view word) {
-  static constexpr absl::string_view kTimeOpeners[] = {
-      "jede",  "jeden",   "jeder",   "jedes",   "t\xC3\xA4glich", "st\xC3\xBCndlich",
-      "w\xC3\xB6" "chentlich", "monatlich", "nachts", "morgens", "abends",
-      "heute", "morgen",  "jetzt",   "nun",     "dann",    "danach",
-      "anschlie\xC3\x9F" "end", "sofort", "bald", "sp\xC3\xA4ter", "zuerst"};
   std::string lower = absl::AsciiStrToLower(word);
   // "Täglich" at the opening: ASCII lowering leaves its "Ä".
   if (absl::StartsWith(word, "\xC3\x84")) lower = absl::StrCat("\xC3\xA4", lower.substr(2));
-  return Among(lower, kTimeOpeners);
+  return Closed().german_time_openers.HoldsAsWritten(lower);
 }
 
 namespace {
@@ -878,15 +780,6 @@ constexpr StatusAuxiliary kGermanQuestionAuxiliaries[] = {
     {"wurden", true, false, false, ""},
 };
 
-// Determiners that may open a question's subject; a personal pronoun
-// ("Wurde sie ...": "she" or "they"?) opens none.
-constexpr absl::string_view kSubjectDeterminers[] = {
-    "the",    "a",      "an",     "this",   "these",  "those",  "his",
-    "her",    "its",    "their",  "our",    "my",     "your",   "some",
-    "any",    "all",    "both",   "each",   "every",  "der",    "die",
-    "das",    "ein",    "eine",   "dieser", "diese",  "dieses", "alle",
-    "jeder",  "jede",   "jedes",  "beide",  "mein",   "meine",  "sein",
-    "seine",  "unser",  "unsere"};
 
 // Whether the words may be the subject of a status question: a determiner
 // or a word not in small letters opens it (a noun, name, number or
@@ -910,8 +803,8 @@ bool IsQuestionSubject(absl::Span<const absl::string_view> words,
       absl::ascii_isdigit(end[0]) ||
       (end.size() >= 2 && end[0] == '%' &&
        absl::string_view("diu").find(end.back()) != absl::string_view::npos);
-  if (count || (small_letters && !Among(first, kSubjectDeterminers)) ||
-      IsTailPreposition(first, english) || Among(last, kNounOpeners) ||
+  if (count || (small_letters && !Closed().subject_determiners.HoldsAsWritten(first)) ||
+      IsTailPreposition(first, english) || Closed().noun_openers.HoldsAsWritten(last) ||
       IsTailPreposition(last, english) || IsNegated(last, english ? "en" : "de")) {
     return false;
   }
@@ -964,7 +857,7 @@ bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
       CutTrailingNegation(&tail, english, &negated);
     }
     if (!IsQuestionSubject(subject, english) || !IsLowerWord(participle) ||
-        Among(participle, kNounOpeners) || IsTailPreposition(participle, english) ||
+        Closed().noun_openers.HoldsAsWritten(participle) || IsTailPreposition(participle, english) ||
         IsNegated(participle, english ? "en" : "de") ||
         !IsStatusTail(tail, english)) {
       return false;
@@ -1057,11 +950,8 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
   if (blank != absl::string_view::npos &&
       subject.find(' ', blank + 1) == absl::string_view::npos) {
     const std::string article = absl::AsciiStrToLower(subject.substr(0, blank));
-    static constexpr absl::string_view kEnglishArticles[] = {"the", "a", "an"};
-    static constexpr absl::string_view kGermanArticles[] = {
-        "der", "die", "das", "ein", "eine"};
-    if (english ? Among(article, kEnglishArticles)
-                : Among(article, kGermanArticles)) {
+    if (english ? Closed().english_articles.HoldsAsWritten(article)
+                : Closed().german_articles_of_subjects.HoldsAsWritten(article)) {
       status.article = article;
       status.bare_subject = std::string(subject.substr(blank + 1));
     }
@@ -1156,7 +1046,7 @@ absl::optional<std::string> ComposePassiveStatus(
     // determiner opens it ("die Datei", "the file"), never a name's.
     const absl::string_view first = subject.substr(0, subject.find(' '));
     const std::string inside =
-        Among(absl::AsciiStrToLower(first), kSubjectDeterminers)
+        Closed().subject_determiners.HoldsIgnoringAsciiCase(first)
             ? WithFirstLetter(subject, /*upper=*/false)
             : std::string(subject);
     if (source_language == "en" && status.modal == "will") {

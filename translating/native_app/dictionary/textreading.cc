@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -12,6 +11,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -24,12 +24,6 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
-bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> words) {
-  for (absl::string_view word : words) {
-    if (absl::EqualsIgnoreCase(token, word)) return true;
-  }
-  return false;
-}
 
 // Two spellings alike but for letter case, ASCII and the Latin-1 letters
 // German writes ("MENÜ", "menü"): a text in capitals reaches the decoder in
@@ -48,33 +42,6 @@ bool SameIgnoringCase(absl::string_view a, absl::string_view b) {
 std::string WithSharpS(absl::string_view capitals) {
   return absl::StrReplaceAll(capitals, {{"SS", "\xC3\x9F"}});
 }
-
-// A closed class of words, looked up in any letter case without a copy; a
-// German word with "ß" is found in capitals with "SS" too.
-class WordSet {
- public:
-  WordSet(std::initializer_list<absl::string_view> words) {
-    for (absl::string_view word : words) {
-      std::string lower = InSmallLetters(word);
-      if (absl::StrContains(lower, "\xC3\x9F")) {
-        words_.insert(absl::StrReplaceAll(lower, {{"\xC3\x9F", "ss"}}));
-      }
-      longest_ = std::max(longest_, lower.size() + 1);
-      words_.insert(std::move(lower));
-    }
-  }
-  bool Holds(absl::string_view token) const {
-    char lower[kLongest];
-    if (token.empty() || token.size() > longest_ || token.size() > kLongest) return false;
-    for (size_t i = 0; i < token.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(token, i));
-    return words_.contains(absl::string_view(lower, token.size()));
-  }
-
- private:
-  static constexpr size_t kLongest = 32;
-  absl::flat_hash_set<std::string> words_;
-  size_t longest_ = 0;
-};
 
 // A number in digits, with thousands separators or a decimal part
 // ("1,000", "2.5"); its value is read where it is a whole number.
@@ -138,73 +105,10 @@ bool IsMarkChar(char c) {
   }
 }
 
-bool IsFiniteAuxiliary(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"is", "are", "was", "were", "am", "has", "have", "had", "does",
-                       "did", "can", "could", "will", "would", "shall", "should", "may",
-                       "might", "must", "cannot", "isn't", "aren't", "wasn't", "weren't",
-                       "doesn't", "didn't", "can't", "won't", "hasn't", "haven't"});
-  return kWords->Holds(word);
-}
-
-bool IsEnglishObjectOpener(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"the", "a", "an", "this", "that", "these", "those", "your", "my",
-                       "our", "their", "his", "her", "its", "all", "any", "some", "each",
-                       "every", "it", "them", "me", "us", "him", "you", "no", "both",
-                       "several", "another", "other", "more", "new"});
-  return kWords->Holds(word);
-}
-
-bool IsEnglishClauseOpener(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"that", "which", "who", "whom", "whose", "if", "when", "while",
-                       "because", "since", "unless", "until", "before", "after", "so",
-                       "and", "or", "but", "where", "whether", "once", ",", ";", ":"});
-  return kWords->Holds(word);
-}
-
-// Words that may stand before a command's verb: "please" and the adverbs
-// that order steps ("Then print the page.").
-bool IsEnglishCommandLead(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"please", "then", "afterwards", "first", "finally", "next", "now",
-                       "lastly", "second"});
-  return kWords->Holds(word);
-}
-
-bool IsEnglishPreposition(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"to", "in", "on", "at", "from", "into", "onto", "of", "for", "with",
-                       "by", "as", "about", "over", "under", "between", "through",
-                       "without", "within", "per", "via"});
-  return kWords->Holds(word);
-}
-
-bool IsGermanQuestionWord(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
-                       "weshalb", "wieso", "woher", "wohin", "wozu", "womit", "wodurch",
-                       "welche", "welcher", "welches", "welchen", "welchem", "wieviel",
-                       "wie viele"});
-  return kWords->Holds(word);
-}
-
-bool IsGermanSequencingAdverb(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
-                       "nun", "abschließend", "schließlich", "daraufhin", "sodann",
-                       "erst", "bitte", "zuletzt", "nachher"});
-  return kWords->Holds(word);
-}
-
-bool IsGermanPronounAfterVerb(absl::string_view word) {
-  static const WordSet* const kWords = new WordSet({"sie", "du", "er", "es", "wir", "ihr", "man", "ich"});
-  return kWords->Holds(word);
-}
-
 bool IsGermanInfinitiveShape(absl::string_view lower) {
   return lower.size() > 3 && (absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
                               absl::EndsWith(lower, "eln"));
 }
-
-// The particles of English phrasal verbs that interfaces write joined to
-// their verb ("shutdown", "setup", "logout").
-constexpr absl::string_view kEnglishJoinedParticles[] = {"up",  "down", "out",  "in",
-                                                         "off", "on",   "over", "back"};
 
 // Whether the text is a German infinitive, its last word one ("sperren",
 // "neu starten"), written with a small letter.
@@ -268,14 +172,14 @@ class SentenceKinds {
     const absl::string_view word = Word(k);
     return IsPlainWord(k) && !absl::EndsWith(word, "ed") && !absl::EndsWith(word, "ing") &&
            (!absl::EndsWith(word, "s") || absl::EndsWith(word, "ss")) &&
-           !IsFiniteAuxiliary(word) && !IsEnglishObjectOpener(word) &&
-           !IsEnglishPreposition(word) && !IsEnglishClauseOpener(word);
+           !Closed().english_finite_auxiliaries.Holds(word) && !Closed().english_object_openers.Holds(word) &&
+           !Closed().english_prepositions.Holds(word) && !Closed().english_clause_openers.Holds(word);
   }
 
   // A German verb before "Sie" ("Öffnen Sie"), as a command or a question
   // opens.
   bool GermanVerbThenSie(size_t k) const {
-    return k + 1 < words_.size() && IsPlainWord(k) && IsWord(Word(k + 1), {"sie"}) &&
+    return k + 1 < words_.size() && IsPlainWord(k) && absl::EqualsIgnoreCase(Word(k + 1), "sie") &&
            absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") && !IsGermanAuxiliary(Word(k)) &&
            !IsGermanModal(Word(k)) && (state_ == nullptr || HasVerbSense(state_, Word(k)));
   }
@@ -289,13 +193,13 @@ class SentenceKinds {
     const bool german = reading_.language() == "de";
     for (size_t k = 1; k < words_.size(); ++k) {
       if (static_cast<int>(words_[k]) <= sentence->verb || words_[k - 1] + 1 != words_[k] ||
-          !IsWord(Word(k - 1), {german ? "und" : "and"})) {
+          !absl::EqualsIgnoreCase(Word(k - 1), german ? "und" : "and")) {
         continue;
       }
       // A verb of the catalogues' commands before a word is a noun's part
       // as often ("and sort order").
       const bool before_word = PlainWordFollows(k);
-      const bool before_object = before_word && IsEnglishObjectOpener(Word(k + 1));
+      const bool before_object = before_word && Closed().english_object_openers.Holds(Word(k + 1));
       std::string apart = german ? std::string() : PhrasalVerbWrittenApart(k);
       if (!apart.empty()) {
         sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
@@ -317,7 +221,7 @@ class SentenceKinds {
   // the key reads as a German verb (its whole answer an infinitive), or "".
   std::string PhrasalVerbWrittenJoined(absl::string_view word) const {
     const std::string lower = InSmallLetters(word);
-    for (const absl::string_view particle : kEnglishJoinedParticles) {
+    for (const std::string& particle : Closed().english_joined_particles.members()) {
       if (lower.size() <= particle.size() + 1 || !absl::EndsWith(lower, particle)) continue;
       const std::string key =
           absl::StrCat(lower.substr(0, lower.size() - particle.size()), " ", particle);
@@ -341,13 +245,13 @@ class SentenceKinds {
   int CausativeVerb(size_t opener) const {
     constexpr size_t kMaxObjectWords = 4;
     // "Make" with "to" says what for ("Make a copy to keep").
-    if (!IsWord(Word(opener), {"cause"})) return -1;
+    if (!absl::EqualsIgnoreCase(Word(opener), "cause")) return -1;
     for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
-      if (IsPlainWord(k) && (IsFiniteAuxiliary(Word(k)) ||
-                             (IsEnglishClauseOpener(Word(k)) && !IsEnglishObjectOpener(Word(k))))) {
+      if (IsPlainWord(k) && (Closed().english_finite_auxiliaries.Holds(Word(k)) ||
+                             (Closed().english_clause_openers.Holds(Word(k)) && !Closed().english_object_openers.Holds(Word(k))))) {
         return -1;
       }
-      if (IsWord(Word(k), {"to"}) && IsPlainWord(k) && PlainWordFollows(k) &&
+      if (absl::EqualsIgnoreCase(Word(k), "to") && IsPlainWord(k) && PlainWordFollows(k) &&
           IsVerb(Word(k + 1))) {
         return static_cast<int>(words_[k + 1]);
       }
@@ -360,9 +264,8 @@ class SentenceKinds {
   // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
     const bool particle_follows =
-        PlainWordFollows(k) && PlainWordFollows(k + 1) && IsEnglishObjectOpener(Word(k + 2)) &&
-        std::find(std::begin(kEnglishJoinedParticles), std::end(kEnglishJoinedParticles),
-                  InSmallLetters(Word(k + 1))) != std::end(kEnglishJoinedParticles);
+        PlainWordFollows(k) && PlainWordFollows(k + 1) && Closed().english_object_openers.Holds(Word(k + 2)) &&
+        Closed().english_joined_particles.Holds(Word(k + 1));
     if (!particle_follows) return std::string();
     std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
     return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
@@ -401,11 +304,11 @@ class SentenceKinds {
   SentenceKind English(TextSentence* sentence, absl::string_view mark) const {
     if (words_.empty()) return SentenceKind::kLabel;
     size_t opener = 0;
-    if (words_.size() > 1 && IsEnglishCommandLead(Word(0))) opener = 1;
+    if (words_.size() > 1 && Closed().english_command_leads.Holds(Word(0))) opener = 1;
     const absl::string_view first = Word(opener);
     // "Do" before its subject asks ("Do you want to quit?"); "Do not" commands.
-    const bool do_asks = IsWord(first, {"do"}) && opener + 1 < words_.size() &&
-                         IsWord(Word(opener + 1), {"you", "we", "they", "i"});
+    const bool do_asks = absl::EqualsIgnoreCase(first, "do") && opener + 1 < words_.size() &&
+                         Closed().english_question_subjects_after_do.Holds(Word(opener + 1));
     // The shapes first, the package's senses only where a shape asks.
     // "-s" is a third person or a plural ("Thanks"), but "press".
     const bool base_form = !do_asks && EnglishBaseFormShape(opener) &&
@@ -439,8 +342,8 @@ class SentenceKinds {
       // "yes" quoted as what to answer or type is an object as "no" is.
       const bool object_follows =
           opener + 1 < words_.size() &&
-          (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
-           IsWord(Word(opener + 1), {"yes"}) || IsEnglishPreposition(Word(opener + 1)) ||
+          (!IsPlainWord(opener + 1) || Closed().english_object_openers.Holds(Word(opener + 1)) ||
+           absl::EqualsIgnoreCase(Word(opener + 1), "yes") || Closed().english_prepositions.Holds(Word(opener + 1)) ||
            reading_.tokens()[words_[opener + 1]].number.has_value());
       // A word alone with no mark is a label ("Open"). Before a bare noun
       // only a verb the catalogues command with opens a command ("Save
@@ -450,7 +353,7 @@ class SentenceKinds {
       // its object commands whatever else the package knows it as ("load").
       const bool led_before_object = opener == 1 && object_follows &&
                                      opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
-                                     IsEnglishObjectOpener(Word(opener + 1));
+                                     Closed().english_object_openers.Holds(Word(opener + 1));
       if ((!mark.empty() || object_follows || opener == 1) &&
           (led_before_object || (bare_noun_after ? OpensCommands(first) : IsVerb(first)))) {
         sentence->verb = static_cast<int>(words_[opener]);
@@ -462,7 +365,7 @@ class SentenceKinds {
       // sender"), or is a phrasal verb written as one word ("Shutdown the
       // system": "shut down").
       const bool determiner_follows =
-          PlainWordFollows(opener) && IsEnglishObjectOpener(Word(opener + 1));
+          PlainWordFollows(opener) && Closed().english_object_openers.Holds(Word(opener + 1));
       if (determiner_follows && HasVerbReading(first)) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
@@ -493,10 +396,10 @@ class SentenceKinds {
       }
     }
     const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
-      return IsFiniteAuxiliary(reading_.TokenText(i));
+      return Closed().english_finite_auxiliaries.Holds(reading_.TokenText(i));
     });
     if (mark == "?") {
-      return finite && IsFiniteAuxiliary(first) && HoldsParticiple()
+      return finite && Closed().english_finite_auxiliaries.Holds(first) && HoldsParticiple()
                  ? SentenceKind::kStatusQuestion
                  : SentenceKind::kQuestion;
     }
@@ -516,20 +419,20 @@ class SentenceKinds {
     if (words_.empty()) return SentenceKind::kLabel;
     const bool asked = mark == "?";
     const absl::string_view first = Word(0);
-    if (asked && IsGermanQuestionWord(first)) return SentenceKind::kQuestion;
+    if (asked && Closed().german_question_words.Holds(first)) return SentenceKind::kQuestion;
     // The finite verb first: a question where it is asked ("Sind Sie
     // sicher?"), a command with "Sie" after it ("Öffnen Sie das Menü.").
     const auto verb_then_sie = [&](size_t k) { return GermanVerbThenSie(k); };
     if (asked && words_.size() > 1 &&
         (IsGermanAuxiliary(first) || IsGermanModal(first) ||
-         (IsPlainWord(0) && IsGermanPronounAfterVerb(Word(1))))) {
+         (IsPlainWord(0) && Closed().german_pronouns_after_verb.Holds(Word(1))))) {
       return SentenceKind::kQuestion;
     }
     if (!asked && verb_then_sie(0) && words_[0] == FirstTokenWithLetters(*sentence)) {
       sentence->verb = static_cast<int>(words_[0]);
       return SentenceKind::kCommand;
     }
-    if (!asked && IsGermanSequencingAdverb(first) && verb_then_sie(1)) {
+    if (!asked && Closed().german_sequencing_adverbs.Holds(first) && verb_then_sie(1)) {
       sentence->verb = static_cast<int>(words_[1]);
       return SentenceKind::kCommand;
     }
@@ -539,8 +442,7 @@ class SentenceKinds {
       const std::string lower = absl::AsciiStrToLower(first);
       if (absl::EndsWith(lower, "e") && lower.size() > 3 &&
           reading_.tokens()[words_[0]].letter_case == LetterCase::kCapitalised &&
-          (!IsPlainWord(1) || IsWord(Word(1), {"die", "der", "das", "den", "dem", "ein", "eine",
-                                                "einen", "alle", "deine", "dein", "mir", "uns"})) &&
+          (!IsPlainWord(1) || Closed().german_objects_after_du_command.Holds(Word(1))) &&
           HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower)) {
         sentence->verb = static_cast<int>(words_[0]);
         return SentenceKind::kCommand;
@@ -554,7 +456,7 @@ class SentenceKinds {
       // After "bitte" the verb commands ("..., bitte wählen Sie").
       const absl::string_view sie = Word(k + 1);
       sentence->polite_subject = (sie == "Sie" || (sie == "SIE" && InCapitals(*sentence))) &&
-                                 !IsWord(Word(k - 1), {"bitte"});
+                                 !absl::EqualsIgnoreCase(Word(k - 1), "bitte");
       return SentenceKind::kStatement;
     }
     // An infinitive last: a command label, asked or not ("Änderungen
@@ -575,8 +477,8 @@ class SentenceKinds {
               (letter_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
              IsGermanInfinitiveShape(lower) && HasVerbSense(state_, lower) &&
              !IsGermanAuxiliary(lower) && !IsGermanModal(lower) &&
-             (k == 0 || (!IsGermanPronounAfterVerb(Word(0)) &&
-                         !IsGermanPronounAfterVerb(Word(k - 1))));
+             (k == 0 || (!Closed().german_pronouns_after_verb.Holds(Word(0)) &&
+                         !Closed().german_pronouns_after_verb.Holds(Word(k - 1))));
     };
     // A pair of states last is the command's only where no clause before
     // closes with one ("Ansicht öffnen/schließen", but "Die Seiten
@@ -586,7 +488,7 @@ class SentenceKinds {
       for (size_t k = 1; k < last; ++k) {
         if (words_[k] + 1 < sentence->end_token &&
             (reading_.TokenText(words_[k] + 1) == "," ||
-             IsWord(reading_.TokenText(words_[k] + 1), {"und", "oder"}))) {
+             Closed().german_clause_joiners.Holds(reading_.TokenText(words_[k] + 1)))) {
           if (infinitive_closes(k)) closing = k;
           break;
         }
@@ -617,15 +519,15 @@ class SentenceKinds {
     }
     const LetterCase next_case = reading_.tokens()[words_[next]].letter_case;
     if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals) ||
-        IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
-        IsEnglishClauseOpener(Word(next)) || !IsVerb(Word(opener)) ||
+        Closed().english_object_openers.Holds(Word(next)) || Closed().english_prepositions.Holds(Word(next)) ||
+        Closed().english_clause_openers.Holds(Word(next)) || !IsVerb(Word(opener)) ||
         // A phrasal verb's particle ("Log Out Guest") makes a command.
         IsEnglishOppositeParticle(InSmallLetters(Word(next)))) {
       return LabelReading::kUnknown;
     }
     for (size_t i = sentence->first_token; i < sentence->end_token; ++i) {
       if (reading_.tokens()[i].kept == KeptAs::kNotKept &&
-          IsFiniteAuxiliary(reading_.TokenText(i))) {
+          Closed().english_finite_auxiliaries.Holds(reading_.TokenText(i))) {
         return LabelReading::kUnknown;
       }
     }
@@ -644,7 +546,7 @@ class SentenceKinds {
       return LabelReading::kUnknown;
     }
     const bool word_after = PlainWordFollows(head);
-    if (word_after && !IsEnglishPreposition(Word(head + 1))) return LabelReading::kUnknown;
+    if (word_after && !Closed().english_prepositions.Holds(Word(head + 1))) return LabelReading::kUnknown;
     const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
     const LabelReading read =
         reads_label_(InSmallLetters(Word(opener)), InSmallLetters(Word(head)), after,
@@ -660,16 +562,16 @@ class SentenceKinds {
   // folders)", "Print size for the file"), then a finite verb ("is").
   bool FiniteVerbAfterSubject(const TextSentence& sentence, size_t opener) const {
     const size_t next = opener + 1;
-    if (next >= words_.size() || !IsPlainWord(next) || IsFiniteAuxiliary(Word(next)) ||
-        IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
-        IsEnglishClauseOpener(Word(next))) {
+    if (next >= words_.size() || !IsPlainWord(next) || Closed().english_finite_auxiliaries.Holds(Word(next)) ||
+        Closed().english_object_openers.Holds(Word(next)) || Closed().english_prepositions.Holds(Word(next)) ||
+        Closed().english_clause_openers.Holds(Word(next))) {
       return false;
     }
     for (size_t i = words_[next] + 1; i < sentence.end_token; ++i) {
       const absl::string_view token = reading_.TokenText(i);
       if (reading_.tokens()[i].kept != KeptAs::kNotKept) continue;
-      if (IsFiniteAuxiliary(token)) return HasNounSense(Word(next));
-      if (IsEnglishClauseOpener(token) || IsWord(token, {"as", "than"})) return false;
+      if (Closed().english_finite_auxiliaries.Holds(token)) return HasNounSense(Word(next));
+      if (Closed().english_clause_openers.Holds(token) || Closed().english_comparison_words.Holds(token)) return false;
     }
     return false;
   }
@@ -805,14 +707,14 @@ void ReadNumberSigns(const TextReading& reading, std::vector<TextToken>* tokens)
     const TextToken& next = (*tokens)[i + 2];
     const absl::string_view word = reading.TokenText(sign);
     if ((sign.kept != KeptAs::kNotKept && sign.kept != KeptAs::kAcronym) ||
-        !IsWord(word, {"no", "nr"}) ||
+        !Closed().number_sign_words.Holds(word) ||
         reading.TokenText(stop) != "." || stop.begin != sign.end) {
       continue;
     }
     const absl::string_view after = reading.TokenText(next);
     const bool numbered = next.kept == KeptAs::kPlaceholder || IsNumberInDigits(after) ||
                           ReadNumberWord(after, reading.language()).has_value() ||
-                          (reading.language() == "en" && IsWord(after, {"of"}));
+                          (reading.language() == "en" && absl::EqualsIgnoreCase(after, "of"));
     if (!numbered) continue;
     sign.number_sign = stop.number_sign = true;
     sign.kept = KeptAs::kNotKept;  // "NR." is no acronym
@@ -896,16 +798,14 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
 
 bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
   if (!absl::EqualsIgnoreCase(words[i], "one")) return false;
-  if (i + 1 < words.size() && IsWord(words[i + 1], {"of", "another", "by", "more"})) {
+  if (i + 1 < words.size() && Closed().english_words_after_pronoun_one.Holds(words[i + 1])) {
     return true;
   }
-  if (i > 0 && IsWord(words[i - 1], {"the", "this", "that", "which", "each", "every", "any",
-                                     "no", "another", "a", "new", "same", "other", "only",
-                                     "last", "first", "next", "every", "someone", "no"})) {
+  if (i > 0 && Closed().english_words_before_pronoun_one.Holds(words[i - 1])) {
     return true;
   }
   // "the red one": an adjective between an article and "one".
-  return i >= 2 && IsWord(words[i - 2], {"the", "a", "this", "that"}) &&
+  return i >= 2 && Closed().english_words_two_before_pronoun_one.Holds(words[i - 2]) &&
          (i + 1 == words.size() || !HasLetter(words[i + 1]));
 }
 
@@ -950,32 +850,30 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   // capital, but the polite pronoun) or another number it counts or
   // measures.
   if (next_is_word &&
-      ((OpensWithCapital(spelled[i + 1]) && !IsWord(spelled[i + 1], {"sie", "ihr", "ihnen"})) ||
+      ((OpensWithCapital(spelled[i + 1]) && !Closed().german_pronouns_of_no_noun.Holds(spelled[i + 1])) ||
        tokens[i + 1].number.has_value() ||
                        ReadNumberWord(spelled[i + 1], "de").has_value())) {
     return NumberWordAs::kNumber;
   }
   if (i + 1 < clause_end && IsNumberInDigits(spelled[i + 1])) return NumberWordAs::kNumber;
   const absl::string_view before = i > clause_start ? spelled[i - 1] : absl::string_view();
-  static const WordSet* const kSubjects = new WordSet({"wir", "sie", "ihr"});
-  static const WordSet* const kWerdenAndZu =
-      new WordSet({"wird", "werden", "wirst", "werdet", "würde", "würden", "zu"});
+  const WordSet& subjects = Closed().german_plural_subjects;
   const bool has_verb_sense = HasSenseOtherThanNumber(*state, word, "verb", value);
   if (has_verb_sense) {
     // The finite verb after a subject that opens the clause, or before one.
-    const bool after_subject = i == clause_start + 1 && kSubjects->Holds(before);
+    const bool after_subject = i == clause_start + 1 && subjects.Holds(before);
     const bool before_subject =
-        next_is_word && kSubjects->Holds(spelled[i + 1]) &&
-        (i == clause_start || (i == clause_start + 1 && IsGermanQuestionWord(before)));
+        next_is_word && subjects.Holds(spelled[i + 1]) &&
+        (i == clause_start || (i == clause_start + 1 && Closed().german_question_words.Holds(before)));
     // Last in the clause after a modal, "werden" or "zu", or after the
     // subject of a subordinate clause ("weil wir das Mehl sieben").
     bool last_after_modal = false;
     if (i + 1 == clause_end && i > clause_start) {
       for (size_t k = clause_start; k < i && !last_after_modal; ++k) {
-        last_after_modal = IsGermanModal(spelled[k]) || kWerdenAndZu->Holds(spelled[k]) ||
-                           (k == clause_start + 1 && kSubjects->Holds(spelled[k]) &&
+        last_after_modal = IsGermanModal(spelled[k]) || Closed().german_werden_forms_and_zu.Holds(spelled[k]) ||
+                           (k == clause_start + 1 && subjects.Holds(spelled[k]) &&
                             OpensGermanClauseWithSubject(spelled[clause_start]) &&
-                            !kSubjects->Holds(spelled[clause_start]) && k + 1 < i);
+                            !subjects.Holds(spelled[clause_start]) && k + 1 < i);
       }
     }
     if (after_subject || before_subject || last_after_modal) return NumberWordAs::kVerb;
@@ -983,10 +881,6 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   // After an article no feminine noun takes ("Der" opening its clause is
   // the nominative's, and so after the verb that opens a question: "Tanzt
   // der Elf?"), the noun, where the package knows one besides the number.
-  static const WordSet* const kNotFeminine =
-      new WordSet({"das", "den", "dem", "des", "ein", "einen", "einem", "eines", "kein",
-                   "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden",
-                   "jedem"});
   const auto opens_question_with_verb = [&]() {
     if (i != clause_start + 2 || clause_end >= spelled.size() || spelled[clause_end] != "?") {
       return false;
@@ -996,8 +890,8 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   };
   if (OpensWithCapital(word) && tokens[i].letter_case == LetterCase::kCapitalised &&
       i > clause_start &&
-      (kNotFeminine->Holds(before) ||
-       (IsWord(before, {"der"}) && (i == clause_start + 1 || opens_question_with_verb()))) &&
+      (Closed().german_articles_of_no_feminine.Holds(before) ||
+       (absl::EqualsIgnoreCase(before, "der") && (i == clause_start + 1 || opens_question_with_verb()))) &&
       HasSenseOtherThanNumber(*state, word, "noun", value)) {
     return NumberWordAs::kNoun;
   }
@@ -1122,8 +1016,8 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     const size_t after = i + token.number->tokens;
     if (after >= tokens->size() || !(*tokens)[after].is_word()) continue;
     const absl::string_view next = spelled[after];
-    if (IsEnglishPreposition(next) || IsEnglishClauseOpener(next) ||
-        IsWord(next, {"und", "oder", "von", "aus", "bis", "mal", "of", "times"})) {
+    if (Closed().english_prepositions.Holds(next) || Closed().english_clause_openers.Holds(next) ||
+        Closed().words_after_count_of_no_noun.Holds(next)) {
       continue;
     }
     size_t noun = after;
@@ -1146,7 +1040,7 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     char joined = 0;
     if (joiner == "/") joined = '/';
     else if (joiner == "|") joined = '|';
-    else if (IsWord(joiner, {"or", "oder"})) joined = 'o';
+    else if (Closed().state_joining_words.Holds(joiner)) joined = 'o';
     if (joined == 0) continue;
     const absl::string_view left = reading.TokenText(a);
     const absl::string_view right = reading.TokenText(b);
@@ -1168,10 +1062,6 @@ void ReadStates(absl::string_view language, const TextReading& reading,
   // ("XQ on", "(PZK aus)", "QRT disabled:"), where no noun phrase goes on
   // after it ("OK on the dialog"). German "an", "aus", "ein" before a full
   // stop close a separable verb ("Geben Sie die PIN ein.").
-  static const WordSet* const kArticles =
-      new WordSet({"the", "a", "an", "this", "that", "your", "my", "its", "all", "der", "die",
-                   "das", "dem", "den", "des", "ein", "eine", "einen", "einem", "einer", "ihr",
-                   "ihre", "ihren", "dieser", "diese", "diesem", "diesen"});
   for (size_t i = 1; i < tokens->size(); ++i) {
     TextToken& word = (*tokens)[i];
     const TextToken& before = (*tokens)[i - 1];
@@ -1187,7 +1077,7 @@ void ReadStates(absl::string_view language, const TextReading& reading,
       const bool opens_question = i < 2 || reading.TokenText((*tokens)[i - 2]) == ":";
       const bool closes = next == ")" || next == ":" || next == "," || next == "]" ||
                           (next == "?" && opens_question);
-      if (language == "de" ? !closes : !closes && (kArticles->Holds(next) || !HasLetter(next))) {
+      if (language == "de" ? !closes : !closes && (Closed().articles_after_state_word.Holds(next) || !HasLetter(next))) {
         continue;
       }
     }
@@ -1209,7 +1099,7 @@ absl::string_view SentenceKindName(SentenceKind kind) {
   return "statement";
 }
 
-bool IsEnglishFiniteAuxiliary(absl::string_view word) { return IsFiniteAuxiliary(word); }
+bool IsEnglishFiniteAuxiliary(absl::string_view word) { return Closed().english_finite_auxiliaries.Holds(word); }
 
 bool HoldsNothingToRead(absl::string_view text, absl::string_view language) {
   constexpr size_t kMostWords = 3;

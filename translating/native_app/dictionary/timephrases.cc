@@ -9,6 +9,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
@@ -120,18 +121,11 @@ bool OpensWithAsciiCapital(absl::string_view token) {
 // precedes ("was saved 2 hours ago", "wurde vor 2 Stunden gespeichert"):
 // fewer than the auxiliaries of every use.
 bool IsEnglishStatusAuxiliary(absl::string_view lower) {
-  for (absl::string_view word : {"was", "were", "is", "are", "been", "has", "have", "had"}) {
-    if (lower == word) return true;
-  }
-  return false;
+  return Closed().english_status_auxiliaries_of_times.HoldsAsWritten(lower);
 }
 
 bool IsGermanStatusAuxiliary(absl::string_view lower) {
-  for (absl::string_view word :
-       {"wurde", "wurden", "war", "waren", "ist", "sind", "hat", "haben", "hatte", "hatten"}) {
-    if (lower == word) return true;
-  }
-  return false;
+  return Closed().german_status_auxiliaries_of_times.HoldsAsWritten(lower);
 }
 
 // The readings of one sentence's time phrases, as the rules of one
@@ -246,13 +240,8 @@ class TimePhraseReader {
 
   // Whether the word before a count gives a time's direction.
   bool IsLeadingDirection(absl::string_view lower) const {
-    for (absl::string_view word :
-         german_ ? std::initializer_list<absl::string_view>{"vor", "in", "nach", "für", "seit",
-                                                            "binnen", "noch", "von"}
-                 : std::initializer_list<absl::string_view>{"in", "after", "within", "for"}) {
-      if (lower == word) return true;
-    }
-    return false;
+    return german_ ? Closed().german_leading_directions.HoldsAsWritten(lower)
+                   : Closed().english_leading_directions.HoldsAsWritten(lower);
   }
 
   // Whether token k, after a unit, gives a time's direction.
@@ -574,16 +563,8 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
   }
   const std::string lower = absl::AsciiStrToLower(word);
   if (IsGermanLanguage(language)) {
-    static constexpr absl::string_view kDeterminers[] = {
-        "der",    "die",    "das",    "den",    "dem",    "des",    "eine",   "einen",
-        "einem",  "einer",  "eines",  "keine",  "keinen", "keinem", "keiner", "meine",
-        "meinen", "deine",  "deinen", "seine",  "seinen", "ihre",   "ihren",  "unsere",
-        "unseren", "eure",  "diese",  "diesen", "dieser", "dieses", "jede",   "jeden",
-        "jeder",  "welche", "welchen", "alle",  "allen",  "aller",  "sie",    "wir",
-        "ihnen",  "uns",    "euch",   "sich",   "jene",   "jenen"};
     if (OpensWithAsciiCapital(word) ||
-        std::find(std::begin(kDeterminers), std::end(kDeterminers), lower) !=
-            std::end(kDeterminers)) {
+        Closed().german_determiners_before_count_adjective.HoldsAsWritten(lower)) {
       return false;
     }
     for (absl::string_view ending : {"e", "en", "er", "es", "em"}) {
@@ -592,13 +573,7 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
     return false;
   }
   if (!IsEnglishLanguage(language)) return false;
-  static constexpr absl::string_view kFunctionWords[] = {
-      "the", "a",   "an",   "of",    "to",    "in",    "on",   "at",    "for",  "from",
-      "by",  "and", "or",   "my",    "your",  "his",   "her",  "its",   "our",  "their",
-      "this", "that", "these", "those", "more", "than", "it",  "them",  "you",  "we",
-      "is",  "are", "was",  "were",  "be",    "been",  "have", "has",   "with", "as"};
-  return std::find(std::begin(kFunctionWords), std::end(kFunctionWords), lower) ==
-         std::end(kFunctionWords);
+  return !Closed().english_function_words_after_count.HoldsAsWritten(lower);
 }
 
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
@@ -660,11 +635,7 @@ bool AllDigits(absl::string_view word) {
 
 // The articles of both languages, in any letter case.
 bool IsArticleWord(absl::string_view word) {
-  static constexpr absl::string_view kArticles[] = {
-      "the", "a",   "an",  "der",   "die",   "den",   "dem",  "des",
-      "das", "ein", "eine", "einen", "einem", "einer", "eines"};
-  const std::string lower = absl::AsciiStrToLower(word);
-  return std::find(std::begin(kArticles), std::end(kArticles), lower) != std::end(kArticles);
+  return Closed().articles.HoldsIgnoringAsciiCase(word);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "unicode/unistr.h"
 #include "unicode/locid.h"
 #include "unicode/utf8.h"
@@ -76,9 +77,7 @@ std::string WithFirstLetter(absl::string_view text, bool upper) {
 
 bool HasParticipleGe(absl::string_view lower_word) {
   if (absl::StartsWith(lower_word, "ge")) return true;
-  for (absl::string_view prefix :
-       {"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her", "hin",
-        "los", "mit", "nach", "vor", "weg", "zu", "zur\xC3\xBC" "ck", "um"}) {
+  for (absl::string_view prefix : Closed().german_prefixes_before_ge.members()) {
     if (absl::StartsWith(lower_word, prefix) &&
         absl::StartsWith(lower_word.substr(prefix.size()), "ge")) {
       return true;

@@ -18,6 +18,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -157,8 +158,7 @@ absl::string_view SequencingAdverbSense(absl::string_view word) {
 // Seiten": "think"). Commands and statements alike.
 void TakeSenseOfThingsCounted(const SentenceReading& s, size_t verb, size_t object, size_t end,
                               std::set<DecoderTargetAndCost, CompareTandC>* readings) {
-  if (object < end && IsOneOfWords({"dann", "jetzt", "nun", "hier", "dort", "auch", "nur"},
-                                   s.written[object])) {
+  if (object < end && Closed().german_adverbs_before_count.Holds(s.written[object])) {
     ++object;
   }
   if (object >= end || !s.IsCount(object) || readings->size() <= 1) return;
@@ -181,7 +181,7 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     const TextToken* pronoun = s.RecordToken(verb + 1);
     const bool polite = s.written[verb + 1] == "Sie" ||
                         (pronoun != nullptr && pronoun->letter_case == LetterCase::kCapitals &&
-                         IsOneOfWords({"sie"}, s.written[verb + 1]));
+                         absl::EqualsIgnoreCase(s.written[verb + 1], "sie"));
     if (!polite || s.numbers[verb] == 0 ||
         (*s.input)[verb].second != s.tokens[verb] ||
         (*s.input)[verb + 1].second != s.tokens[verb + 1]) {
@@ -192,7 +192,7 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     const std::string form = InSmallLetters(s.written[verb]);
     if (!absl::EndsWith(form, "n") || IsGermanModal(form) || IsGermanAuxiliary(form)) continue;
     // "…, bitte wählen Sie" asks the reader to do it: "please choose".
-    const bool please = IsOneOfWords({"bitte"}, s.written[verb - 1]);
+    const bool please = absl::EqualsIgnoreCase(s.written[verb - 1], "bitte");
     const std::string who = please ? "" : "you ";
     const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[verb], "verb");
     std::set<DecoderTargetAndCost, CompareTandC> readings;
@@ -288,22 +288,22 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     // ("Dann öffnen Sie das Menü."); the record knows every sequencing
     // adverb ("Anschließend laden Sie die Seite neu.").
     const TextSentence* sentence =
-        verb + 2 < n && IsOneOfWords({"sie"}, written[verb + 2]) ? s.RecordSentence(start)
+        verb + 2 < n && absl::EqualsIgnoreCase(written[verb + 2], "sie") ? s.RecordSentence(start)
                                                                  : nullptr;
     const bool record_command_after =
         sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
         verb + 1 < n && sentence->verb == (*s.in_record)[verb + 1];
-    if (verb + 2 < n && (IsOneOfWords({"bitte"}, written[verb]) ||
+    if (verb + 2 < n && (absl::EqualsIgnoreCase(written[verb], "bitte") ||
                          ((record_command_after ||
-                           IsOneOfWords({"dann", "jetzt", "nun", "zuerst"}, written[verb])) &&
-                          IsOneOfWords({"sie"}, written[verb + 2])))) {
+                           Closed().german_sequencing_adverbs_before_command.Holds(written[verb])) &&
+                          absl::EqualsIgnoreCase(written[verb + 2], "sie")))) {
       ++verb;
     }
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
     const std::string form = InSmallLetters(written[verb]);
-    if (verb + 1 >= n || !IsOneOfWords({"sie"}, written[verb + 1]) ||
+    if (verb + 1 >= n || !absl::EqualsIgnoreCase(written[verb + 1], "sie") ||
         numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
         IsGermanModal(form) || IsGermanAuxiliary(form) ||
         PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
@@ -345,13 +345,13 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
                  (*input)[last].second == tokens[last];
     }
     size_t after = verb + 2;
-    const bool please = after < end && IsOneOfWords({"bitte"}, written[after]);
+    const bool please = after < end && absl::EqualsIgnoreCase(written[after], "bitte");
     if (please) ++after;
     // A command that says "nicht" is English "do not" before the verb
     // ("Drucken Sie das Dokument nicht aus.": "Do not print out …").
     size_t negation = end;
     for (size_t k = after; k < end && !question; ++k) {
-      if (IsOneOfWords({"nicht"}, written[k]) && (*input)[k].second == tokens[k]) {
+      if (absl::EqualsIgnoreCase(written[k], "nicht") && (*input)[k].second == tokens[k]) {
         negation = k;
         break;
       }
@@ -417,8 +417,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
       Respell(after, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
     }
     for (size_t k = after; k < end; ++k) {
-      if (IsOneOfWords({"ihr", "ihre", "ihren", "ihrem", "ihrer", "ihres"},
-                       written[k]) &&
+      if (Closed().german_ihr_forms.Holds(written[k]) &&
           written[k][0] == 'I') {
         Respell(k, {DecoderTargetAndCost{"your", 0.0f}}, input, table, respelt);
       }
@@ -446,27 +445,23 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
   const size_t n =
       std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   for (size_t start = 0; start < n; ++start) {
-    if (start > 0 && !IsOneOfWords({".", "!", "?", ":", ";"}, tokens[start - 1])) {
+    if (start > 0 && !Closed().sentence_and_clause_end_marks.Holds(tokens[start - 1])) {
       continue;
     }
     size_t verb = start;
-    const bool please = verb + 2 < n && IsOneOfWords({"bitte"}, written[verb]);
+    const bool please = verb + 2 < n && absl::EqualsIgnoreCase(written[verb], "bitte");
     if (please) ++verb;
     if (verb + 1 >= n || (*input)[verb].second != tokens[verb]) continue;
     const std::string form = InSmallLetters(written[verb]);
     const absl::string_view next = written[verb + 1];
     if (form.size() < 4 || !absl::EndsWith(form, "e") ||
-        !(IsOneOfWords({"die", "der", "das", "den", "dem", "ein", "eine",
-                        "einen", "dein", "deine", "deinen", "deinem", "dich",
-                        "mich", "uns", "es", "alle", "diese", "dieses",
-                        "diesen", "bitte"},
-                       next) ||
+        !(Closed().german_words_after_command_verb.Holds(next) ||
           absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
           s.IsCount(verb + 1) || (next.size() > 1 && next[0] == '%'))) {
       continue;
     }
     size_t end = verb + 1;
-    while (end < n && !IsOneOfWords({".", "!", "?", ";", ":"}, tokens[end])) ++end;
+    while (end < n && !Closed().sentence_and_clause_end_marks.Holds(tokens[end])) ++end;
     if (end < n && tokens[end] == "?") continue;
     // The infinitive: "kopiere" of "kopieren", "speichere" of "speichern".
     std::string infinitive;

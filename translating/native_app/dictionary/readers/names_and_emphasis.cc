@@ -18,6 +18,7 @@
 #include "absl/strings/str_split.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
@@ -120,8 +121,8 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
   // Before a noun the word is the noun's adjective ("pop-up menu",
   // "read-only files"); after a form of "be" too ("is read-only").
   const auto noun_at = [&](size_t k) {
-    if (k >= numbers.size() || !HasLetter(tokens[k]) || IsEnglishDeterminerWord(tokens[k]) ||
-        IsEnglishAuxiliaryWord(tokens[k]) || IsEnglishPrepositionWord(tokens[k]) ||
+    if (k >= numbers.size() || !HasLetter(tokens[k]) || Closed().english_determiner_words.Holds(tokens[k]) ||
+        Closed().english_auxiliary_words.Holds(tokens[k]) || Closed().english_prepositions_after_plurals.Holds(tokens[k]) ||
         OpensEnglishClause(tokens[k])) {
       return false;
     }
@@ -134,30 +135,26 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
     const uint32_t singular = LookupSrcTextWord(state, word.substr(0, word.size() - 1));
     return singular != 0 && PartsOfSpeechOf(state, singular).find('n') != std::string::npos;
   };
-  if (noun_at(i + 1) || IsOneOfWords({"is", "are", "was", "were", "be", "been", "being", "seems",
-                                      "become", "becomes", "stays", "remains"},
-                                     before)) {
+  if (noun_at(i + 1) || Closed().english_verbs_before_adjective.Holds(before)) {
     return HyphenedPlace::kAdjective;
   }
   // After a determiner it is a noun ("The add-on is disabled.").
-  if (IsEnglishDeterminerWord(before)) return HyphenedPlace::kNoun;
+  if (Closed().english_determiner_words.Holds(before)) return HyphenedPlace::kNoun;
   // Alone, it names a thing ("Add-on"); before a verb's auxiliary, the
   // subject ("Pop-ups are blocked.").
   if ((before.empty() && (after.empty() || EndsClauseMark(after))) ||
-      IsEnglishAuxiliaryWord(after)) {
+      Closed().english_auxiliary_words.Holds(after)) {
     return HyphenedPlace::kNoun;
   }
   // A command opens with its verb ("Right-click the file"), and a verb
   // follows "to" and the modals.
   if (OpensSentence(tokens, i, /*text_opens_sentence=*/true) || before == "to" ||
-      IsOneOfWords({"can", "could", "will", "would", "must", "should", "may", "might",
-                    "cannot", "please"},
-                   before)) {
+      Closed().english_words_before_bare_verb.Holds(before)) {
     return HyphenedPlace::kVerb;
   }
   // What ends a clause after a determiner's noun says how the noun is
   // ("Is this folder read-only?").
-  if (i >= 2 && IsEnglishDeterminerWord(tokens[i - 2]) && noun_at(i - 1) &&
+  if (i >= 2 && Closed().english_determiner_words.Holds(tokens[i - 2]) && noun_at(i - 1) &&
       (after.empty() || EndsClauseMark(after))) {
     return HyphenedPlace::kAdjective;
   }

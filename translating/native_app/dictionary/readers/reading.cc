@@ -16,6 +16,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 
@@ -89,54 +90,17 @@ void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
   }
 }
 
-// Whether the token, in small letters, is one of the words.
-bool IsOneOfWords(std::initializer_list<absl::string_view> words,
-                  absl::string_view token) {
-  const std::string lower = absl::AsciiStrToLower(token);
-  return std::find(words.begin(), words.end(), lower) != words.end();
-}
-
-// The forms of "be", "have", "do" and the modals.
-bool IsEnglishAuxiliaryWord(absl::string_view token) {
-  return IsOneOfWords(
-      {"am",    "is",    "are",    "was",   "were",  "be",     "been",
-       "being", "has",   "have",   "had",   "do",    "does",   "did",
-       "can",   "could", "will",   "would", "shall", "should", "may",
-       "might", "must",  "cannot", "get",   "gets",  "got"},
-      token);
-}
-
-bool IsEnglishDeterminerWord(absl::string_view token) {
-  return IsOneOfWords(
-      {"the", "a", "an", "this", "that", "each", "every", "its", "his", "her",
-       "their", "our", "my", "your", "no", "any", "some", "another"},
-      token);
-}
-
 // Words after which a new clause opens.
 bool OpensEnglishClause(absl::string_view token) {
   return EndsClauseMark(token) ||
-         IsOneOfWords({"and", "or", "but", "that", "if", "when", "while",
-                       "because", "since", "unless", "until", "whether", "so",
-                       "then", "where", "before", "after"},
-                      token);
-}
-
-// Prepositions, which follow a noun's plural ("files in …", "types of …")
-// and a participle ("created by …") rather than a finite verb.
-bool IsEnglishPrepositionWord(absl::string_view token) {
-  return IsOneOfWords({"of", "in", "on", "for", "with", "from", "to", "by",
-                       "at", "as", "into", "onto", "about", "over", "under"},
-                      token);
+         Closed().english_clause_opening_words.Holds(token);
 }
 
 // Words that open an object or another noun phrase after a verb ("the",
 // "this", "several", "them").
 bool OpensEnglishObject(absl::string_view token) {
-  return IsEnglishDeterminerWord(token) ||
-         IsOneOfWords({"these", "those", "all", "both", "several", "many",
-                       "him", "them", "it", "me", "us"},
-                      token);
+  return Closed().english_determiner_words.Holds(token) ||
+         Closed().english_object_openers_beyond_determiners.Holds(token);
 }
 
 // The senses of source word `number` that the package files under `part`

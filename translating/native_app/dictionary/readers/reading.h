@@ -5,7 +5,6 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_
 
 #include <cstdint>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,21 +56,8 @@ void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
 // The first token of the record's sentence that holds letters or digits.
 size_t FirstWordOf(const TextReading& reading, const TextSentence& sentence);
 
-// Whether the token, in small letters, is one of the words.
-bool IsOneOfWords(std::initializer_list<absl::string_view> words,
-                  absl::string_view token);
-
-// The forms of "be", "have", "do" and the modals.
-bool IsEnglishAuxiliaryWord(absl::string_view token);
-
-bool IsEnglishDeterminerWord(absl::string_view token);
-
 // Words after which a new clause opens.
 bool OpensEnglishClause(absl::string_view token);
-
-// Prepositions, which follow a noun's plural ("files in …", "types of …")
-// and a participle ("created by …") rather than a finite verb.
-bool IsEnglishPrepositionWord(absl::string_view token);
 
 // Words that open an object or another noun phrase after a verb ("the",
 // "this", "several", "them").

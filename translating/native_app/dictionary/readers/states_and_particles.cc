@@ -19,6 +19,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -155,7 +156,7 @@ std::set<DecoderTargetAndCost, CompareTandC> KeyOfTwoCandidates(
 // Whether the token joins two states written together: "/", "|", "or",
 // "oder".
 bool JoinsStates(absl::string_view token) {
-  return token == "/" || token == "|" || IsOneOfWords({"or", "oder"}, token);
+  return token == "/" || token == "|" || Closed().state_joining_words.Holds(token);
 }
 
 // The word as the text's case writes its first letter: a capital where
@@ -299,10 +300,7 @@ std::string WholeOfCutShortSide(const MergedDictState& state, absl::string_view 
 // English adverbs of time and manner that may end a clause after a split
 // verb's particle ("Switch the pump off again").
 bool IsEnglishAdverbEndingClause(absl::string_view token) {
-  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
-                       "there", "today", "please", "then", "completely",
-                       "automatically", "manually", "afterwards"},
-                      token);
+  return Closed().english_adverbs_ending_clause.Holds(token);
 }
 
 }  // namespace
@@ -379,7 +377,7 @@ void ReadStatesTogether(const SentenceReading& s) {
     // ("clock in", "clock out"), is the verb's two sides.
     const bool particles_of_verb =
         !german && first > 0 && numbers[first - 1] != 0 && left != right &&
-        IsOneOfWords({"in", "out"}, left) && IsOneOfWords({"in", "out"}, right);
+        Closed().english_in_and_out.Holds(left) && Closed().english_in_and_out.Holds(right);
     bool left_on = false;
     const absl::string_view yes_or_no = YesOrNoOf(left, right, german);
     if (!yes_or_no.empty()) {

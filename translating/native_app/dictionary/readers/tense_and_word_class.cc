@@ -17,6 +17,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -102,20 +103,19 @@ bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
     return k == 0 || OpensEnglishClause(tokens[k - 1]);
   };
   if (i == 0) return false;
-  if (IsOneOfWords({"he", "she", "it", "this", "that", "which", "who"},
-                   tokens[i - 1]) &&
+  if (Closed().english_third_person_subjects.Holds(tokens[i - 1]) &&
       opens_clause_at(i - 1)) {
     return true;
   }
   for (size_t words = 1; words <= 3 && words < i; ++words) {
     const size_t opening = i - words - 1;
     const absl::string_view word = tokens[i - words];
-    if (!HasLetter(word) || IsEnglishAuxiliaryWord(word) ||
-        IsEnglishDeterminerWord(word) || IsEnglishPrepositionWord(word) ||
-        IsOneOfWords({"not", "and", "or"}, word)) {
+    if (!HasLetter(word) || Closed().english_auxiliary_words.Holds(word) ||
+        Closed().english_determiner_words.Holds(word) || Closed().english_prepositions_after_plurals.Holds(word) ||
+        Closed().english_not_and_or.Holds(word)) {
       return false;
     }
-    if (IsEnglishDeterminerWord(tokens[opening])) {
+    if (Closed().english_determiner_words.Holds(tokens[opening])) {
       return opens_clause_at(opening);
     }
   }
@@ -161,26 +161,26 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
       (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss")) ||
       absl::EndsWith(token, "ed") ||
       (absl::EndsWith(token, "ing") && token.size() > 5) ||
-      IsEnglishAuxiliaryWord(token) ||
-      OpensEnglishObject(token) || IsEnglishPrepositionWord(token) ||
-      IsOneOfWords({"not", "and", "or", "please"}, token)) {
+      Closed().english_auxiliary_words.Holds(token) ||
+      OpensEnglishObject(token) || Closed().english_prepositions_after_plurals.Holds(token) ||
+      Closed().english_words_before_no_bare_verb.Holds(token)) {
     return false;
   }
   // A sentence opens after a mark that ends one, not after a hyphen.
-  if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
+  if (i == 0 || (i == 1 && absl::EqualsIgnoreCase(tokens[0], "please")) ||
       (i >= 1 && IsEnglishSequencingAdverb(tokens[i - 1]) &&
-       (i == 1 || IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 2]))) ||
-      IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
+       (i == 1 || Closed().sentence_and_clause_end_marks.Holds(tokens[i - 2]))) ||
+      Closed().sentence_and_clause_end_marks.Holds(tokens[i - 1])) {
     return true;
   }
   const absl::string_view subject = tokens[i - 1];
-  if (IsOneOfWords({"they", "we", "you"}, subject)) {
+  if (Closed().english_plural_pronouns.Holds(subject)) {
     return i == 1 || OpensEnglishClause(tokens[i - 2]);
   }
   return i >= 2 && absl::EndsWith(subject, "s") &&
          !absl::EndsWith(subject, "ss") &&
          (OpensEnglishObject(tokens[i - 2]) ||
-          IsOneOfWords({"some", "other", "most", "few"}, tokens[i - 2]) ||
+          Closed().english_quantifiers_before_plural_subject.Holds(tokens[i - 2]) ||
           CountOfToken(tokens[i - 2], "en") == Count::kMany ||
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
@@ -225,7 +225,7 @@ bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
       sentence->end_token > sentence->first_token
           ? s.reading->TokenText(sentence->end_token - 1)
           : absl::string_view();
-  const bool marked = IsOneOfWords({".", "!", "?", "\u2026"}, last);
+  const bool marked = Closed().sentence_end_marks.HoldsIgnoringAsciiCase(last);
   if (i + 1 < n && (s.table->count(absl::StrCat(s.tokens[i], " ", s.tokens[i + 1])) != 0 ||
                     (sentence->verb == (*s.in_record)[i] && !marked &&
                      s.RecordToken(i + 1) != nullptr &&
@@ -257,7 +257,7 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
   const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
   size_t verb = i + 1;
   while (verb < n && (*s.in_record)[verb] != sentence->causative_verb) ++verb;
-  if (verb >= n || !IsOneOfWords({"to"}, s.tokens[verb - 1])) return false;
+  if (verb >= n || !absl::EqualsIgnoreCase(s.tokens[verb - 1], "to")) return false;
   // The labels' command verb, else the verb senses, else the word's own
   // infinitive candidates.
   std::set<DecoderTargetAndCost, CompareTandC> infinitives;
@@ -299,7 +299,7 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
   const PhraseTable& table = *s.table;
   const absl::string_view next = tokens[i + 1];
   const bool then_object = i + 2 < numbers.size() && OpensEnglishObject(tokens[i + 2]);
-  if (OpensEnglishObject(next) || (IsOneOfWords({"to"}, next) && then_object)) {
+  if (OpensEnglishObject(next) || (absl::EqualsIgnoreCase(next, "to") && then_object)) {
     return true;
   }
   if (numbers[i] == 0 || EndsClauseMark(next)) return false;
@@ -315,16 +315,16 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
   if (numbers[i + 1] == 0) return command && HasLetter(next);
   // A sentence closed by "." or "!" that a verb opens before a preposition
   // and its object commands ("Pay at the exit.").
-  const bool closed = IsOneOfWords({".", "!"}, tokens.back());
+  const bool closed = Closed().statement_end_marks.Holds(tokens.back());
   // A key of the verb and the preposition reads the two ("fill in", "search
   // for").
-  if (IsEnglishPrepositionWord(next)) {
+  if (Closed().english_prepositions_after_plurals.Holds(next)) {
     return then_object && (command || (verb && closed)) &&
            table.count(absl::StrCat(tokens[i], " ", next)) == 0;
   }
   if (!command) return false;
   return numbers[i + 1] != 0 && HasNounSense(state, numbers[i + 1]) &&
-         !IsEnglishAuxiliaryWord(next) &&
+         !Closed().english_auxiliary_words.Holds(next) &&
          table.count(absl::StrCat(tokens[i], " ", next)) == 0;
 }
 
@@ -448,7 +448,7 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   const TextSentence& sentence = record.SentenceOf(verb);
   if (verb == sentence.first_token || verb + 2 >= sentence.end_token ||
       EndsClauseMark(record.TokenText(verb - 1)) ||
-      !IsOneOfWords({"wird", "werden"}, record.TokenText(verb))) {
+      !Closed().german_werden_present.Holds(record.TokenText(verb))) {
     return 0;
   }
   // The kept subject, in quotes or brackets too ("„%s“").
@@ -456,7 +456,7 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
     const absl::string_view text = record.TokenText(k);
     return tokens[k].kept == KeptAs::kNotKept &&
            (IsQuotationMark(text) ||
-            IsOneOfWords({"(", ")", "[", "]", "\xEF\xBC\x88", "\xEF\xBC\x89"}, text));
+            Closed().brackets.HoldsIgnoringAsciiCase(text));
   };
   size_t words = verb + 1;
   bool kept = false;
@@ -467,7 +467,7 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   if (!kept) return 0;
   size_t end = words;
   while (end < sentence.end_token && !EndsClauseMark(record.TokenText(end)) &&
-         !IsOneOfWords({"und", "oder", "aber"}, record.TokenText(end))) {
+         !Closed().german_coordinating_conjunctions.Holds(record.TokenText(end))) {
     if (tokens[end].kept != KeptAs::kNotKept) return 0;
     ++end;
   }
@@ -575,7 +575,7 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   for (size_t k = sentence.first_token; k < static_cast<size_t>(werden); ++k) {
     future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.reading->TokenText(k)));
   }
-  const bool singular = IsOneOfWords({"wird"}, s.reading->TokenText(werden));
+  const bool singular = absl::EqualsIgnoreCase(s.reading->TokenText(werden), "wird");
   const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
   if (last == first) {
     set(first, absl::StrCat(auxiliary, " ", sense));
@@ -637,10 +637,7 @@ void ReadGermanWerden(const SentenceReading& s) {
   // wird gelöscht").
   const auto ends_clause = [&tokens](size_t k) {
     return EndsClauseMark(tokens[k]) ||
-           IsOneOfWords({"und", "oder", "aber", "sondern", "denn", "weil",
-                         "dass", "wenn", "ob", "bevor", "nachdem", "damit",
-                         "sobald", "während", "falls"},
-                        tokens[k]);
+           Closed().german_clause_openers_before_passive.HoldsIgnoringAsciiCase(tokens[k]);
   };
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
   // Datei gelöscht?" is "Is the file deleted?".
@@ -653,7 +650,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     return true;
   };
   for (size_t i = 0; i + 1 < n; ++i) {
-    if (IsOneOfWords({"wird", "werden"}, tokens[i]) && (*input)[i].second == tokens[i] &&
+    if (Closed().german_werden_present.Holds(tokens[i]) && (*input)[i].second == tokens[i] &&
         OpensRecordQuestion(s, i)) {
       size_t last = i + 1;
       while (last + 1 < n && !EndsClauseMark(tokens[last + 1])) ++last;
@@ -662,7 +659,7 @@ void ReadGermanWerden(const SentenceReading& s) {
         future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(tokens[k]));
       }
       if (last > i + 1 && (*input)[last].second == tokens[last] &&
-          ask_passive(i, last, IsOneOfWords({"wird"}, tokens[i]), future)) {
+          ask_passive(i, last, absl::EqualsIgnoreCase(tokens[i], "wird"), future)) {
         continue;
       }
       // With one adjective or noun after the subject it asks what lies
@@ -675,7 +672,7 @@ void ReadGermanWerden(const SentenceReading& s) {
         // A pronoun that points asks what it will be ("Wird das
         // schwierig?": "Will that be difficult?").
         const bool demonstrative =
-            last == i + 2 && IsOneOfWords({"das", "dies", "dieses"}, tokens[i + 1]);
+            last == i + 2 && Closed().german_das_dies.Holds(tokens[i + 1]);
         const std::set<std::string> senses =
             SensesOfPart(state, numbers[last], noun ? "noun" : "adjective");
         const auto found = table->find(tokens[last]);
@@ -706,7 +703,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     if ((!singular && tokens[i] != "werden") ||
         (*input)[i].second != tokens[i] ||
         (i == 0 ? !after_kept_token()
-                : IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1]))) {
+                : Closed().sentence_and_clause_end_marks.Holds(tokens[i - 1]))) {
       continue;
     }
     size_t end = i + 1;
@@ -716,7 +713,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     size_t clause_start = i;
     while (clause_start > 0 &&
            (!ends_clause(clause_start - 1) ||
-            IsOneOfWords({")", "\xEF\xBC\x89", "]"}, tokens[clause_start - 1]))) {
+            Closed().closing_brackets.HoldsIgnoringAsciiCase(tokens[clause_start - 1]))) {
       --clause_start;
     }
     // German names its subject after the verb where something else opens
@@ -733,7 +730,7 @@ void ReadGermanWerden(const SentenceReading& s) {
              (OpensWithCapital(tokens[k]) && HasNounSense(state, numbers[k]));
     };
     const bool expletive = !singular && i == clause_start + 1 &&
-                           IsOneOfWords({"es"}, tokens[clause_start]);
+                           absl::EqualsIgnoreCase(tokens[clause_start], "es");
     const bool inverted =
         i > 0 && (clause_start == i || expletive ||
                   (i - clause_start <= 2 &&
@@ -769,7 +766,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     // "become": one adjective or noun, a noun after "ein" or "eine" too;
     // an infinitive after a modal ("gelöscht werden soll") is none.
     const bool article =
-        end == i + 3 && IsOneOfWords({"ein", "eine"}, tokens[i + 1]);
+        end == i + 3 && Closed().german_ein_and_eine.Holds(tokens[i + 1]);
     if (end != i + 2 && !article) continue;
     if (i == 0 || IsGermanModal(tokens[last]) || IsGermanAuxiliary(tokens[last])) {
       continue;
@@ -777,7 +774,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     // A pronoun that points, not names ("das", "alles"), says what lies
     // ahead.
     const bool demonstrative =
-        IsOneOfWords({"das", "dies", "dieses", "alles"}, tokens[i - 1]) &&
+        Closed().german_das_dies_alles.Holds(tokens[i - 1]) &&
         i - 1 == clause_start;
     const bool capital = OpensWithCapital(tokens[last]);
     const bool adjective = !article && !capital &&
@@ -787,7 +784,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     if (!adjective && !noun) continue;
     if (demonstrative) {
       set(i, "will be");
-    } else if (adjective && IsOneOfWords({"es"}, tokens[i - 1])) {
+    } else if (adjective && absl::EqualsIgnoreCase(tokens[i - 1], "es")) {
       // Weather and light: "it's getting" ("Es wird kalt").
       Respell(i - 1, {DecoderTargetAndCost{"it's", 0.0f}}, input, table,
               respelt);
@@ -843,9 +840,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
   if (state.src_lang != "en") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const auto is_adverb = [](absl::string_view token) {
-    return IsOneOfWords({"not", "never", "already", "just", "also", "now",
-                         "successfully", "recently", "automatically"},
-                        token);
+    return Closed().english_adverbs_before_participle.Holds(token);
   };
   const auto participles_of = [&](size_t j) {
     return SensesOfPart(state, numbers[j], "participle");
@@ -892,21 +887,18 @@ void ReadEnglishPerfects(const SentenceReading& s) {
   };
   // A label of a count and its noun, or of a name, that a participle ends
   // says what was done ("1 file found.", "%d pictures saved"): no past.
-  const size_t last = n >= 2 && IsOneOfWords({".", "!"}, tokens[n - 1]) ? n - 2 : n - 1;
+  const size_t last = n >= 2 && Closed().statement_end_marks.Holds(tokens[n - 1]) ? n - 2 : n - 1;
   const std::string last_lower =
       n >= 2 ? absl::AsciiStrToLower(tokens[last]) : std::string();
   if (n >= 2 && last >= 1 && last_lower == tokens[last] &&
       (HasParticipleShape(last_lower, "en") ||
-       IsOneOfWords({"found", "sent", "lost", "made", "set", "built", "kept",
-                     "left", "read", "run", "done", "paid", "held", "sold",
-                     "put", "cut", "shut", "reset", "bought", "brought"},
-                    last_lower))) {
+       Closed().english_irregular_participles_of_counts.Holds(last_lower))) {
     const absl::string_view before = tokens[last - 1];
     const bool counted =
-        last >= 2 && HasLetter(before) && !IsEnglishAuxiliaryWord(before) &&
+        last >= 2 && HasLetter(before) && !Closed().english_auxiliary_words.Holds(before) &&
         (absl::ascii_isdigit(static_cast<unsigned char>(tokens[last - 2][0])) ||
          IsStandInShaped(tokens[last - 2]) ||
-         IsOneOfWords({"%d", "%u", "%i", "%ld", "%lu", "%zu"}, tokens[last - 2]));
+         Closed().printf_count_directives.Holds(tokens[last - 2]));
     const bool named = last == 1 && numbers[0] == 0 && OpensWithCapital(before);
     if (counted || named) {
       std::set<DecoderTargetAndCost, CompareTandC> readings =
@@ -921,7 +913,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     // ("The file will be deleted": "Die Datei wird gelöscht"), its number
     // the subject's.
     if (k > 0 && k + 2 < n && state.trg_lang == "de" &&
-        IsOneOfWords({"will"}, tokens[k]) && IsOneOfWords({"be"}, tokens[k + 1])) {
+        absl::EqualsIgnoreCase(tokens[k], "will") && absl::EqualsIgnoreCase(tokens[k + 1], "be")) {
       size_t participle = k + 2;
       if (participle + 1 < n && IsStatusAdverb(tokens[participle])) ++participle;
       if (participle >= n || absl::AsciiStrToLower(tokens[participle]) !=
@@ -931,7 +923,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
       std::set<DecoderTargetAndCost, CompareTandC> readings =
           passive_readings(participle);
       if (readings.empty()) continue;
-      const bool plural = IsOneOfWords({"we", "you", "they"}, tokens[k - 1]) ||
+      const bool plural = Closed().english_plural_pronouns.Holds(tokens[k - 1]) ||
                           IsPluralObject(tokens[k - 1]);
       Respell(k, {DecoderTargetAndCost{plural ? "werden" : "wird", 0.0f}},
               input, table, respelt);
@@ -939,7 +931,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
       Respell(participle, std::move(readings), input, table, respelt);
       continue;
     }
-    if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
+    if (!Closed().english_perfect_auxiliaries.Holds(tokens[k])) continue;
     size_t i = k + 1;
     if (is_adverb(tokens[i])) ++i;
     // A question names its subject first ("Has Lea joined the group?"):
@@ -950,7 +942,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
       while (subject_end < n && subject_end < i + 3 &&
              !EndsClauseMark(tokens[subject_end]) &&
              !is_adverb(tokens[subject_end]) &&
-             !IsOneOfWords({"been"}, tokens[subject_end]) &&
+             !absl::EqualsIgnoreCase(tokens[subject_end], "been") &&
              participles_of(subject_end).empty()) {
         ++subject_end;
       }
@@ -960,15 +952,15 @@ void ReadEnglishPerfects(const SentenceReading& s) {
         if (i + 1 < n && is_adverb(tokens[i])) ++i;
       }
     }
-    if (i >= n || IsOneOfWords({"to"}, tokens[i])) continue;
-    if (IsOneOfWords({"been"}, tokens[i])) {
+    if (i >= n || absl::EqualsIgnoreCase(tokens[i], "to")) continue;
+    if (absl::EqualsIgnoreCase(tokens[i], "been")) {
       // A perfect passive is the German past passive, as a status says it
       // (ComposePassiveStatus), in running text too: "The file has been
       // deleted" is "Die Datei wurde gelöscht", "Has the file been
       // deleted?" "Wurde die Datei gelöscht?", never "Hat … gewesen …".
       // An adverb may stand before the participle ("has been completely
       // restructured"); "had been" is a pluperfect, left to the table.
-      if (state.trg_lang != "de" || !IsOneOfWords({"has", "have"}, tokens[k])) {
+      if (state.trg_lang != "de" || !Closed().english_present_perfect_auxiliaries.Holds(tokens[k])) {
         continue;
       }
       size_t participle = i + 1;
@@ -977,7 +969,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
       std::set<DecoderTargetAndCost, CompareTandC> readings =
           passive_readings(participle);
       if (readings.empty()) continue;
-      const bool plural = IsOneOfWords({"have"}, tokens[k]);
+      const bool plural = absl::EqualsIgnoreCase(tokens[k], "have");
       Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}},
               input, table, respelt);
       Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
@@ -1004,7 +996,7 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
   if (state.src_lang != "en" || state.trg_lang != "de") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   for (size_t i = 0; i < n; ++i) {
-    if (!IsOneOfWords({"since"}, tokens[i]) || (*input)[i].second != tokens[i]) {
+    if (!absl::EqualsIgnoreCase(tokens[i], "since") || (*input)[i].second != tokens[i]) {
       continue;
     }
     // A text that ends with "since" and no mark is a run the placeholder of
@@ -1021,12 +1013,7 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
         absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
         (next.size() > 1 && (next[0] == '%' || next[0] == '{')) ||
         IsStandInShaped(next) ||
-        IsOneOfWords({"monday", "tuesday", "wednesday", "thursday", "friday",
-                      "saturday", "sunday", "yesterday", "today", "midnight",
-                      "noon", "january", "february", "march", "april", "may",
-                      "june", "july", "august", "september", "october",
-                      "november", "december", "last", "then"},
-                     next);
+        Closed().english_time_words_after_since.Holds(next);
     if (!time) continue;
     const std::string word = OpensWithCapital(tokens[i]) ? "Seit" : "seit";
     Respell(i, {DecoderTargetAndCost{word, 0.0f}}, input, table, respelt);
@@ -1163,7 +1150,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       // "Zuerst", not the ordinal).
       const size_t lead = i - 1;
       if (i >= 1 && numbers[lead] != 0 &&
-          (lead == 0 || IsOneOfWords({".", "!", "?", ":", ";"}, tokens[lead - 1]))) {
+          (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[lead - 1]))) {
         const absl::string_view german = GermanOfSequencingAdverb(tokens[lead]);
         if (!german.empty()) {
           // "First" leads the step here, whatever the number reader made
@@ -1255,16 +1242,15 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     }
     if (absl::EndsWith(token, "ed")) {
       size_t before = i;
-      if (before > 0 && IsOneOfWords({"not", "already", "also", "now", "been"},
-                                     tokens[before - 1])) {
+      if (before > 0 && Closed().english_words_before_participle.Holds(tokens[before - 1])) {
         --before;
       }
       const bool participle =
-          before > 0 && IsEnglishAuxiliaryWord(tokens[before - 1]);
+          before > 0 && Closed().english_auxiliary_words.Holds(tokens[before - 1]);
       const bool finite =
           !participle && after_subject &&
-          (ends_clause || IsEnglishDeterminerWord(next) ||
-           IsOneOfWords({"him", "her", "them", "it", "me", "us", "you"}, next));
+          (ends_clause || Closed().english_determiner_words.Holds(next) ||
+           Closed().english_object_pronouns.Holds(next));
       verb_read = verb_read || finite;
       if (!participle && !finite) continue;
       const std::set<std::string> other =
@@ -1281,10 +1267,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // bugs") or an adjective that is no noun or verb ("the external
     // changes") it is a plural noun: German writes its nouns with a capital.
     if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
-        (IsOneOfWords({"the", "all", "several", "many", "both", "these",
-                       "those", "your", "my", "our", "their", "no", "some",
-                       "any"},
-                      tokens[i - 1]) ||
+        (Closed().english_determiners_before_adjective_only.Holds(tokens[i - 1]) ||
          IsEnglishAdjectiveOnly(state, numbers[i - 1]))) {
       KeepReadings(
           i, tokens, n,
@@ -1293,8 +1276,8 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       continue;
     }
     if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
-        after_subject && !ends_clause && !IsEnglishAuxiliaryWord(next) &&
-        !IsEnglishPrepositionWord(next)) {
+        after_subject && !ends_clause && !Closed().english_auxiliary_words.Holds(next) &&
+        !Closed().english_prepositions_after_plurals.Holds(next)) {
       verb_read = true;
       // German writes its nouns with a capital.
       KeepReadings(

@@ -19,6 +19,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
@@ -214,19 +215,10 @@ std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
 // subject's ("sind", "können"; "ist", "kann"); a determiner before it its
 // own ("mehrere", "alle"; "jeder", "einem").
 int GermanNumberAfter(absl::string_view token) {
-  if (IsOneOfWords(
-          {"sind",    "waren",   "wären",   "haben",  "hatten",  "hätten",
-           "werden",  "wurden",  "würden",  "können", "konnten", "könnten",
-           "müssen",  "mussten", "müssten", "dürfen", "durften", "sollen",
-           "sollten", "wollen",  "wollten", "möchten"},
-          token)) {
+  if (Closed().german_plural_finite_auxiliaries.HoldsIgnoringAsciiCase(token)) {
     return 1;
   }
-  if (IsOneOfWords({"ist",    "war",    "wäre",   "hat",   "hatte",  "hätte",
-                    "wird",   "wurde",  "würde",  "kann",  "konnte", "könnte",
-                    "muss",   "musste", "müsste", "darf",  "durfte", "soll",
-                    "sollte", "will",   "wollte", "möchte"},
-                   token)) {
+  if (Closed().german_singular_finite_auxiliaries.HoldsIgnoringAsciiCase(token)) {
     return -1;
   }
   return 0;
@@ -264,29 +256,21 @@ int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
 // Whether a German word is a determiner that leaves a noun's number open
 // ("die", "der", "meine", "keine").
 bool IsGermanOpenDeterminer(absl::string_view token) {
-  return IsOneOfWords({"die", "der", "diese", "dieser", "meine",
-                       "deine", "seine", "ihre", "unsere", "eure", "keine",
-                       "welche"},
-                      token);
+  return Closed().german_plural_determiners.Holds(token);
 }
 
 int GermanNumberBefore(absl::string_view token) {
-  if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
-                    "einige",  "einigen", "viele",  "vielen",    "wenige",
-                    "wenigen", "beide",   "beiden", "sämtliche", "sämtlichen"},
-                   token)) {
+  if (Closed().german_plural_quantifiers.HoldsIgnoringAsciiCase(token)) {
     return 1;
   }
   // A count in words: a cardinal, or "ein", "einen", "einem", "eines" for
   // one ("eine" and "einer" give no cue here). Digits are CountedNouns',
   // which knows a unit symbol between: "200 g Mehl".
-  if (!IsCountInDigits(token) && !IsOneOfWords({"eine", "einer"}, token)) {
+  if (!IsCountInDigits(token) && !Closed().german_feminine_one.Holds(token)) {
     const Count count = CountOfToken(token, "de");
     if (count != Count::kNone) return count == Count::kOne ? -1 : 1;
   }
-  if (IsOneOfWords({"jeder", "jeden", "jedem", "jedes", "das", "dem", "des", "dieses", "diesem",
-                    "keinem", "keines"},
-                   token)) {
+  if (Closed().german_singular_determiners.Holds(token)) {
     return -1;
   }
   return 0;
@@ -408,7 +392,7 @@ char GermanGenderOfNoun(const MergedDictState& state, const std::vector<std::str
 // "It is the tenth file").
 bool IsEnglishSubjectPlace(const std::vector<std::string>& sentence, size_t at) {
   return OpensSentence(sentence, at, true) ||
-         (at > 0 && IsOneOfWords({"is", "was", "are", "were", "be", "been"}, sentence[at - 1]));
+         (at > 0 && Closed().english_be_forms_before_count.Holds(sentence[at - 1]));
 }
 
 // The ending a German number word takes before the English noun at
@@ -419,10 +403,10 @@ bool IsEnglishSubjectPlace(const std::vector<std::string>& sentence, size_t at) 
 GermanEnding GermanEndingBefore(const MergedDictState& state,
                                 const std::vector<std::string>& sentence, size_t i,
                                 size_t noun, NumberKind kind, uint64_t value) {
-  const bool bare_dative = i > 0 && IsEnglishPrepositionWord(sentence[i - 1]);
+  const bool bare_dative = i > 0 && Closed().english_prepositions_after_plurals.Holds(sentence[i - 1]);
   const bool dative =
       bare_dative ||
-      (i > 1 && IsEnglishDeterminerWord(sentence[i - 1]) && IsEnglishPrepositionWord(sentence[i - 2]));
+      (i > 1 && Closed().english_determiner_words.Holds(sentence[i - 1]) && Closed().english_prepositions_after_plurals.Holds(sentence[i - 2]));
   // An ordinal after an article ends in "-en" in the dative ("im zweiten
   // Fenster"), without one as the noun's gender says ("aus erstem
   // Treffer").
@@ -456,7 +440,7 @@ GermanEnding GermanEndingBefore(const MergedDictState& state,
 // ("in the": "im"), and a noun the entries give no gender keeps it.
 void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::string>& sentence,
                                size_t the, size_t noun) {
-  if (the > 0 && IsEnglishPrepositionWord(sentence[the - 1])) return;
+  if (the > 0 && Closed().english_prepositions_after_plurals.Holds(sentence[the - 1])) return;
   const char gender = GermanGenderOfNoun(s.state, sentence, noun);
   const bool subject = IsEnglishSubjectPlace(sentence, the);
   std::string article;
@@ -482,30 +466,30 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
 bool NamesNounByNumber(const MergedDictState& state, const std::vector<std::string>& sentence,
                        const std::vector<uint32_t>& numbers, size_t i) {
   if (i == 0 || i - 1 >= numbers.size() || !HasLetter(sentence[i - 1]) ||
-      IsEnglishDeterminerWord(sentence[i - 1]) || IsEnglishPluralNoun(sentence[i - 1]) ||
+      Closed().english_determiner_words.Holds(sentence[i - 1]) || IsEnglishPluralNoun(sentence[i - 1]) ||
       !HasNounSense(state, numbers[i - 1])) {
     return false;
   }
-  return i == 1 || IsEnglishPrepositionWord(sentence[i - 2]) ||
-         (i == 2 && !IsOneOfWords({"i", "you", "we", "they", "he", "she", "it"}, sentence[0]));
+  return i == 1 || Closed().english_prepositions_after_plurals.Holds(sentence[i - 2]) ||
+         (i == 2 && !Closed().english_subject_pronouns_before_count.Holds(sentence[0]));
 }
 
 // Whether an English "one" is a pronoun, no count: after a determiner
 // ("this one", "no one") or before no noun ("one of them", "one by one").
 bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, size_t end) {
-  if (i > 0 && (IsEnglishDeterminerWord(sentence[i - 1]) ||
-                IsOneOfWords({"which", "every", "each", "no", "any", "the"}, sentence[i - 1]))) {
+  if (i > 0 && (Closed().english_determiner_words.Holds(sentence[i - 1]) ||
+                Closed().english_determiners_before_count.Holds(sentence[i - 1]))) {
     return true;
   }
   return end >= sentence.size() || !HasLetter(sentence[end]) ||
-         IsOneOfWords({"of", "by", "or", "and", "to", "is", "was"}, sentence[end]);
+         Closed().english_words_after_count_word.Holds(sentence[end]);
 }
 
 // And back: "noch 3 Dateien übrig" is "3 files left", "noch" no "more".
 template <typename ReadAlready>
 void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
                          size_t noun, const ReadAlready& read_already) {
-  if (noun + 1 >= sentence.size() || !IsOneOfWords({"übrig"}, sentence[noun + 1]) ||
+  if (noun + 1 >= sentence.size() || !absl::EqualsIgnoreCase(sentence[noun + 1], "übrig") ||
       read_already(noun + 1)) {
     return;
   }
@@ -514,7 +498,7 @@ void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string
     const size_t at = noun - width;
     const CountSpan count = CountAt(sentence, at, "de");
     if (count.count != Count::kMany || at + count.tokens > noun) continue;
-    if (IsOneOfWords({"noch"}, sentence[at - 1]) && !read_already(at - 1)) {
+    if (absl::EqualsIgnoreCase(sentence[at - 1], "noch") && !read_already(at - 1)) {
       Respell(at - 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
     }
     return;
@@ -532,7 +516,7 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
     return;
   }
   if (s.state.src_lang != "en" || s.state.trg_lang != "de" || noun + 1 >= sentence.size() ||
-      !IsOneOfWords({"left"}, sentence[noun + 1]) || read_already(noun + 1)) {
+      !absl::EqualsIgnoreCase(sentence[noun + 1], "left") || read_already(noun + 1)) {
     return;
   }
   Respell(noun + 1, {DecoderTargetAndCost{"übrig", 0.0f}}, s.input, s.table, s.respelt);
@@ -644,7 +628,7 @@ void ReadNumberSigns(const SentenceReading& s) {
     const bool capital = OpensSentence(written, i, true) ||
                          (english && OpensWithCapital(written[i]));
     const size_t after = stop_apart ? i + 2 : i + 1;
-    const bool of_follows = english && after < n && IsOneOfWords({"of"}, written[after]);
+    const bool of_follows = english && after < n && absl::EqualsIgnoreCase(written[after], "of");
     std::string sign;
     if (english) {
       sign = of_follows ? "Anzahl" : "Nr.";
@@ -657,12 +641,12 @@ void ReadNumberSigns(const SentenceReading& s) {
     if (!of_follows) continue;
     // "die Anzahl der Seiten": the article before is the noun's, "of" the
     // genitive's article where no article of its own follows.
-    if (i > 0 && IsOneOfWords({"the"}, written[i - 1]) &&
+    if (i > 0 && absl::EqualsIgnoreCase(written[i - 1], "the") &&
         (*s.input)[i - 1].second == s.tokens[i - 1]) {
       Respell(i - 1, {DecoderTargetAndCost{OpensWithCapital(written[i - 1]) ? "Die" : "die", 0.0f}},
               s.input, s.table, s.respelt);
     }
-    if (after + 1 < n && !IsEnglishDeterminerWord(written[after + 1]) &&
+    if (after + 1 < n && !Closed().english_determiner_words.Holds(written[after + 1]) &&
         (*s.input)[after].second == s.tokens[after]) {
       Respell(after, {DecoderTargetAndCost{capitals ? "DER" : "der", 0.0f}}, s.input, s.table,
               s.respelt);
@@ -754,10 +738,10 @@ void ReadNumbersInWords(const SentenceReading& s) {
     // An English ordinal stands before its noun: alone it is an adverb
     // ("First, ...") or a unit of time ("per second", "a second"), but
     // after "the" ("Take the second.").
-    const bool after_the = i > 0 && IsOneOfWords({"the"}, sentence[i - 1]);
+    const bool after_the = i > 0 && absl::EqualsIgnoreCase(sentence[i - 1], "the");
     if (english && ordinal && !after_the &&
-        (end >= n || !HasLetter(sentence[end]) || IsEnglishPrepositionWord(sentence[end]) ||
-         OpensEnglishClause(sentence[end]) || IsEnglishAuxiliaryWord(sentence[end]))) {
+        (end >= n || !HasLetter(sentence[end]) || Closed().english_prepositions_after_plurals.Holds(sentence[end]) ||
+         OpensEnglishClause(sentence[end]) || Closed().english_auxiliary_words.Holds(sentence[end]))) {
       continue;
     }
     // A German ordinal with a capital inside a sentence is a noun ("von
@@ -878,7 +862,7 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       return HasNounSense(state, numbers[k]);
     }
     // The polite "Sie" is no noun ("Löschen Sie 2 Benutzer").
-    if (IsOneOfWords({"sie", "ihnen"}, sentence[k])) return false;
+    if (Closed().german_sie_and_ihnen.Holds(sentence[k])) return false;
     return numbers[k] != 0 &&
            absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
   };
@@ -951,7 +935,7 @@ void ReadGermanNumbers(const SentenceReading& s) {
       determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
-      if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
+      if (number == 0 && k < i && absl::EqualsIgnoreCase(before, "die") &&
           absl::EndsWith(tokens[k], "en")) {
         number = 1;
       }
@@ -1020,13 +1004,13 @@ void ReadGermanThereIs(const SentenceReading& s) {
   const auto respelt_already = [&](size_t k) { return (*s.input)[k].second != tokens[k]; };
   const auto opens_clause = [&](size_t k) {
     return k == 0 || !HasLetter(sentence[k - 1]) ||
-           IsOneOfWords({"und", "oder", "aber", "denn", "sondern"}, sentence[k - 1]);
+           Closed().german_main_clause_conjunctions.Holds(sentence[k - 1]);
   };
   for (size_t i = 0; i + 1 < n; ++i) {
-    const bool past = IsOneOfWords({"gab"}, sentence[i]);
-    if (!past && !IsOneOfWords({"gibt"}, sentence[i])) continue;
-    const bool es_first = i > 0 && IsOneOfWords({"es"}, sentence[i - 1]) && opens_clause(i - 1);
-    const bool es_after = !es_first && IsOneOfWords({"es"}, sentence[i + 1]);
+    const bool past = absl::EqualsIgnoreCase(sentence[i], "gab");
+    if (!past && !absl::EqualsIgnoreCase(sentence[i], "gibt")) continue;
+    const bool es_first = i > 0 && absl::EqualsIgnoreCase(sentence[i - 1], "es") && opens_clause(i - 1);
+    const bool es_after = !es_first && absl::EqualsIgnoreCase(sentence[i + 1], "es");
     if (!es_first && !es_after) continue;
     const size_t es = es_first ? i - 1 : i + 1;
     const size_t what = es_first ? i + 1 : i + 2;
@@ -1039,9 +1023,9 @@ void ReadGermanThereIs(const SentenceReading& s) {
       number = 1;
     } else if (IsCountInDigits(sentence[what])) {
       number = CountOfToken(sentence[what], "de") == Count::kOne ? -1 : 1;
-    } else if (IsOneOfWords({"ein", "einen", "eine", "kein", "keinen"}, sentence[what])) {
+    } else if (Closed().german_indefinite_objects.Holds(sentence[what])) {
       number = -1;
-    } else if (!IsOneOfWords({"einem", "einer", "eines"}, sentence[what])) {
+    } else if (!Closed().german_indefinite_datives.Holds(sentence[what])) {
       number = GermanNumberBefore(sentence[what]) > 0 ? 1 : 0;
     }
     if (number == 0) continue;

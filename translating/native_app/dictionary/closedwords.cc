@@ -1,0 +1,378 @@
+#include "translating/native_app/dictionary/closedwords.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_replace.h"
+#include "absl/types/span.h"
+#include "translating/native_app/dictionary/numberwords.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+constexpr absl::string_view kSharpS = "\xC3\x9F";
+
+// The forms of "sein" and of "werden" that both a predicate and a
+// participle follow, and what each use adds to them.
+constexpr absl::string_view kGermanSeinForms[] = {"bin",  "bist",  "ist",   "sind",   "seid",
+                                                  "sei",  "war",   "warst", "waren",  "wart",
+                                                  "wäre", "wären", "sein",  "gewesen"};
+constexpr absl::string_view kGermanWerdenForms[] = {
+    "werde", "wirst", "wird", "werden", "werdet", "wurde", "wurdest", "wurden", "geworden"};
+constexpr absl::string_view kGermanBleibenFormsAndAls[] = {
+    "bleibe", "bleibst", "bleibt", "bleiben", "blieb", "blieben", "geblieben", "als"};
+constexpr absl::string_view kGermanHabenFormsAndMoreOfWerden[] = {
+    "habe",   "hast",    "hat",    "haben",   "habt",   "hatte",  "hattest",
+    "hatten", "hattet",  "hätte",  "hättest", "hätten", "hättet", "wurdet",
+    "würde",  "würdest", "würden", "würdet",  "worden"};
+
+std::vector<std::string> Joined(std::initializer_list<absl::Span<const absl::string_view>> lists) {
+  std::vector<std::string> words;
+  for (absl::Span<const absl::string_view> list : lists) {
+    for (absl::string_view word : list) words.emplace_back(word);
+  }
+  return words;
+}
+
+// The German articles, possessives, demonstratives and quantifiers, and
+// the prepositions merged with an article.
+std::vector<std::string> GermanDeterminerWords() {
+  std::vector<std::string> words = {
+      "der",   "die",   "das",    "den",   "dem",   "des",    "alle",  "aller",  "allen",
+      "alles", "etwas", "nichts", "viel",  "viele", "vielen", "wenig", "wenige", "wenigen",
+      "mehr",  "im",    "am",     "zum",   "zur",   "vom",    "beim",  "ins",    "ans",
+      "aufs",  "euer",  "eure",   "euren", "eurem", "eurer",  "eures"};
+  // Stems that decline with the article endings; "dies", "jen", "jed", ...
+  // are no words of their own.
+  for (const absl::string_view stem : {"ein", "kein", "mein", "dein", "sein", "ihr", "unser"}) {
+    for (const absl::string_view ending : {"", "e", "en", "em", "er", "es"}) {
+      words.push_back(std::string(stem) + std::string(ending));
+    }
+  }
+  for (const absl::string_view stem : {"dies", "jen", "jed", "welch", "manch", "solch"}) {
+    for (const absl::string_view ending : {"e", "en", "em", "er", "es"}) {
+      words.push_back(std::string(stem) + std::string(ending));
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+WordSet::WordSet(std::initializer_list<absl::string_view> words) {
+  for (absl::string_view word : words) Add(word);
+  std::sort(members_.begin(), members_.end());
+}
+
+WordSet::WordSet(const std::vector<std::string>& words) {
+  for (const std::string& word : words) Add(word);
+  std::sort(members_.begin(), members_.end());
+}
+
+void WordSet::Add(absl::string_view word) {
+  if (!as_written_.insert(std::string(word)).second) return;
+  members_.emplace_back(word);
+  ascii_lowered_.insert(absl::AsciiStrToLower(word));
+  std::string lower(word.size(), '\0');
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
+  if (absl::StrContains(lower, kSharpS)) {
+    lowered_.insert(absl::StrReplaceAll(lower, {{kSharpS, "ss"}}));
+  }
+  longest_ = std::max(longest_, lower.size() + 1);
+  lowered_.insert(std::move(lower));
+}
+
+bool WordSet::Holds(absl::string_view word) const {
+  char lower[kLongest];
+  if (word.empty() || word.size() > longest_ || word.size() > kLongest) return false;
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
+  return lowered_.contains(absl::string_view(lower, word.size()));
+}
+
+bool WordSet::HoldsIgnoringAsciiCase(absl::string_view word) const {
+  char lower[kLongest];
+  if (word.empty() || word.size() > longest_ || word.size() > kLongest) return false;
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = absl::ascii_tolower(word[i]);
+  return ascii_lowered_.contains(absl::string_view(lower, word.size()));
+}
+
+bool WordSet::HoldsAsWritten(absl::string_view word) const {
+  return word.size() <= longest_ && as_written_.contains(word);
+}
+
+// One list a line, filled: the lists read as lists.
+// clang-format off
+ClosedWords::ClosedWords()
+    : english_finite_auxiliaries{"is", "are", "was", "were", "am", "has", "have", "had", "does",
+        "did", "can", "could", "will", "would", "shall", "should", "may", "might", "must", "cannot",
+        "isn't", "aren't", "wasn't", "weren't", "doesn't", "didn't", "can't", "won't", "hasn't",
+        "haven't"},
+      english_finite_auxiliaries_of_names{"is", "are", "was", "were", "has", "have", "had", "does",
+        "did", "can", "could", "will", "would", "shall", "should", "may", "might", "must", "cannot",
+        "isn't", "aren't", "wasn't", "doesn't", "can't", "won't"},
+      english_auxiliary_words{"am", "is", "are", "was", "were", "be", "been", "being", "has",
+        "have", "had", "do", "does", "did", "can", "could", "will", "would", "shall", "should",
+        "may", "might", "must", "cannot", "get", "gets", "got"},
+      english_auxiliaries_no_command_verb{"be", "is", "are", "was", "were", "been", "am", "have",
+        "has", "had", "do", "does", "did", "can", "could", "will", "would", "shall", "should",
+        "may", "might", "must"},
+      english_status_auxiliaries_of_times{"was", "were", "is", "are", "been", "has", "have", "had"},
+      english_be_forms_before_count{"is", "was", "are", "were", "be", "been"},
+      english_verbs_before_adjective{"is", "are", "was", "were", "be", "been", "being", "seems",
+        "become", "becomes", "stays", "remains"},
+      english_words_before_bare_verb{"can", "could", "will", "would", "must", "should", "may",
+        "might", "cannot", "please"},
+      english_do_forms{"do", "does", "did"},
+      english_perfect_auxiliaries{"has", "have", "had"},
+      english_present_perfect_auxiliaries{"has", "have"},
+      english_object_openers{"the", "a", "an", "this", "that", "these", "those", "your", "my",
+        "our", "their", "his", "her", "its", "all", "any", "some", "each", "every", "it", "them",
+        "me", "us", "him", "you", "no", "both", "several", "another", "other", "more", "new"},
+      english_object_openers_of_answers{"the", "a", "an", "this", "these", "those", "your", "my",
+        "our", "their", "its", "all", "it", "them", "you", "any", "each", "every"},
+      english_determiner_words{"the", "a", "an", "this", "that", "each", "every", "its", "his",
+        "her", "their", "our", "my", "your", "no", "any", "some", "another"},
+      english_object_openers_beyond_determiners{"these", "those", "all", "both", "several", "many",
+        "him", "them", "it", "me", "us"},
+      english_determiners_before_adjective_only{"the", "all", "several", "many", "both", "these",
+        "those", "your", "my", "our", "their", "no", "some", "any"},
+      english_words_making_noun{"a", "an", "the", "my", "your", "his", "her", "its", "our", "their",
+        "this", "that", "these", "those", "all", "some", "any", "no", "every", "each", "many",
+        "few", "several", "more", "most", "other", "new"},
+      english_determiners_before_count{"which", "every", "each", "no", "any", "the"},
+      english_quantifiers_before_plural_subject{"some", "other", "most", "few"},
+      english_vague_counts{"few", "several", "many"},
+      english_articles{"the", "a", "an"},
+      english_clause_openers{"that", "which", "who", "whom", "whose", "if", "when", "while",
+        "because", "since", "unless", "until", "before", "after", "so", "and", "or", "but", "where",
+        "whether", "once", ",", ";", ":"},
+      english_clause_opening_words{"and", "or", "but", "that", "if", "when", "while", "because",
+        "since", "unless", "until", "whether", "so", "then", "where", "before", "after"},
+      english_object_clause_words{"because", "while", "since", "when", "if", "unless", "until",
+        "so", "but", "than", "that", "which", "who", "where", "due", "not", "is", "are", "was",
+        "be", "to"},
+      english_comparison_words{"as", "than"},
+      english_words_after_count_word{"of", "by", "or", "and", "to", "is", "was"},
+      english_not_and_or{"not", "and", "or"},
+      english_words_before_no_bare_verb{"not", "and", "or", "please"},
+      english_command_leads{"please", "then", "afterwards", "first", "finally", "next", "now",
+        "lastly", "second"},
+      english_prepositions{"to", "in", "on", "at", "from", "into", "onto", "of", "for", "with",
+        "by", "as", "about", "over", "under", "between", "through", "without", "within", "per",
+        "via"},
+      english_prepositions_after_plurals{"of", "in", "on", "for", "with", "from", "to", "by", "at",
+        "as", "into", "onto", "about", "over", "under"},
+      english_prepositions_opening_no_object{"from", "with", "for", "as", "into", "in", "on", "at",
+        "by", "under", "without", "of", "after", "before", "about", "over", "via"},
+      english_tail_prepositions{"to", "into", "in", "on", "onto", "at", "by", "from", "for", "as",
+        "with", "under", "over", "via", "through", "within", "during", "across", "inside", "per",
+        "of", "against", "along", "behind", "between", "among", "around", "upon", "toward",
+        "towards", "above", "below", "beyond", "near", "until", "till", "since"},
+      english_prepositions_before_names{"in", "on", "at", "to", "for", "of", "with", "by", "from",
+        "into", "onto", "over", "under", "via", "about", "through", "within", "without"},
+      english_link_words{"of", "for", "to", "in", "on", "at", "from", "with", "by", "about", "into",
+        "as", "and", "or", "per", "via", "without", "within", "between", "through", "under", "over",
+        "after", "before"},
+      english_leading_directions{"in", "after", "within", "for"},
+      english_joined_particles{"up", "down", "out", "in", "off", "on", "over", "back"},
+      english_opposite_particles{"in", "out", "on", "off"},
+      english_in_and_out{"in", "out"},
+      english_question_subjects_after_do{"you", "we", "they", "i"},
+      english_subjects_after_do{"you", "he", "she", "we", "they", "i"},
+      english_subject_pronouns{"you", "i", "we", "they", "he", "she", "it", "who", "that", "which"},
+      english_subject_pronouns_before_count{"i", "you", "we", "they", "he", "she", "it"},
+      english_third_person_subjects{"he", "she", "it", "this", "that", "which", "who"},
+      english_plural_pronouns{"they", "we", "you"},
+      english_object_pronouns{"him", "her", "them", "it", "me", "us", "you"},
+      english_you_words{"you", "your"},
+      english_words_after_pronoun_one{"of", "another", "by", "more"},
+      english_words_before_pronoun_one{"the", "this", "that", "which", "each", "every", "any", "no",
+        "another", "a", "new", "same", "other", "only", "last", "first", "next", "every", "someone",
+        "no"},
+      english_words_two_before_pronoun_one{"the", "a", "this", "that"},
+      english_adverbs_ending_clause{"now", "again", "first", "later", "too", "here", "there",
+        "today", "please", "then", "completely", "automatically", "manually", "afterwards"},
+      english_adverbs_before_participle{"not", "never", "already", "just", "also", "now",
+        "successfully", "recently", "automatically"},
+      english_words_before_participle{"not", "already", "also", "now", "been"},
+      english_status_time_adverbs{"already", "just", "now", "also", "again", "still"},
+      english_negations{"not", "no", "none", "never", "cannot", "unable", "failed", "without"},
+      english_frequency_adverbs{"never", "always"},
+      english_irregular_participles{"found", "made", "set", "sent", "lost", "built", "put", "kept",
+        "left", "read", "run", "cut", "shut", "done", "begun", "stuck", "bound", "held", "sold",
+        "paid", "split", "reset", "spent", "brought", "bought", "thought", "caught", "taught",
+        "won", "upset", "dug", "hung", "told", "led", "fed"},
+      english_irregular_participles_of_counts{"found", "sent", "lost", "made", "set", "built",
+        "kept", "left", "read", "run", "done", "paid", "held", "sold", "put", "cut", "shut",
+        "reset", "bought", "brought"},
+      english_time_words_after_since{"monday", "tuesday", "wednesday", "thursday", "friday",
+        "saturday", "sunday", "yesterday", "today", "midnight", "noon", "january", "february",
+        "march", "april", "may", "june", "july", "august", "september", "october", "november",
+        "december", "last", "then"},
+      english_title_case_small_words{"a", "an", "the", "and", "but", "or", "nor", "for", "so",
+        "yet", "as", "at", "by", "in", "of", "off", "on", "per", "to", "up", "via", "vs", "with",
+        "from", "into", "onto", "over", "than", "n", "x", "de", "en"},
+      english_closed_words_of_no_name{"the", "a", "an", "this", "that", "these", "those", "my",
+        "your", "our", "their", "his", "her", "its", "it", "we", "you", "they", "he", "she", "i",
+        "and", "or", "but", "if", "when", "while", "in", "on", "at", "to", "for", "of", "with",
+        "by", "from", "as", "after", "before", "no", "not", "all", "each", "every", "some", "any",
+        "please", "then", "there", "here", "what", "which", "who", "how", "why", "where", "is",
+        "are", "was", "were", "do", "does", "did", "can", "will", "would", "should", "could", "may",
+        "must", "has", "have", "yes", "ok", "new", "other", "more", "most", "now", "first", "next"},
+      english_function_words_after_count{"the", "a", "an", "of", "to", "in", "on", "at", "for",
+        "from", "by", "and", "or", "my", "your", "his", "her", "its", "our", "their", "this",
+        "that", "these", "those", "more", "than", "it", "them", "you", "we", "is", "are", "was",
+        "were", "be", "been", "have", "has", "with", "as"},
+      german_question_words{"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
+        "weshalb", "wieso", "woher", "wohin", "wozu", "womit", "wodurch", "welche", "welcher",
+        "welches", "welchen", "welchem", "wieviel", "wie viele"},
+      german_sequencing_adverbs{"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
+        "nun", "abschließend", "schließlich", "daraufhin", "sodann", "erst", "bitte", "zuletzt",
+        "nachher"},
+      german_sequencing_adverbs_before_command{"dann", "jetzt", "nun", "zuerst"},
+      german_adverbs_before_count{"dann", "jetzt", "nun", "hier", "dort", "auch", "nur"},
+      german_pronouns_after_verb{"sie", "du", "er", "es", "wir", "ihr", "man", "ich"},
+      german_pronouns_of_no_noun{"sie", "ihr", "ihnen"},
+      german_plural_subjects{"wir", "sie", "ihr"},
+      german_sie_and_ihnen{"sie", "ihnen"},
+      german_ihr_forms{"ihr", "ihre", "ihren", "ihrem", "ihrer", "ihres"},
+      german_werden_forms_and_zu{"wird", "werden", "wirst", "werdet", "würde", "würden", "zu"},
+      german_werden_present{"wird", "werden"},
+      german_status_auxiliaries_of_times{"wurde", "wurden", "war", "waren", "ist", "sind", "hat",
+        "haben", "hatte", "hatten"},
+      german_plural_finite_auxiliaries{"sind", "waren", "wären", "haben", "hatten", "hätten",
+        "werden", "wurden", "würden", "können", "konnten", "könnten", "müssen", "mussten",
+        "müssten", "dürfen", "durften", "sollen", "sollten", "wollen", "wollten", "möchten"},
+      german_singular_finite_auxiliaries{"ist", "war", "wäre", "hat", "hatte", "hätte", "wird",
+        "wurde", "würde", "kann", "konnte", "könnte", "muss", "musste", "müsste", "darf", "durfte",
+        "soll", "sollte", "will", "wollte", "möchte"},
+      german_modals{"kann", "kannst", "können", "könnt", "konnte", "konnten", "könnte", "könnten",
+        "muss", "musst", "müssen", "müsst", "musste", "mussten", "müsste", "müssten", "darf",
+        "darfst", "dürfen", "dürft", "durfte", "durften", "dürfte", "dürften", "soll", "sollst",
+        "sollen", "sollt", "sollte", "sollten", "will", "willst", "wollen", "wollt", "wollte",
+        "wollten", "möchte", "möchtest", "möchten", "möchtet", "mag", "mögen"},
+      german_objects_after_du_command{"die", "der", "das", "den", "dem", "ein", "eine", "einen",
+        "alle", "deine", "dein", "mir", "uns"},
+      german_words_after_command_verb{"die", "der", "das", "den", "dem", "ein", "eine", "einen",
+        "dein", "deine", "deinen", "deinem", "dich", "mich", "uns", "es", "alle", "diese", "dieses",
+        "diesen", "bitte"},
+      german_articles_of_no_feminine{"das", "den", "dem", "des", "ein", "einen", "einem", "eines",
+        "kein", "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden", "jedem"},
+      german_articles_of_subjects{"der", "die", "das", "ein", "eine"},
+      german_plural_determiners{"die", "der", "diese", "dieser", "meine", "deine", "seine", "ihre",
+        "unsere", "eure", "keine", "welche"},
+      german_plural_quantifiers{"alle", "allen", "aller", "mehrere", "mehreren", "einige",
+        "einigen", "viele", "vielen", "wenige", "wenigen", "beide", "beiden", "sämtliche",
+        "sämtlichen"},
+      german_singular_determiners{"jeder", "jeden", "jedem", "jedes", "das", "dem", "des", "dieses",
+        "diesem", "keinem", "keines"},
+      german_feminine_one{"eine", "einer"},
+      german_ein_and_eine{"ein", "eine"},
+      german_indefinite_objects{"ein", "einen", "eine", "kein", "keinen"},
+      german_indefinite_datives{"einem", "einer", "eines"},
+      german_determiners_before_count_adjective{"der", "die", "das", "den", "dem", "des", "eine",
+        "einen", "einem", "einer", "eines", "keine", "keinen", "keinem", "keiner", "meine",
+        "meinen", "deine", "deinen", "seine", "seinen", "ihre", "ihren", "unsere", "unseren",
+        "eure", "diese", "diesen", "dieser", "dieses", "jede", "jeden", "jeder", "welche",
+        "welchen", "alle", "allen", "aller", "sie", "wir", "ihnen", "uns", "euch", "sich", "jene",
+        "jenen"},
+      german_das_dies{"das", "dies", "dieses"},
+      german_das_dies_alles{"das", "dies", "dieses", "alles"},
+      german_clause_joiners{"und", "oder"},
+      german_coordinating_conjunctions{"und", "oder", "aber"},
+      german_main_clause_conjunctions{"und", "oder", "aber", "denn", "sondern"},
+      german_clause_openers_before_passive{"und", "oder", "aber", "sondern", "denn", "weil", "dass",
+        "wenn", "ob", "bevor", "nachdem", "damit", "sobald", "während", "falls"},
+      german_object_clause_words{"dass", "weil", "da", "wenn", "ob", "nicht", "ist", "sind",
+        "wurde", "werden", "kann", "konnte", "können", "konnten"},
+      german_tail_prepositions{"an", "am", "auf", "aus", "bei", "beim", "durch", "für", "gegen",
+        "in", "im", "ins", "mit", "nach", "seit", "über", "um", "unter", "von", "vom", "vor", "zu",
+        "zum", "zur", "als", "per", "via", "hinter", "neben", "zwischen", "wegen", "aufgrund",
+        "trotz", "statt", "innerhalb", "außerhalb", "während", "gemäß", "laut", "bis", "ab"},
+      german_leading_directions{"vor", "in", "nach", "für", "seit", "binnen", "noch", "von"},
+      german_negations{"nicht", "kein", "keine", "keinen", "keinem", "keiner", "keines", "nie",
+        "niemals", "fehlgeschlagen", "gescheitert", "ohne", "nein"},
+      german_frequency_adverbs{"nie", "niemals", "immer"},
+      german_words_of_time_ahead{"morgen", "übermorgen", "bald", "später", "demnächst", "künftig",
+        "zukünftig", "nächste", "nächsten", "nächster", "nächstes"},
+      german_time_openers{"jede", "jeden", "jeder", "jedes", "täglich", "stündlich", "wöchentlich",
+        "monatlich", "nachts", "morgens", "abends", "heute", "morgen", "jetzt", "nun", "dann",
+        "danach", "anschließend", "sofort", "bald", "später", "zuerst"},
+      german_closed_words_of_no_name{"sie", "ihr", "ihre", "ihren", "ihrem", "ihrer", "ihres", "du",
+        "er", "es", "wir", "ich", "man", "der", "die", "das", "den", "dem", "des", "ein", "eine",
+        "einen", "einem", "einer", "eines", "dies", "diese", "dieser", "dieses", "diesen", "mit",
+        "für", "von", "aus", "in", "im", "auf", "und", "oder", "aber", "wenn", "dann", "bitte",
+        "kein", "keine", "alle", "jetzt", "nun", "neu", "neue", "neuen", "neues"},
+      german_predicate_leads(Joined({kGermanSeinForms, kGermanWerdenForms, kGermanBleibenFormsAndAls})),
+      german_auxiliaries(Joined({kGermanSeinForms, kGermanWerdenForms, kGermanHabenFormsAndMoreOfWerden})),
+      german_determiners(GermanDeterminerWords()),
+      german_clause_openers_with_subject{"ich", "du", "er", "sie", "es", "wir", "ihr", "man",
+        "jemand", "niemand", "dass", "weil", "wenn", "ob", "obwohl", "falls", "damit", "sobald",
+        "solange", "während", "bevor", "nachdem", "seit", "seitdem", "sodass", "wer", "was",
+        "welcher", "welche", "welches"},
+      german_prepositions_with_article{"im", "am", "zum", "zur", "vom", "beim", "ins", "ans", "aufs"},
+      german_separable_particles{"ab", "an", "auf", "aus", "bei", "ein", "fest", "fort", "her",
+        "heran", "herein", "heraus", "herunter", "hin", "hinaus", "hinein", "heim", "los", "hoch",
+        "herauf", "hinauf", "hinunter", "mit", "nach", "nieder", "um", "vor", "vorbei", "weg",
+        "weiter", "wieder", "zu", "zurück", "zusammen"},
+      german_prefixes_before_ge{"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her",
+        "hin", "los", "mit", "nach", "vor", "weg", "zu", "zurück", "um"},
+      state_joining_words{"or", "oder"},
+      number_sign_words{"no", "nr"},
+      words_after_count_of_no_noun{"und", "oder", "von", "aus", "bis", "mal", "of", "times"},
+      articles_after_state_word{"the", "a", "an", "this", "that", "your", "my", "its", "all", "der",
+        "die", "das", "dem", "den", "des", "ein", "eine", "einen", "einem", "einer", "ihr", "ihre",
+        "ihren", "dieser", "diese", "diesem", "diesen"},
+      articles{"the", "a", "an", "der", "die", "den", "dem", "des", "das", "ein", "eine", "einen",
+        "einem", "einer", "eines"},
+      sense_words_of_no_verb{"sich", "to"},
+      clause_break_words{"und", "oder", "and", "or", "dann", "then", "sowie"},
+      words_beside_command_verb{"please", "bitte", "do", "not", "don't", "never", "just", "simply",
+        "first", "now", "next", "finally", "zuerst", "jetzt", "nun", "nicht", "erst", "niemals",
+        "einfach"},
+      passive_clause_words{"that", "which", "who", "because", "when", "if", "while", "where",
+        "since", "before", "after", "until", "unless", "and", "or", "but", "dass", "weil", "wenn",
+        "ob", "als", "da", "während", "bevor", "nachdem", "und", "oder", "aber", "es", "there",
+        "what", "whether", "how", "why", "wie", "warum"},
+      status_verbs{"is", "are", "was", "were", "be", "been", "being", "has", "have", "had", "will",
+        "would", "can", "could", "shall", "should", "may", "might", "must", "do", "does", "did",
+        "ist", "sind", "war", "waren", "wurde", "wurden", "worden", "werden", "wird", "hat",
+        "haben", "hatte", "kann", "konnte", "können", "konnten", "muss", "soll", "darf"},
+      noun_openers{"the", "a", "an", "this", "these", "those", "it", "he", "she", "they", "we",
+        "you", "i", "his", "her", "its", "their", "our", "my", "your", "some", "any", "all", "der",
+        "die", "das", "den", "dem", "des", "ein", "eine", "einen", "einem", "einer", "eines", "er",
+        "sie", "ihn", "ihm", "ihr", "wir", "uns", "man", "sich", "dieser", "diese", "dieses",
+        "diesen", "diesem", "alle", "jeder", "jede", "jedes"},
+      subject_determiners{"the", "a", "an", "this", "these", "those", "his", "her", "its", "their",
+        "our", "my", "your", "some", "any", "all", "both", "each", "every", "der", "die", "das",
+        "ein", "eine", "dieser", "diese", "dieses", "alle", "jeder", "jede", "jedes", "beide",
+        "mein", "meine", "sein", "seine", "unser", "unsere"},
+      weight_words{"all", "only", "any", "each", "every", "some", "both", "most", "more", "less",
+        "just", "also", "very", "must", "alle", "nur", "jede", "jeder", "jedes", "immer", "auch",
+        "sehr", "muss", "on", "off", "an", "aus", "ein", "and", "or", "und", "oder"},
+      short_words_of_two_capitals{"ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at",
+        "by", "do", "if", "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da",
+        "zu", "ab", "im", "es", "er", "du", "wo", "ob"},
+      words_of_no_interface_choice{"and", "but", "nor", "not", "with", "without", "from", "the",
+        "for", "via", "per", "his", "her", "him", "she", "they", "them", "you", "your", "all",
+        "any", "und", "aber", "mit", "ohne", "der", "die", "das", "den", "dem", "des", "von", "für",
+        "sie", "ihr", "ihre", "sein", "seine", "nicht", "weder", "noch", "pro", "über", "alle",
+        "oder"},
+      sentence_and_clause_end_marks{".", "!", "?", ":", ";"},
+      sentence_end_marks{".", "!", "?", "…"},
+      statement_end_marks{".", "!"},
+      brackets{"(", ")", "[", "]", "（", "）"},
+      closing_brackets{")", "）", "]"},
+      printf_count_directives{"%d", "%u", "%i", "%ld", "%lu", "%zu"},
+      clause_end_marks{".", ",", ";", ":", "!", "?", "…", "...", ")", "]", "-", "–", "—"},
+      quotation_marks{"\"", "'", "„", "“", "”", "«", "»", "‚", "‘", "’", "‹", "›"} {}
+// clang-format on
+
+const ClosedWords& Closed() {
+  static const ClosedWords* const kClosed = new ClosedWords();
+  return *kClosed;
+}
+
+}  // namespace translating::native_app::mergeddict
