@@ -138,24 +138,23 @@ class SentenceKinds {
         opens_commands_(opens_commands),
         reads_label_(reads_label) {}
 
-  void Decide(TextSentence* sentence) const {
-    words_.clear();
-    for (size_t i = sentence->first_token; i < sentence->end_token; ++i) {
-      const TextToken& token = reading_.tokens()[i];
-      if (token.is_word() || token.kept != KeptAs::kNotKept || token.number.has_value() ||
-          IsNumberInDigits(reading_.TokenText(i))) {
-        words_.push_back(i);
-      }
-    }
-    const absl::string_view last = LastMark(*sentence);
-    sentence->asked = last == "?";
-    sentence->kind = reading_.language() == "de" ? German(sentence, last)
-                                                 : English(sentence, last);
-    if (sentence->kind == SentenceKind::kCommand && sentence->verb >= 0 &&
-        !sentence->command_label) {
-      AddJoinedVerbs(sentence);
-    }
-  }
+  // A rule of a language's procedure: its name (textreading.h documents
+  // the rules by it, in this order), whether it matches the sentence
+  // (recording on it what it found: the verb's token, ...) and the kind it
+  // gives. The first rule that matches decides; each language's last
+  // matches every sentence.
+  struct Rule {
+    absl::string_view name;
+    bool (SentenceKinds::*matches)(TextSentence* sentence) const;
+    SentenceKind kind;
+  };
+  static const Rule kEnglishRules[];
+  static const Rule kGermanRules[];
+
+  static std::vector<absl::string_view> RuleNames(absl::string_view language);
+
+  void Decide(TextSentence* sentence) const;
+
 
  private:
   absl::string_view Word(size_t k) const { return reading_.TokenText(words_[k]); }
@@ -301,170 +300,244 @@ class SentenceKinds {
     return {};
   }
 
-  SentenceKind English(TextSentence* sentence, absl::string_view mark) const {
-    if (words_.empty()) return SentenceKind::kLabel;
-    size_t opener = 0;
-    if (words_.size() > 1 && Closed().english_command_leads.Holds(Word(0))) opener = 1;
-    const absl::string_view first = Word(opener);
+  // The rules of both languages.
+  bool HasNoWords(TextSentence*) const { return words_.empty(); }
+  bool IsAsked(TextSentence*) const { return mark_ == "?"; }
+  bool MatchesAny(TextSentence*) const { return true; }
+
+  // The opener: the first word, or the one after a command's lead
+  // ("Please", "Then"). The shapes first, the package's senses only where
+  // a shape asks: the English rules up to phrasal_verb_joined read an
+  // opener in the base form.
+  void ReadEnglishOpener(const TextSentence& sentence) const {
+    opener_ = words_.size() > 1 && Closed().english_command_leads.Holds(Word(0)) ? 1 : 0;
+    first_ = Word(opener_);
     // "Do" before its subject asks ("Do you want to quit?"); "Do not" commands.
-    const bool do_asks = absl::EqualsIgnoreCase(first, "do") && opener + 1 < words_.size() &&
-                         Closed().english_question_subjects_after_do.Holds(Word(opener + 1));
-    // The shapes first, the package's senses only where a shape asks.
+    const bool do_asks = absl::EqualsIgnoreCase(first_, "do") && opener_ + 1 < words_.size() &&
+                         Closed().english_question_subjects_after_do.Holds(Word(opener_ + 1));
     // "-s" is a third person or a plural ("Thanks"), but "press".
-    const bool base_form = !do_asks && EnglishBaseFormShape(opener) &&
-                           words_[0] == FirstTokenWithLetters(*sentence);
-    if (base_form) {
-      const int causative = CausativeVerb(opener);
-      if (causative >= 0) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        sentence->causative_verb = causative;
-        return SentenceKind::kCommand;
-      }
-      // A finite verb after the noun phrase the opener opens makes the
-      // opener its subject's noun ("Update interval is too short").
-      if (FiniteVerbAfterSubject(*sentence, opener) && IsVerb(first)) {
-        sentence->noun_opens_subject = true;
-        return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
-      }
-      const LabelReading label = LabelOfOpener(sentence, opener, mark);
-      switch (label) {
-        case LabelReading::kCommand:
-        case LabelReading::kCommandUnsure:
-          sentence->verb = static_cast<int>(words_[opener]);
-          sentence->command_label = true;
-          sentence->label_unsure = label == LabelReading::kCommandUnsure;
-          return SentenceKind::kCommand;
-        case LabelReading::kNounLabel:
-          sentence->noun_label = true;
-          return SentenceKind::kLabel;
-        case LabelReading::kUnknown: break;
-      }
-      // "yes" quoted as what to answer or type is an object as "no" is.
-      const bool object_follows =
-          opener + 1 < words_.size() &&
-          (!IsPlainWord(opener + 1) || Closed().english_object_openers.Holds(Word(opener + 1)) ||
-           absl::EqualsIgnoreCase(Word(opener + 1), "yes") || Closed().english_prepositions.Holds(Word(opener + 1)) ||
-           reading_.tokens()[words_[opener + 1]].number.has_value());
-      // A word alone with no mark is a label ("Open"). Before a bare noun
-      // only a verb the catalogues command with opens a command ("Save
-      // changes?", but "Water city."), as the command rule reads it.
-      const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
-      // After a command's lead ("Finally", "Please") a base form before
-      // its object commands whatever else the package knows it as ("load").
-      const bool led_before_object = opener == 1 && object_follows &&
-                                     opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
-                                     Closed().english_object_openers.Holds(Word(opener + 1));
-      if ((!mark.empty() || object_follows || opener == 1) &&
-          (led_before_object || (bare_noun_after ? OpensCommands(first) : IsVerb(first)))) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        if (!IsVerb(first)) NotePhrasalWrittenJoined(sentence, opener);
-        return SentenceKind::kCommand;
-      }
-      // A determiner cannot follow the first word of a noun label: before
-      // one the opener commands where it has a verb reading ("Block the
-      // sender"), or is a phrasal verb written as one word ("Shutdown the
-      // system": "shut down").
-      const bool determiner_follows =
-          PlainWordFollows(opener) && Closed().english_object_openers.Holds(Word(opener + 1));
-      if (determiner_follows && HasVerbReading(first)) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        return SentenceKind::kCommand;
-      }
-      // Nor does English set an adjective between a noun that modifies and
-      // its head: before a modifier and its noun the opener commands too
-      // ("Block large images", "Block pop-up windows"; "Block size" stays a
-      // label).
-      const bool modifier_then_noun = PlainWordFollows(opener) && PlainWordFollows(opener + 1) &&
-                                      IsOnlyModifier(Word(opener + 1)) &&
-                                      HasNounSense(Word(opener + 2));
-      if (modifier_then_noun && HasVerbReading(first)) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        return SentenceKind::kCommand;
-      }
-      // So does a phrasal verb written apart before its object ("Shut
-      // down the system").
-      std::string apart = PhrasalVerbWrittenApart(opener);
-      if (!apart.empty()) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        sentence->phrasal_verbs.emplace_back(sentence->verb, std::move(apart));
-        return SentenceKind::kCommand;
-      }
-      if (determiner_follows && !PhrasalVerbWrittenJoined(first).empty()) {
-        sentence->verb = static_cast<int>(words_[opener]);
-        NotePhrasalWrittenJoined(sentence, opener);
-        return SentenceKind::kCommand;
-      }
-    }
-    const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
-      return Closed().english_finite_auxiliaries.Holds(reading_.TokenText(i));
-    });
-    if (mark == "?") {
-      return finite && Closed().english_finite_auxiliaries.Holds(first) && HoldsParticiple()
-                 ? SentenceKind::kStatusQuestion
-                 : SentenceKind::kQuestion;
-    }
-    const absl::string_view last_word = Word(words_.size() - 1);
-    // A word in "-ed" the package knows only as a noun is no participle
-    // ("Download Speed").
-    if (!finite && words_.size() <= 3 && IsPlainWord(words_.size() - 1) &&
-        absl::EndsWith(absl::AsciiStrToLower(last_word), "ed") &&
-        (!HasNounSense(last_word) || HasVerbSense(state_, last_word))) {
-      return SentenceKind::kStatus;
-    }
-    if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
-    return SentenceKind::kStatement;
+    base_form_ = !do_asks && EnglishBaseFormShape(opener_) &&
+                 words_[0] == FirstTokenWithLetters(sentence);
   }
 
-  SentenceKind German(TextSentence* sentence, absl::string_view mark) const {
-    if (words_.empty()) return SentenceKind::kLabel;
-    const bool asked = mark == "?";
+  bool EnglishCausative(TextSentence* sentence) const {
+    if (!base_form_) return false;
+    const int causative = CausativeVerb(opener_);
+    if (causative < 0) return false;
+    sentence->verb = static_cast<int>(words_[opener_]);
+    sentence->causative_verb = causative;
+    return true;
+  }
+
+  // A finite verb after the noun phrase the opener opens makes the opener
+  // its subject's noun ("Update interval is too short"): a question where
+  // it is asked, else a statement.
+  bool EnglishNounOpensSubjectAsked(TextSentence* sentence) const {
+    noun_opens_subject_ =
+        base_form_ && FiniteVerbAfterSubject(*sentence, opener_) && IsVerb(first_);
+    if (noun_opens_subject_) sentence->noun_opens_subject = true;
+    return noun_opens_subject_ && mark_ == "?";
+  }
+  bool EnglishNounOpensSubject(TextSentence*) const { return noun_opens_subject_; }
+
+  // A label the catalogues read (LabelOfOpener): a command label, or a
+  // noun label.
+  bool EnglishCommandLabel(TextSentence* sentence) const {
+    if (!base_form_) return false;
+    label_ = LabelOfOpener(sentence, opener_, mark_);
+    if (label_ != LabelReading::kCommand && label_ != LabelReading::kCommandUnsure) return false;
+    sentence->verb = static_cast<int>(words_[opener_]);
+    sentence->command_label = true;
+    sentence->label_unsure = label_ == LabelReading::kCommandUnsure;
+    return true;
+  }
+  bool EnglishNounLabel(TextSentence* sentence) const {
+    if (label_ != LabelReading::kNounLabel) return false;
+    sentence->noun_label = true;
+    return true;
+  }
+
+  bool EnglishCommandOpener(TextSentence* sentence) const {
+    if (!base_form_) return false;
+    const size_t opener = opener_;
+    // "yes" quoted as what to answer or type is an object as "no" is.
+    const bool object_follows =
+        opener + 1 < words_.size() &&
+        (!IsPlainWord(opener + 1) || Closed().english_object_openers.Holds(Word(opener + 1)) ||
+         absl::EqualsIgnoreCase(Word(opener + 1), "yes") ||
+         Closed().english_prepositions.Holds(Word(opener + 1)) ||
+         reading_.tokens()[words_[opener + 1]].number.has_value());
+    // A word alone with no mark is a label ("Open"). Before a bare noun
+    // only a verb the catalogues command with opens a command ("Save
+    // changes?", but "Water city."), as the command rule reads it.
+    const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
+    // After a command's lead ("Finally", "Please") a base form before
+    // its object commands whatever else the package knows it as ("load").
+    const bool led_before_object = opener == 1 && object_follows && opener + 1 < words_.size() &&
+                                   IsPlainWord(opener + 1) &&
+                                   Closed().english_object_openers.Holds(Word(opener + 1));
+    if (!((!mark_.empty() || object_follows || opener == 1) &&
+          (led_before_object || (bare_noun_after ? OpensCommands(first_) : IsVerb(first_))))) {
+      return false;
+    }
+    sentence->verb = static_cast<int>(words_[opener]);
+    if (!IsVerb(first_)) NotePhrasalWrittenJoined(sentence, opener);
+    return true;
+  }
+
+  // A determiner cannot follow the first word of a noun label: before one
+  // the opener commands where it has a verb reading ("Block the sender"),
+  // or is a phrasal verb written as one word ("Shutdown the system": "shut
+  // down"; phrasal_verb_joined).
+  bool DeterminerFollowsOpener() const {
+    return PlainWordFollows(opener_) && Closed().english_object_openers.Holds(Word(opener_ + 1));
+  }
+  bool EnglishVerbBeforeDeterminer(TextSentence* sentence) const {
+    if (!base_form_ || !(DeterminerFollowsOpener() && HasVerbReading(first_))) return false;
+    sentence->verb = static_cast<int>(words_[opener_]);
+    return true;
+  }
+
+  // Nor does English set an adjective between a noun that modifies and
+  // its head: before a modifier and its noun the opener commands too
+  // ("Block large images", "Block pop-up windows"; "Block size" stays a
+  // label).
+  bool EnglishVerbBeforeModifier(TextSentence* sentence) const {
+    if (!base_form_) return false;
+    const size_t opener = opener_;
+    const bool modifier_then_noun = PlainWordFollows(opener) && PlainWordFollows(opener + 1) &&
+                                    IsOnlyModifier(Word(opener + 1)) &&
+                                    HasNounSense(Word(opener + 2));
+    if (!(modifier_then_noun && HasVerbReading(first_))) return false;
+    sentence->verb = static_cast<int>(words_[opener]);
+    return true;
+  }
+
+  // So does a phrasal verb written apart before its object ("Shut down
+  // the system").
+  bool EnglishPhrasalVerbApart(TextSentence* sentence) const {
+    if (!base_form_) return false;
+    std::string apart = PhrasalVerbWrittenApart(opener_);
+    if (apart.empty()) return false;
+    sentence->verb = static_cast<int>(words_[opener_]);
+    sentence->phrasal_verbs.emplace_back(sentence->verb, std::move(apart));
+    return true;
+  }
+
+  bool EnglishPhrasalVerbJoined(TextSentence* sentence) const {
+    if (!base_form_ || !(DeterminerFollowsOpener() && !PhrasalVerbWrittenJoined(first_).empty())) {
+      return false;
+    }
+    sentence->verb = static_cast<int>(words_[opener_]);
+    NotePhrasalWrittenJoined(sentence, opener_);
+    return true;
+  }
+
+  bool HoldsEnglishFiniteVerb() const {
+    return std::any_of(words_.begin(), words_.end(), [&](size_t i) {
+      return Closed().english_finite_auxiliaries.Holds(reading_.TokenText(i));
+    });
+  }
+
+  bool EnglishStatusQuestion(TextSentence*) const {
+    return mark_ == "?" && HoldsEnglishFiniteVerb() &&
+           Closed().english_finite_auxiliaries.Holds(first_) && HoldsParticiple();
+  }
+
+  // A word in "-ed" the package knows only as a noun is no participle
+  // ("Download Speed").
+  bool EnglishStatus(TextSentence*) const {
+    const absl::string_view last_word = Word(words_.size() - 1);
+    return !HoldsEnglishFiniteVerb() && words_.size() <= 3 && IsPlainWord(words_.size() - 1) &&
+           absl::EndsWith(absl::AsciiStrToLower(last_word), "ed") &&
+           (!HasNounSense(last_word) || HasVerbSense(state_, last_word));
+  }
+
+  bool EnglishShortLabel(TextSentence*) const {
+    return !HoldsEnglishFiniteVerb() && mark_.empty() && words_.size() <= 4;
+  }
+
+  bool GermanQuestionWord(TextSentence*) const {
+    return mark_ == "?" && Closed().german_question_words.Holds(Word(0));
+  }
+
+  // The finite verb first: a question where it is asked ("Sind Sie
+  // sicher?"), a command with "Sie" after it ("Öffnen Sie das Menü.").
+  bool GermanVerbFirstAsked(TextSentence*) const {
     const absl::string_view first = Word(0);
-    if (asked && Closed().german_question_words.Holds(first)) return SentenceKind::kQuestion;
-    // The finite verb first: a question where it is asked ("Sind Sie
-    // sicher?"), a command with "Sie" after it ("Öffnen Sie das Menü.").
-    const auto verb_then_sie = [&](size_t k) { return GermanVerbThenSie(k); };
-    if (asked && words_.size() > 1 &&
-        (IsGermanAuxiliary(first) || IsGermanModal(first) ||
-         (IsPlainWord(0) && Closed().german_pronouns_after_verb.Holds(Word(1))))) {
-      return SentenceKind::kQuestion;
+    return mark_ == "?" && words_.size() > 1 &&
+           (IsGermanAuxiliary(first) || IsGermanModal(first) ||
+            (IsPlainWord(0) && Closed().german_pronouns_after_verb.Holds(Word(1))));
+  }
+
+  bool GermanVerbThenSieFirst(TextSentence* sentence) const {
+    if (!(mark_ != "?" && GermanVerbThenSie(0) && words_[0] == FirstTokenWithLetters(*sentence))) {
+      return false;
     }
-    if (!asked && verb_then_sie(0) && words_[0] == FirstTokenWithLetters(*sentence)) {
-      sentence->verb = static_cast<int>(words_[0]);
-      return SentenceKind::kCommand;
+    sentence->verb = static_cast<int>(words_[0]);
+    return true;
+  }
+
+  bool GermanSequencingAdverb(TextSentence* sentence) const {
+    if (!(mark_ != "?" && Closed().german_sequencing_adverbs.Holds(Word(0)) &&
+          GermanVerbThenSie(1))) {
+      return false;
     }
-    if (!asked && Closed().german_sequencing_adverbs.Holds(first) && verb_then_sie(1)) {
-      sentence->verb = static_cast<int>(words_[1]);
-      return SentenceKind::kCommand;
+    sentence->verb = static_cast<int>(words_[1]);
+    return true;
+  }
+
+  // A du-form first, before what it acts on ("Kopiere die Datei.").
+  bool GermanDuForm(TextSentence* sentence) const {
+    if (!(mark_ != "?" && words_.size() > 1 && IsPlainWord(0) &&
+          words_[0] == FirstTokenWithLetters(*sentence))) {
+      return false;
     }
-    // A du-form first, before what it acts on ("Kopiere die Datei.").
-    if (!asked && words_.size() > 1 && IsPlainWord(0) &&
-        words_[0] == FirstTokenWithLetters(*sentence)) {
-      const std::string lower = absl::AsciiStrToLower(first);
-      if (absl::EndsWith(lower, "e") && lower.size() > 3 &&
+    const std::string lower = absl::AsciiStrToLower(Word(0));
+    if (!(absl::EndsWith(lower, "e") && lower.size() > 3 &&
           reading_.tokens()[words_[0]].letter_case == LetterCase::kCapitalised &&
           (!IsPlainWord(1) || Closed().german_objects_after_du_command.Holds(Word(1))) &&
-          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower)) {
-        sentence->verb = static_cast<int>(words_[0]);
-        return SentenceKind::kCommand;
+          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower))) {
+      return false;
+    }
+    sentence->verb = static_cast<int>(words_[0]);
+    return true;
+  }
+
+  // Another fronted phrase before verb and "Sie": asked, a question; else
+  // a statement, whose subject is the reader where "Sie" has its capital
+  // inside the text.
+  bool GermanFrontedPhraseAsked(TextSentence*) const {
+    fronted_verb_ = 0;
+    for (size_t k = 1; k + 1 < words_.size(); ++k) {
+      if (GermanVerbThenSie(k)) {
+        fronted_verb_ = k;
+        break;
       }
     }
-    // Another fronted phrase before verb and "Sie": a statement, whose
-    // subject is the reader where "Sie" has its capital inside the text.
-    for (size_t k = 1; k + 1 < words_.size(); ++k) {
-      if (!verb_then_sie(k)) continue;
-      if (asked) return SentenceKind::kQuestion;
-      // After "bitte" the verb commands ("..., bitte wählen Sie").
-      const absl::string_view sie = Word(k + 1);
-      sentence->polite_subject = (sie == "Sie" || (sie == "SIE" && InCapitals(*sentence))) &&
-                                 !absl::EqualsIgnoreCase(Word(k - 1), "bitte");
-      return SentenceKind::kStatement;
-    }
-    // An infinitive last: a command label, asked or not ("Änderungen
-    // speichern?").
-    const size_t last = words_.size() - 1;
-    const bool no_finite_verb = std::none_of(words_.begin(), words_.end(), [&](size_t i) {
+    return fronted_verb_ != 0 && mark_ == "?";
+  }
+  bool GermanFrontedPhrase(TextSentence* sentence) const {
+    if (fronted_verb_ == 0) return false;
+    const size_t k = fronted_verb_;
+    // After "bitte" the verb commands ("..., bitte wählen Sie").
+    const absl::string_view sie = Word(k + 1);
+    sentence->polite_subject = (sie == "Sie" || (sie == "SIE" && InCapitals(*sentence))) &&
+                               !absl::EqualsIgnoreCase(Word(k - 1), "bitte");
+    return true;
+  }
+
+  bool HoldsGermanFiniteVerb() const {
+    return std::any_of(words_.begin(), words_.end(), [&](size_t i) {
       return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
     });
+  }
+
+  // An infinitive last: a command label, asked or not ("Änderungen
+  // speichern?").
+  bool GermanInfinitiveLast(TextSentence* sentence) const {
+    const size_t last = words_.size() - 1;
+    const bool no_finite_verb = !HoldsGermanFiniteVerb();
     // A label ends in no full stop: "Die Laternen leuchten." states. The
     // infinitive may close the first clause, before what the command takes
     // in too ("Die Seiten jetzt kopieren, auch die Bilder?", "... scannen
@@ -494,21 +567,20 @@ class SentenceKinds {
         }
       }
     }
-    if (mark != "." && mark != "!" && no_finite_verb && infinitive_closes(closing)) {
-      sentence->verb = static_cast<int>(words_[closing]);
-      return SentenceKind::kCommand;
+    if (!(mark_ != "." && mark_ != "!" && no_finite_verb && infinitive_closes(closing))) {
+      return false;
     }
-    if (asked) return SentenceKind::kQuestion;
-    const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
-      return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
-    });
-    if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
-    return SentenceKind::kStatement;
+    sentence->verb = static_cast<int>(words_[closing]);
+    return true;
   }
 
-  // Rule 4: a label written as labels are (the word after the opener with
-  // a capital), no finishing mark, no finite verb, read as the catalogues
-  // use its opener and the word after it.
+  bool GermanShortLabel(TextSentence*) const {
+    return !HoldsGermanFiniteVerb() && mark_.empty() && words_.size() <= 4;
+  }
+
+  // Rules command_label and noun_label: a label written as labels are (the
+  // word after the opener with a capital), no finishing mark, no finite
+  // verb, read as the catalogues use its opener and the word after it.
   LabelReading LabelOfOpener(TextSentence* sentence, size_t opener,
                              absl::string_view mark) const {
     const size_t next = opener + 1;
@@ -644,7 +716,89 @@ class SentenceKinds {
   const OpensCommandsTest& opens_commands_;
   const ReadsLabelTest& reads_label_;
   mutable std::vector<size_t> words_;
+  // What the rules read of the sentence being decided.
+  mutable absl::string_view mark_;
+  mutable size_t opener_ = 0;
+  mutable absl::string_view first_;
+  mutable bool base_form_ = false;
+  mutable LabelReading label_ = LabelReading::kUnknown;
+  mutable bool noun_opens_subject_ = false;
+  mutable size_t fronted_verb_ = 0;
 };
+
+const SentenceKinds::Rule SentenceKinds::kEnglishRules[] = {
+    {"no_words", &SentenceKinds::HasNoWords, SentenceKind::kLabel},
+    {"causative", &SentenceKinds::EnglishCausative, SentenceKind::kCommand},
+    {"noun_opens_subject_asked", &SentenceKinds::EnglishNounOpensSubjectAsked,
+     SentenceKind::kQuestion},
+    {"noun_opens_subject", &SentenceKinds::EnglishNounOpensSubject, SentenceKind::kStatement},
+    {"command_label", &SentenceKinds::EnglishCommandLabel, SentenceKind::kCommand},
+    {"noun_label", &SentenceKinds::EnglishNounLabel, SentenceKind::kLabel},
+    {"command_opener", &SentenceKinds::EnglishCommandOpener, SentenceKind::kCommand},
+    {"verb_before_determiner", &SentenceKinds::EnglishVerbBeforeDeterminer,
+     SentenceKind::kCommand},
+    {"verb_before_modifier", &SentenceKinds::EnglishVerbBeforeModifier, SentenceKind::kCommand},
+    {"phrasal_verb_apart", &SentenceKinds::EnglishPhrasalVerbApart, SentenceKind::kCommand},
+    {"phrasal_verb_joined", &SentenceKinds::EnglishPhrasalVerbJoined, SentenceKind::kCommand},
+    {"status_question", &SentenceKinds::EnglishStatusQuestion, SentenceKind::kStatusQuestion},
+    {"asked", &SentenceKinds::IsAsked, SentenceKind::kQuestion},
+    {"status", &SentenceKinds::EnglishStatus, SentenceKind::kStatus},
+    {"short_label", &SentenceKinds::EnglishShortLabel, SentenceKind::kLabel},
+    {"statement", &SentenceKinds::MatchesAny, SentenceKind::kStatement},
+};
+
+const SentenceKinds::Rule SentenceKinds::kGermanRules[] = {
+    {"no_words", &SentenceKinds::HasNoWords, SentenceKind::kLabel},
+    {"question_word", &SentenceKinds::GermanQuestionWord, SentenceKind::kQuestion},
+    {"verb_first_asked", &SentenceKinds::GermanVerbFirstAsked, SentenceKind::kQuestion},
+    {"verb_then_sie", &SentenceKinds::GermanVerbThenSieFirst, SentenceKind::kCommand},
+    {"sequencing_adverb", &SentenceKinds::GermanSequencingAdverb, SentenceKind::kCommand},
+    {"du_form", &SentenceKinds::GermanDuForm, SentenceKind::kCommand},
+    {"fronted_phrase_asked", &SentenceKinds::GermanFrontedPhraseAsked, SentenceKind::kQuestion},
+    {"fronted_phrase", &SentenceKinds::GermanFrontedPhrase, SentenceKind::kStatement},
+    {"infinitive_last", &SentenceKinds::GermanInfinitiveLast, SentenceKind::kCommand},
+    {"asked", &SentenceKinds::IsAsked, SentenceKind::kQuestion},
+    {"short_label", &SentenceKinds::GermanShortLabel, SentenceKind::kLabel},
+    {"statement", &SentenceKinds::MatchesAny, SentenceKind::kStatement},
+};
+
+void SentenceKinds::Decide(TextSentence* sentence) const {
+  words_.clear();
+  for (size_t i = sentence->first_token; i < sentence->end_token; ++i) {
+    const TextToken& token = reading_.tokens()[i];
+    if (token.is_word() || token.kept != KeptAs::kNotKept || token.number.has_value() ||
+        IsNumberInDigits(reading_.TokenText(i))) {
+      words_.push_back(i);
+    }
+  }
+  mark_ = LastMark(*sentence);
+  sentence->asked = mark_ == "?";
+  label_ = LabelReading::kUnknown;
+  noun_opens_subject_ = false;
+  fronted_verb_ = 0;
+  const bool german = reading_.language() == "de";
+  if (!german && !words_.empty()) ReadEnglishOpener(*sentence);
+  for (const Rule& rule : german ? absl::MakeConstSpan(kGermanRules)
+                                 : absl::MakeConstSpan(kEnglishRules)) {
+    if ((this->*rule.matches)(sentence)) {
+      sentence->kind = rule.kind;
+      break;
+    }
+  }
+  if (sentence->kind == SentenceKind::kCommand && sentence->verb >= 0 &&
+      !sentence->command_label) {
+    AddJoinedVerbs(sentence);
+  }
+}
+
+std::vector<absl::string_view> SentenceKinds::RuleNames(absl::string_view language) {
+  std::vector<absl::string_view> names;
+  for (const Rule& rule : language.substr(0, 2) == "de" ? absl::MakeConstSpan(kGermanRules)
+                                                        : absl::MakeConstSpan(kEnglishRules)) {
+    names.push_back(rule.name);
+  }
+  return names;
+}
 
 // Splits the text into tokens: the kept spans whole, then runs of
 // characters that are neither blank nor a mark, and marks one by one.
@@ -1097,6 +1251,10 @@ absl::string_view SentenceKindName(SentenceKind kind) {
     case SentenceKind::kStatusQuestion: return "status question";
   }
   return "statement";
+}
+
+std::vector<absl::string_view> SentenceKindRuleNames(absl::string_view language) {
+  return SentenceKinds::RuleNames(language);
 }
 
 bool IsEnglishFiniteAuxiliary(absl::string_view word) { return Closed().english_finite_auxiliaries.Holds(word); }

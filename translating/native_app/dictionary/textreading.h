@@ -5,62 +5,97 @@
 // none decides a name, a count or a kind again; the answer is checked
 // against it before it is written (answercheck.h).
 //
-// The kind of a sentence is decided here, by one procedure (KindOfSentence):
+// The kind of a sentence is decided here, by one ordered table of rules for
+// each language (SentenceKinds in textreading.cc): the first rule that
+// matches gives the kind, and each language's last matches every sentence.
+// SentenceKindRuleNames gives the tables' names, which are these, in this
+// order.
 //
-// English, first match wins:
-//   1. An opener in the base form with a verb sense and no finite verb
-//      after it in its clause is a command, asked or not ("Save changes?",
-//      "Copy two pictures to the folder."). An opener with a finite verb
-//      after the noun phrase it opens is a statement whose subject opens
-//      with a verb-like noun ("Update interval is too short.").
-//   2. A text ending in "?" is a question ("Saved?" asks a status).
-//   3. A text of a participle, alone or after a subject with no finite
-//      verb, is a status ("Saved.", "File saved").
-//   4. A text without a finishing mark and without a finite verb that
-//      opens with a word of a verb sense and a word with a capital after
-//      it, its head, a noun, which a preposition, a kept token, a
-//      mark but a pair's slash, or the end follows ("Sync Progress", "Save File", "Download
-//      Speed for QRT", "Scan Results (QZX)"), is a command
-//      label or a noun label as the package's catalogues use the two words
-//      (ReadsLabelTest: how often the opener opens commands and noun
-//      labels, how they use the head, and whether the preposition after
-//      the head says where or how a command acts): a command label is a
-//      command, its
-//      opener the
-//      verb (`command_label`); a noun label is a label, whatever its
-//      length (`noun_label`). A phrasal verb's particle after the opener
-//      ("Log Out Guest") leaves the rule. Where the catalogues say
+// English, first match wins. The opener is the first word, or the second
+// after a command's lead ("Please", "Then", "Finally"); rules 2 to 11 take
+// an opener shaped as a base form (no "-ed", "-ing", third person "-s",
+// auxiliary, object opener, preposition or clause opener; not "Do" before
+// its subject) that opens the sentence:
+//   1. no_words: a sentence of no word is a label.
+//   2. causative: "Cause", its object of at most four words and "to" before
+//      a verb is a causative command (`causative_verb`, the verb after "to").
+//   3. noun_opens_subject_asked: an opener with a verb sense, a noun after
+//      it and a finite verb after the noun phrase it opens is the subject's
+//      noun (`noun_opens_subject`); asked, a question.
+//   4. noun_opens_subject: the same not asked is a statement ("Update
+//      interval is too short.").
+//   5. command_label: a text without a finishing mark and without a finite
+//      verb that opens with a word of a verb sense and a word with a capital
+//      after it, its head, a noun, which a preposition, a kept token, a mark
+//      but a pair's slash, or the end follows ("Save File", "Download Speed
+//      for QRT"), is a command where the package's catalogues read it as a
+//      command label (ReadsLabelTest: how often the opener opens commands
+//      and noun labels, how they use the head, and whether the preposition
+//      after the head says where or how a command acts): its opener the verb
+//      (`command_label`). A phrasal verb's particle after the opener ("Log
+//      Out Guest") leaves the rule.
+//   6. noun_label: the same read as a noun label is a label, whatever its
+//      length (`noun_label`: "Sync Progress"). Where the catalogues say
 //      nothing, go on.
-//   1a. "Cause", its object and "to" before a verb is a
-//      causative command (`causative_verb`).
-//   4a. A base form before a determiner, which follows no first word of
-//      a noun label, is a command where the package gives it a verb
-//      reading, one of no part of speech too ("Block the sender":
-//      "sperren"), or where it is a phrasal verb written as one word
-//      whose key apart reads as a verb ("Shutdown the system": "shut
-//      down"), or such a verb written apart that the catalogues command
-//      with none of their units ("Shut down the system", but "Turn off
-//      the lamp" is theirs; `phrasal_verbs`).
-//   5. A text of at most four words without a finishing mark and without a
-//      finite verb is a label ("Print Preview").
-//   6. Anything else is a statement.
-//   A command's clause after "and" that opens with a base form, a verb of
-//   the package or one before an object, commands too (`joined_verbs`).
+//   7. command_opener: an opener with an object, a preposition, a number or
+//      a kept token after it, or a finishing mark, or a lead before it, is
+//      a command where the package gives it a verb sense; before a bare noun
+//      only where the catalogues command with it ("Save changes?", but
+//      "Water city."); after a lead before its object always ("Finally load
+//      the file.").
+//   8. verb_before_determiner: a base form before a determiner, which
+//      follows no first word of a noun label, is a command where the package
+//      gives it a verb reading, one of no part of speech too ("Block the
+//      sender": "sperren").
+//   9. verb_before_modifier: so is one before a word that only modifies and
+//      a noun ("Block large images", "Block pop-up windows"; "Block size"
+//      stays a label).
+//  10. phrasal_verb_apart: a phrasal verb written apart before its object
+//      that the catalogues command with none of their units is a command
+//      ("Shut down the system", but "Turn off the lamp" is theirs;
+//      `phrasal_verbs`).
+//  11. phrasal_verb_joined: a phrasal verb written as one word before a
+//      determiner whose key apart reads as a verb is a command ("Shutdown
+//      the system": "shut down").
+//  12. status_question: a text ending in "?" that opens with a finite
+//      auxiliary and holds a participle asks a status ("Is the file
+//      saved?").
+//  13. asked: any other text ending in "?" is a question ("Saved?").
+//  14. status: a text of at most three words without a finite verb whose
+//      last word is a participle, not a word the package knows only as a
+//      noun, is a status ("Saved.", "File saved").
+//  15. short_label: a text of at most four words without a finishing mark
+//      and without a finite verb is a label ("Print Preview").
+//  16. statement: anything else is a statement.
+//
 // German, first match wins:
-//   1. A question word first, or a "?" after a clause that opens with its
-//      finite verb, is a question ("Wie öffnen Sie das Protokoll?", "Sind
-//      Sie sicher?").
-//   2. A verb first with "Sie" after it and no "?", "Bitte" before such a
-//      verb, a du-form first, or a sequencing adverb ("Dann", "Danach",
-//      "Anschließend", "Zuerst", ...) before verb and "Sie" is a command.
-//   3. Another fronted phrase before a verb and "Sie" is a statement, never
-//      a question ("Mit Alt+F7 öffnen Sie das Protokoll.").
-//   4. An infinitive last, in a text of at most five words, is a command
-//      label, asked or not ("Änderungen speichern?").
-//   5. A text ending in "?" is a question; a short text without a finite
-//      verb a label; anything else a statement.
-//   A command's clause after "und" that opens with a verb and "Sie"
-//   commands too (`joined_verbs`).
+//   1. no_words: a sentence of no word is a label.
+//   2. question_word: a question word first, asked, is a question ("Wie
+//      öffnen Sie das Protokoll?").
+//   3. verb_first_asked: an auxiliary or modal first, or a word before a
+//      subject pronoun, asked, is a question ("Sind Sie sicher?").
+//   4. verb_then_sie: a verb first with "Sie" after it, not asked, is a
+//      command ("Öffnen Sie das Menü.").
+//   5. sequencing_adverb: a sequencing adverb or "Bitte" ("Dann",
+//      "Anschließend", ...) before verb and "Sie", not asked, is a command.
+//   6. du_form: a du-form first, before what it acts on, not asked, is a
+//      command ("Kopiere die Datei.").
+//   7. fronted_phrase_asked: another fronted phrase before a verb and "Sie",
+//      asked, is a question.
+//   8. fronted_phrase: the same not asked is a statement, never a question;
+//      its subject is the reader where "Sie" has its capital
+//      (`polite_subject`: "Mit Alt+F7 öffnen Sie das Protokoll.").
+//   9. infinitive_last: an infinitive closing the text or its first clause,
+//      with no finite verb and no full stop or "!", is a command label,
+//      asked or not ("Änderungen speichern?").
+//  10. asked: any other text ending in "?" is a question.
+//  11. short_label: a text of at most four words without a finishing mark
+//      and without a finite verb is a label.
+//  12. statement: anything else is a statement.
+//
+// A command's clause after "and" or "und" that opens with a verb commands
+// too (`joined_verbs`): in English a base form of the package or one before
+// an object, in German a verb before "Sie".
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 
@@ -108,6 +143,10 @@ enum class SentenceKind : uint8_t {
 
 // The kind's name, for notes and tests ("statement").
 absl::string_view SentenceKindName(SentenceKind kind);
+
+// The names of a language's rules of kinds ("en", "de"), in the order they
+// are tried: the ones this header documents.
+std::vector<absl::string_view> SentenceKindRuleNames(absl::string_view language);
 
 struct ReadNumber {
   uint64_t value = 0;  // a fraction's denominator
@@ -194,10 +233,10 @@ struct TextSentence {
   // short").
   bool noun_opens_subject = false;
   // A label whose verb-like opener is a noun before the word after it, as
-  // the catalogues use them ("Copy Progress"; English rule 4): German
-  // writes a noun phrase, never its verb last.
+  // the catalogues use them ("Copy Progress"; English rule noun_label):
+  // German writes a noun phrase, never its verb last.
   bool noun_label = false;
-  // A command read so by the same rule ("Save File"): no German label
+  // A command read so by rule command_label ("Save File"): no German label
   // writes its verb first.
   bool command_label = false;
   // A command label the catalogues' counts do not decide from a noun
@@ -309,7 +348,8 @@ class TextReading {
 // keeps, in any order; they may overlap (the outermost wins). `state` is the
 // loaded package whose senses tell a verb from a noun; null reads by shape
 // alone. `opens_commands`, where given, names more verbs; `reads_label`,
-// where given, tells command labels from noun labels (English rule 4).
+// where given, tells command labels from noun labels (English rules
+// command_label and noun_label).
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
                      const OpensCommandsTest& opens_commands = nullptr,

@@ -2,6 +2,9 @@
 // from a noun) and by shape alone.
 #include "translating/native_app/dictionary/textreading.h"
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -629,6 +632,42 @@ TEST_F(TextReadingTest, PlaceholderMakesNoWordInCapitalsEmphasis) {
   for (const TextToken& token : reading.tokens()) {
     EXPECT_FALSE(token.emphasis) << reading.TokenText(token);
   }
+}
+
+
+// The header documents each language's rules of kinds by name, in the order
+// the tables try them: the two cannot part.
+TEST(SentenceKindRulesTest, TheHeaderNamesTheRulesInTheirOrder) {
+  std::ifstream header(LW_TEXTREADING_HEADER);
+  ASSERT_TRUE(header.good()) << LW_TEXTREADING_HEADER;
+  std::stringstream text;
+  text << header.rdbuf();
+  const std::string doc = text.str();
+  const size_t english = doc.find("// English, first match wins");
+  const size_t german = doc.find("// German, first match wins");
+  ASSERT_NE(english, std::string::npos);
+  ASSERT_NE(german, std::string::npos);
+  ASSERT_LT(english, german);
+  const auto numbered_names = [](const std::string& part) {
+    std::vector<std::string> names;
+    const std::regex rule(R"(\n//\s+(\d+)\. ([a-z_]+):)");
+    for (auto it = std::sregex_iterator(part.begin(), part.end(), rule);
+         it != std::sregex_iterator(); ++it) {
+      EXPECT_EQ((*it)[1].str(), std::to_string(names.size() + 1)) << (*it)[2].str();
+      names.push_back((*it)[2].str());
+    }
+    return names;
+  };
+  const auto table = [](absl::string_view language) {
+    std::vector<std::string> names;
+    for (absl::string_view name : SentenceKindRuleNames(language)) names.emplace_back(name);
+    return names;
+  };
+  EXPECT_EQ(numbered_names(doc.substr(english, german - english)), table("en"));
+  const size_t german_end = doc.find("#ifndef", german);
+  EXPECT_EQ(numbered_names(doc.substr(german, german_end - german)), table("de"));
+  EXPECT_EQ(table("en").back(), "statement");
+  EXPECT_EQ(table("de").back(), "statement");
 }
 
 }  // namespace
