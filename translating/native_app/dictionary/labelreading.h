@@ -1,8 +1,9 @@
 // How a label that opens with a word of a verb sense reads: a command label
 // ("Save File"), a noun label ("Copy Progress"), or unknown. The reading's
-// procedure asks it (textreading.h, English rule 4), the package's
-// catalogue counts answer it (ReadLabelByCatalogues, mergeddictlabels.h),
-// and the label composer words the label as the record decided.
+// procedure asks it (textreading.h, English rules command_label and
+// noun_label), the package's catalogue counts answer it
+// (ReadLabelByCatalogues, mergeddictlabels.h), and the label composer words
+// the label as the record decided.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
 

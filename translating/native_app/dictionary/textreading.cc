@@ -24,7 +24,6 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
-
 // Two spellings alike but for letter case, ASCII and the Latin-1 letters
 // German writes ("MENÜ", "menü"): a text in capitals reaches the decoder in
 // sentence case.

@@ -401,9 +401,9 @@ Count NounNumberOf(const MergedDictState& state, absl::string_view word);
 // null where none was made.
 
 // What the record decided of a label (words between blanks) that opens
-// one of its sentences (English rule 4): a command whose verb is the
-// label's first word, or a noun label; unknown without a record or where
-// the label opens none of its sentences.
+// one of its sentences (English rules command_label and noun_label): a
+// command whose verb is the label's first word, or a noun label; unknown
+// without a record or where the label opens none of its sentences.
 LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label);
 
 // Where the record reads the first word of a label that opens one of its

@@ -208,9 +208,10 @@ TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
   }
 }
 
-// English rule 4: a label of a verb-like opener is a command label or a
-// noun label as the demo package's catalogues use its words, in the
-// procedure and nowhere else; a text of another shape leaves the rule.
+// English rules command_label and noun_label: a label of a verb-like
+// opener is a command label or a noun label as the demo package's
+// catalogues use its words, in the procedure and nowhere else; a text of
+// another shape leaves the rule.
 TEST_F(TextReadingTest, LabelsOfAVerbLikeOpenerAreReadByTheCatalogues) {
   // The verbs the catalogues command with, as the engine names them.
   const OpensCommandsTest opens_commands = [](absl::string_view word) {
