@@ -1,6 +1,7 @@
 // The directives of each format language for the format strings' common
 // code (formatstrings.cc), and the directive scanners that the interface
-// text's common grammars (interfacetext.cc) share with the languages.
+// text's common grammars (interfacetext_placeholders.cc and
+// interfacetext_check.cc) share with the languages.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_FORMATSTRINGS_INTERNAL_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_FORMATSTRINGS_INTERNAL_H_
 
