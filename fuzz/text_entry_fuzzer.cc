@@ -37,7 +37,7 @@
 #include "tools/demo_package/demo_package.h"
 #include "translating/native_app/dictionary/answercheck.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/textreading.h"
 

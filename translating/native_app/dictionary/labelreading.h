@@ -2,8 +2,8 @@
 // ("Save File"), a noun label ("Copy Progress"), or unknown. The reading's
 // procedure asks it (textreading.h, English rules command_label and
 // noun_label), the package's catalogue counts answer it
-// (ReadLabelByCatalogues, mergeddictlabels.h), and the label composer words
-// the label as the record decided.
+// (ReadLabelByCatalogues, labels/catalogue_counts.h), and the label composer
+// words the label as the record decided.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_LABELREADING_H_
 

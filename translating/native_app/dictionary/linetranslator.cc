@@ -11,7 +11,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/keptwords.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "unicode/bytestream.h"
 #include "unicode/normalizer2.h"

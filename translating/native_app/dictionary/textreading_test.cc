@@ -11,7 +11,8 @@
 #include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/countreading.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 

@@ -21,7 +21,7 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/keptstandins.h"
-#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/readers.h"

@@ -1,75 +1,23 @@
-#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/labels/compose_label.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/labelreading.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
+#include "translating/native_app/dictionary/labels/label_entries_testing.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Entries as a package carries them ("<marker> <word>": answer), of a farm
-// planner's labels the test makes up, and the package's whole-input
-// answers of words no entry holds.
-class FarmEntries : public LabelEntries {
- public:
-  FarmEntries(std::map<std::string, std::string> entries,
-              std::map<std::string, std::string> answers)
-      : entries_(std::move(entries)), answers_(std::move(answers)) {
-    for (const auto* keys : {&entries_, &answers_}) {
-      for (const auto& [key, answer] : *keys) {
-        for (absl::string_view word : absl::StrSplit(key, ' ')) {
-          longest_word_ = std::max(longest_word_, Characters(word));
-        }
-      }
-    }
-  }
-
-  std::vector<std::string> Find(absl::string_view marker,
-                                absl::string_view word) const override {
-    const auto found = entries_.find(absl::StrCat(marker, " ", word));
-    if (found == entries_.end()) return {};
-    return absl::StrSplit(found->second, ' ');
-  }
-  std::string Answer(absl::string_view word) const override {
-    const auto found = answers_.find(std::string(word));
-    return found == answers_.end() ? "" : found->second;
-  }
-  std::string PartsOfSpeech(absl::string_view word) const override {
-    return Answer(word).empty() ? "" : "n";
-  }
-  // The dictionary's senses, as entries "<part> <word>" ("participle
-  // gefunden") of senses apart by "; ".
-  std::vector<std::string> Senses(absl::string_view word,
-                                  absl::string_view part) const override {
-    const auto found = entries_.find(absl::StrCat(part, " ", word));
-    if (found == entries_.end()) return {};
-    return absl::StrSplit(found->second, "; ");
-  }
-  size_t LongestWord() const override { return longest_word_; }
-
- private:
-  static size_t Characters(absl::string_view word) {
-    return std::count_if(word.begin(), word.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    });
-  }
-
-  const std::map<std::string, std::string> entries_;
-  const std::map<std::string, std::string> answers_;
-  size_t longest_word_ = 0;
-};
 
 using Table = std::map<std::string, std::string>;
 
@@ -200,106 +148,6 @@ std::string Composed(const LabelEntries& entries, absl::string_view language,
   return label.text;
 }
 
-// A label of a verb-like opener and a head, read by how a small set of
-// catalogues uses each word: (opens commands, opens noun labels, ends
-// commands, ends noun labels, modifies the head noun of two-word noun
-// labels).
-TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
-  const std::map<std::string, LabelUses> kUses = {
-      {"paint", {40, 0, 2, 0}},   // opens no noun label
-      {"water", {50, 2, 0, 0}},   // under 1 in 20 of its labels
-      {"plant", {30, 3, 10, 2, 1}},  // a command's mostly, some noun labels
-      {"seed", {8, 2, 0, 0}},
-      {"sow", {17, 15, 0, 0, 12}},   // nearly as many noun labels, most
-                                     // of them its head noun's modifier
-      {"hoe", {13, 7, 0, 0, 0}},     // noun labels none of which it modifies
-      {"till", {12, 7, 0, 0, 6}},    // modifies half as often as it commands
-      {"weed", {11, 7, 0, 0, 6}},    // and just over half
-      {"prune", {20, 2, 0, 0}},
-      {"rake", {0, 1, 0, 0}},
-      {"growth", {0, 7, 1, 2}},   // ends more noun labels
-      {"hedge", {0, 0, 5, 0}},    // ends commands only
-      {"yield", {0, 1, 1, 1}},    // as often
-      {"depth", {3, 4, 0, 7}},
-  };
-  const auto uses = [&](const char* word) -> absl::optional<LabelUses> {
-    const auto found = kUses.find(word);
-    if (found == kUses.end()) return absl::nullopt;
-    return found->second;
-  };
-  const struct {
-    const char* opener;
-    const char* head;
-    LabelReading reading;
-  } kCases[] = {
-      // Commands: an opener of (almost) no noun label, whatever its head.
-      {"paint", "growth", LabelReading::kCommand},
-      {"water", "depth", LabelReading::kCommand},
-      {"plant", "growth", LabelReading::kCommand},
-      {"prune", "depth", LabelReading::kCommand},
-      // Else the odds of both: a noun label from e on.
-      {"rake", "growth", LabelReading::kNounLabel},
-      {"sow", "growth", LabelReading::kNounLabel},
-      // Below it by less than one, with an opener of noun labels too: a
-      // command the counts do not decide.
-      {"seed", "growth", LabelReading::kCommandUnsure},
-      {"rake", "yield", LabelReading::kNounLabel},
-      {"rake", "hedge", LabelReading::kCommand},
-      {"unknown", "depth", LabelReading::kNounLabel},
-      {"unknown", "yield", LabelReading::kCommand},
-      // A head the catalogues do not use: a noun label after an opener
-      // that modifies head nouns more than half as often as it commands,
-      // else the opener's odds alone.
-      {"sow", "unknown", LabelReading::kNounLabel},
-      {"weed", "unknown", LabelReading::kNounLabel},
-      {"till", "unknown", LabelReading::kCommandUnsure},
-      {"hoe", "unknown", LabelReading::kCommandUnsure},
-      {"rake", "unknown", LabelReading::kCommandUnsure},
-      {"plant", "unknown", LabelReading::kCommand},
-      // A head they use outweighs the modifier count: an object of
-      // commands only.
-      {"sow", "hedge", LabelReading::kCommand},
-      // Neither word used: unknown.
-      {"unknown", "other", LabelReading::kUnknown},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(static_cast<int>(ReadLabelByUses(uses(c.opener), uses(c.head))),
-              static_cast<int>(c.reading))
-        << c.opener << " " << c.head;
-  }
-}
-
-// A package's "_uses_" answer words: four counts (an older package's, no
-// modifier count) or five, each of one to nine decimal digits; any other
-// shape is no entry.
-TEST(LabelReadingTest, UsesEntriesOfTheirShapeOnly) {
-  const absl::optional<LabelUses> four = ReadLabelUses({"17", "15", "4", "8"});
-  ASSERT_TRUE(four.has_value());
-  EXPECT_EQ(four->opens_commands, 17u);
-  EXPECT_EQ(four->opens_noun_labels, 15u);
-  EXPECT_EQ(four->ends_commands, 4u);
-  EXPECT_EQ(four->ends_noun_labels, 8u);
-  EXPECT_EQ(four->modifies_head_nouns, 0u);
-  const absl::optional<LabelUses> five = ReadLabelUses({"0", "7", "1", "2", "999999999"});
-  ASSERT_TRUE(five.has_value());
-  EXPECT_EQ(five->opens_noun_labels, 7u);
-  EXPECT_EQ(five->modifies_head_nouns, 999999999u);
-  const std::vector<std::vector<std::string>> kNoEntries = {
-      {},
-      {"1", "2", "3"},
-      {"1", "2", "3", "4", "5", "6"},
-      {"1", "2", "3", "4", "1000000000"},
-      {"1", "2", "3", "4", ""},
-      {"1", "2", "-3", "4"},
-      {"1", "+2", "3", "4", "5"},
-      {"1", "2", "3", "4", "5x"},
-      {"1", "2", "3", "4", "_m_"},
-  };
-  for (const std::vector<std::string>& words : kNoEntries) {
-    EXPECT_FALSE(ReadLabelUses(words).has_value()) << absl::StrJoin(words, " ");
-  }
-}
-
 // The composer words a verb-like opener as the record read the label: a
 // noun label's opener a compound's first part, its own noun or, with
 // none, the word joined with a hyphen; a command's its verb, last.
@@ -319,45 +167,6 @@ TEST(ComposeLabelTest, TheRecordsReadingOfTheOpenerDecides) {
   EXPECT_EQ(composed("Paint Barn for Trailer", LabelReading::kNounLabel),
             "Paint-Scheune für Anhänger");
   EXPECT_EQ(composed("Paint Barn", LabelReading::kCommand), "Scheune streichen");
-}
-
-TEST(LabelTextTest, LabelsAreShortWordsRunningTextIsNot) {
-  const std::vector<std::tuple<absl::string_view, absl::string_view, bool>>
-      cases = {
-          {"en", "Paint Barn", true},
-          {"en", "paint the barn", true},
-          {"en", "Read-Only Barns", true},
-          {"en", "Barn", true},
-          {"de", "Die Scheune streichen", true},
-          {"de", "Neue Scheune", true},
-          // A German compound's part cut short before "und" only.
-          {"de", "Scheunen- und Gartenliste", true},
-          {"de", "Scheunen- Gartenliste", false},
-          {"en", "Barn- and Garden List", false},
-          // Sentences: punctuation, pronouns, finite auxiliaries, an opening
-          // article or question word, too many words.
-          {"en", "Paint the barn.", false},
-          {"en", "Paint the barn!", false},
-          {"en", "I paint the barn", false},
-          {"en", "The barn is red", false},
-          {"en", "Where is the barn", false},
-          {"en", "the barn", false},
-          {"en", "one two three four five six seven", false},
-          {"de", "Der Hund schnarcht.", false},
-          {"de", "Die Scheune ist rot", false},
-          {"de", "Wählen Sie eine Scheune", false},
-          {"de", "Ich streiche die Scheune", false},
-          // No words but words: digits, placeholders, punctuation.
-          {"en", "Paint 2 Barns", false},
-          {"en", "Paint %s", false},
-          {"en", "Barn/Gate", false},
-          {"en", "", false},
-          // Languages the label rules do not know.
-          {"fr", "Peindre la grange", false},
-      };
-  for (const auto& [language, text, label] : cases) {
-    EXPECT_EQ(IsLabelText(text, language), label) << language << ": " << text;
-  }
 }
 
 TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
@@ -723,128 +532,6 @@ TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
   while (long_word.size() < 100000) long_word += "scheunen";
   EXPECT_EQ(Composed(GermanEntries(), "de", long_word + "liste streichen"),
             "<none>");
-}
-
-// On and off where they stand as states: a label of its own, a field's
-// value after a colon (a run that opens with the colon too) and a state
-// after what a noun or a name names, in the other language's words, cased
-// as the source's and as their place says; the text before them to
-// translate on its own. A particle that joins a verb, or follows a command's
-// verb or a German word in lower case, is none.
-TEST(StateLabelTest, StatesByTheirPlace) {
-  // "tractor off" is an idiom, no German verb of "off": a tractor's state
-  // follows the noun still.
-  const FarmEntries english({{"_noun_ barn", "_f_ Scheune Scheunen scheune"},
-                             {"_verb_ paint", "streichen _cmd_"}},
-                            {{"light", "Licht"},
-                             {"turn on", "einschalten"},
-                             {"tractor off", "Traktorpredigt halten"}});
-  const FarmEntries german({{"_verb_ melken", "milk _ing_ milking"}},
-                           {{"Licht", "light"}, {"melke an", "milk"}});
-  const struct {
-    const FarmEntries* entries;
-    const char* language;
-    const char* text;
-    bool state;
-    const char* rest;
-    const char* separator;
-    const char* word;
-  } kCases[] = {
-      {&english, "en", "Off", true, "", "", "Aus"},
-      {&english, "en", "on", true, "", "", "ein"},
-      {&english, "en", "ON", true, "", "", "EIN"},
-      {&english, "en", "Barn:  off", true, "Barn", ":  ", "Aus"},
-      {&english, "en", ": On", true, "", ": ", "Ein"},
-      {&english, "en", "Barn light On", true, "Barn light", " ", "an"},
-      {&english, "en", "Tractor OFF", true, "Tractor", " ", "AUS"},
-      {&english, "en", "Turn barn on", false},
-      {&english, "en", "Paint on", false},
-      {&english, "en", "Barn in", false},
-      {&english, "en", "Barn onward", false},
-      {&german, "de", "Aus", true, "", "", "Off"},
-      // "An" alone and in capitals is a state; "An:" a recipient's field.
-      {&german, "de", "An", true, "", "", "On"},
-      {&german, "de", "AN", true, "", "", "ON"},
-      {&german, "de", "An:", false},
-      // Both states written together, each kept in its case and place.
-      {&english, "en", "On/Off", true, "", "", "Ein/Aus"},
-      {&english, "en", "ON/OFF", true, "", "", "EIN/AUS"},
-      {&english, "en", "Barn: on/off", true, "Barn", ": ", "Ein/Aus"},
-      {&english, "en", "Barn light off/on", true, "Barn light", " ", "aus/an"},
-      {&english, "en", "Tractor off/ON", true, "Tractor", " ", "aus/AN"},
-      {&english, "en", "Turn barn on/off", false},
-      {&english, "en", "Barn on/in", false},
-      {&english, "en", "Barn on/", false},
-      {&german, "de", "Licht an/aus", true, "Licht", " ", "on/off"},
-      {&german, "de", "Ein/Aus", true, "", "", "On/Off"},
-      {&german, "de", "Scheune: AN/AUS", true, "Scheune", ": ", "ON/OFF"},
-      {&german, "de", "Melke das Licht an/aus", false},
-      {&german, "de", "Scheune: an", true, "Scheune", ": ", "On"},
-      {&german, "de", "Licht an", true, "Licht", " ", "on"},
-      {&german, "de", "Stall Licht EIN", true, "Stall Licht", " ", "ON"},
-      {&german, "de", "Melken an", false},
-      {&german, "de", "Melke das Licht an", false},
-      {&german, "de", "ruhig an", false},
-  };
-  for (const auto& c : kCases) {
-    const absl::optional<StateLabel> label =
-        ParseStateLabel(*c.entries, c.language, c.text);
-    ASSERT_EQ(label.has_value(), c.state) << c.text;
-    if (!c.state) continue;
-    EXPECT_EQ(label->rest, c.rest) << c.text;
-    EXPECT_EQ(label->separator, c.separator) << c.text;
-    EXPECT_EQ(label->state, c.word) << c.text;
-    EXPECT_EQ(label->after_colon, absl::StrContains(c.separator, ":"))
-        << c.text;
-  }
-}
-
-// The pieces of a text written back one after another give the text; the
-// parts are what is translated alone.
-TEST(PartsTranslatedAloneTest, LabelsJoinedByAPipeAndListsAProgramParses) {
-  const struct {
-    const char* text;
-    std::vector<std::string> translated;  // empty: no parts
-  } kCases[] = {
-      {"File | Edit", {"File", "Edit"}},
-      {"Print Page | Keep Copy | Help", {"Print Page", "Keep Copy", "Help"}},
-      {"hour,hours,h", {"hour", "hours"}},
-      {"furlong,furlongs,fur", {"furlong", "furlongs"}},
-      {"Radiant,Radiant,rad", {"Radiant", "Radiant"}},
-      {"red,green,blue", {"red", "green", "blue"}},
-      {"File|Edit", {}},                    // one token
-      {"The file is open. | Edit", {}},     // a sentence is no label
-      {"%s | %s", {}},
-      {"red, green, blue", {}},             // blanks: running text
-      {"1,5", {}},
-      {"Save", {}},
-  };
-  for (const auto& c : kCases) {
-    const std::vector<TextPiece> pieces = PartsTranslatedAlone(c.text, "en");
-    std::vector<std::string> translated;
-    std::string written;
-    for (const TextPiece& piece : pieces) {
-      absl::StrAppend(&written, piece.text);
-      if (piece.translated) translated.emplace_back(piece.text);
-    }
-    EXPECT_EQ(translated, c.translated) << c.text;
-    if (!pieces.empty()) EXPECT_EQ(written, c.text);
-  }
-}
-
-// A German list's later words come out with English's small letter; its
-// first word, a copied name, a label and English sources keep theirs.
-TEST(PartsTranslatedAloneTest, ListWordsAfterTheFirstInEnglishCase) {
-  const std::vector<TextPiece> list = PartsTranslatedAlone("Stunde,Stunden,Celsius", "de");
-  ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(ListWordInCase(list[0], "Hour", true, "de"), "Hour");
-  EXPECT_EQ(ListWordInCase(list[2], "Hours", false, "de"), "hours");
-  EXPECT_EQ(ListWordInCase(list[4], "Celsius", false, "de"), "Celsius");
-  EXPECT_EQ(ListWordInCase(list[2], "USB", false, "de"), "USB");
-  EXPECT_EQ(ListWordInCase(list[2], "Stunden", false, "en"), "Stunden");
-  const std::vector<TextPiece> labels = PartsTranslatedAlone("Datei | Bearbeiten", "de");
-  ASSERT_EQ(labels.size(), 3u);
-  EXPECT_EQ(ListWordInCase(labels[2], "Edit", false, "de"), "Edit");
 }
 
 }  // namespace

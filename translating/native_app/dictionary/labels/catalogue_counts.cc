@@ -1,0 +1,114 @@
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/algorithm/container.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/numbers.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
+#include "translating/native_app/dictionary/labels/label_entries_internal.h"
+
+namespace translating::native_app::mergeddict {
+
+std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries entries(state);
+  const absl::optional<internal::VerbEntry> command =
+      internal::ReadVerb(entries.Find(internal::kVerb, lower_word));
+  if (command.has_value() && command->opens_commands) return command->verb;
+  const std::vector<std::string> taught = entries.Find(internal::kTextCommand, lower_word);
+  // One verb's words, no tags.
+  if (taught.empty() || std::any_of(taught.begin(), taught.end(), [](const std::string& word) {
+        return word.empty() || word[0] == '_';
+      })) {
+    return "";
+  }
+  return absl::StrJoin(taught, " ");
+}
+
+bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word) {
+  const std::vector<std::string> command =
+      FindLabelEntry(state, label_wording_internal::kVerb, lower_word);
+  return command.size() == 2 && command[1] == label_wording_internal::kCommand;
+}
+
+absl::optional<LabelUses> ReadLabelUses(const std::vector<std::string>& counts) {
+  // Five counts, or the first four of an older package, each of at most
+  // nine digits: a longer word is no count.
+  uint32_t read[5] = {0, 0, 0, 0, 0};
+  if (counts.size() != 4 && counts.size() != 5) return absl::nullopt;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k].empty() || counts[k].size() > 9 ||
+        !std::all_of(counts[k].begin(), counts[k].end(), absl::ascii_isdigit) ||
+        !absl::SimpleAtoi(counts[k], &read[k])) {
+      return absl::nullopt;
+    }
+  }
+  return LabelUses{read[0], read[1], read[2], read[3], read[4]};
+}
+
+absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
+                                      absl::string_view lower_word) {
+  return ReadLabelUses(FindLabelEntry(state, label_wording_internal::kUses, lower_word));
+}
+
+LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
+                             const absl::optional<LabelUses>& head) {
+  if (!opener.has_value() && !head.has_value()) return LabelReading::kUnknown;
+  // Counts of at most nine digits: the sums stay exact in 64 bits and in
+  // a double.
+  const uint64_t commands = opener.has_value() ? opener->opens_commands : 0;
+  const uint64_t nouns = opener.has_value() ? opener->opens_noun_labels : 0;
+  if (commands > 0 && nouns * 10 < commands + nouns) return LabelReading::kCommand;
+  // With no use of the head, an opener that mostly modifies the nouns
+  // after it reads so: of the catalogues' two-word labels whose opener is
+  // so used and whose head they use once, nine of ten are noun labels.
+  if (!head.has_value() && opener.has_value() &&
+      uint64_t{opener->modifies_head_nouns} * 2 > commands) {
+    return LabelReading::kNounLabel;
+  }
+  const uint64_t head_commands =
+      head.has_value() ? uint64_t{head->opens_commands} + head->ends_commands : 0;
+  const uint64_t head_nouns =
+      head.has_value() ? uint64_t{head->opens_noun_labels} + head->ends_noun_labels : 0;
+  const double odds = std::log((nouns + 1.0) / (commands + 1.0)) +
+                      std::log((head_nouns + 1.0) / (head_commands + 1.0));
+  if (odds >= 1.0) return LabelReading::kNounLabel;
+  // Within e (one step of the odds) of the bound, with an opener that leads
+  // noun labels too, the counts do not decide.
+  return odds >= -1.0 && nouns > 0 ? LabelReading::kCommandUnsure : LabelReading::kCommand;
+}
+
+LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
+                                   absl::string_view lower_head, absl::string_view lower_after) {
+  // An opener the labels read as an adjective with endings stays one
+  // ("Last Commit"); an uninflected one ("_u_") is a verb's particle.
+  const std::vector<std::string> adjective =
+      FindLabelEntry(state, label_wording_internal::kAdjective, lower_opener);
+  if (!adjective.empty() && adjective[0] != label_wording_internal::kUninflected) {
+    return LabelReading::kUnknown;
+  }
+  // A noun label goes on with "for" or "of" ("Download Speed for QRT");
+  // another preposition after the head says where or how a command acts
+  // ("Start Week on Monday"), as does one the catalogues give the opener's
+  // commands ("Sort Plants by Name").
+  if (!lower_after.empty() &&
+      (absl::c_linear_search(std::vector<absl::string_view>{"on", "to", "into", "by", "as",
+                                                             "with", "from", "in"},
+                             lower_after) ||
+       !FindLabelEntry(state, label_wording_internal::kPreposition,
+                       absl::StrCat(lower_after, " ", lower_opener))
+            .empty())) {
+    return LabelReading::kCommand;
+  }
+  return ReadLabelByUses(LabelUsesOf(state, lower_opener), LabelUsesOf(state, lower_head));
+}
+
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,85 @@
+// How the catalogues' counts read a label that opens with a word of a verb
+// sense: a command label ("Save File") or a noun label ("Copy Progress"),
+// and the verb a command opens with. The text's reading asks this (the
+// sentence kind of textreading.h, through the callback dictionarymanager.cc
+// sets up) before any label is composed: so it reads the package's entries
+// only, and nothing of the composers or of a translation.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/labelreading.h"
+
+namespace translating::native_app::mergeddict {
+
+struct MergedDictState;
+
+// How the catalogues' labels of two words or more use an English word
+// (the package's "_uses_" entry): as the opener of labels whose German
+// ends with a verb (commands) or with a noun (noun labels), and as the
+// last word of either, each wording counted once; and, of the noun labels
+// it opens, those of two words whose German is nouns alone, where it
+// modifies the head noun ("Scan Area": "Scanbereich"). An entry of four
+// counts, of an older package, has no modifier count (0).
+struct LabelUses {
+  uint32_t opens_commands = 0;
+  uint32_t opens_noun_labels = 0;
+  uint32_t ends_commands = 0;
+  uint32_t ends_noun_labels = 0;
+  uint32_t modifies_head_nouns = 0;
+};
+
+// The uses an entry's answer words give: four or five counts of decimal
+// digits, at most nine each; none for another shape.
+absl::optional<LabelUses> ReadLabelUses(const std::vector<std::string>& counts);
+
+// The package's uses of an English word in small letters, or none.
+absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string_view lower_word);
+
+// Whether the catalogues open command labels with an English word in small
+// letters (its "_verb_" entry is tagged so: "save", "open").
+bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word);
+
+// Whether a label of a verb-like opener and its head (the word after it)
+// is a command or a noun label, by the catalogues' uses of both:
+//   1. An opener that opens noun labels in fewer than 1 of 10 of the
+//      labels it opens is a command's ("Remove Limit", "Copy File").
+//   2. Else the opener's odds of a noun label, (noun labels it opens + 1)
+//      / (commands it opens + 1), times the head's, (noun labels it opens
+//      or ends + 1) / (commands it opens or ends + 1): a noun label from e
+//      on ("Scan Results", "Sync Progress"), a command below ("Record
+//      Macro", "Select Data"). The bound is high: the catalogues command
+//      with most such labels, and a noun is no head of a noun label for
+//      being a noun.
+//   3. Where the catalogues use the opener but not the head, the opener
+//      alone: a noun label where it modifies a head noun in more than half
+//      as many two-word noun labels as it opens commands ("Search" before
+//      a head they never use), below that as in 2 ("Choose", whose noun
+//      labels are its own phrases, stays a command's).
+//   4. Unknown where the catalogues use neither word.
+LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
+                             const absl::optional<LabelUses>& head);
+
+// ReadLabelByUses with the package's uses of both words (ReadsLabelTest),
+// unknown for an opener the labels read as an adjective with endings
+// ("Last Commit");
+// a command where the word after the head is a preposition of where or how
+// ("on", "to", "by", ...) or one the catalogues give the opener's commands
+// ("Sort Plants by Name").
+LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
+                                   absl::string_view lower_head, absl::string_view lower_after);
+
+// The verb a command of running text opens with for a word in small
+// letters: the one the labels command with ("_verb_ save": "speichern
+// _cmd_"), else the one the command labels the word opens teach where the
+// labels read it otherwise ("_textcmd_ end": "beenden"); empty for none.
+std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_
