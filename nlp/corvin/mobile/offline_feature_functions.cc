@@ -44,7 +44,7 @@ void NgramCache::NgramToState(const std::vector<uint32_t>& ngram,
                               uint64_t* state) {
   CHECK(state != nullptr);
   const auto [it, inserted] =
-      ngram_to_state_.emplace(ngram, ngram_to_state_.size());
+      ngram_to_state_.try_emplace(ngram, ngram_to_state_.size());
   if (inserted) state_to_ngram_.push_back(&it->first);
   *state = it->second;
   CHECK(state_to_ngram_.size() == ngram_to_state_.size());
@@ -123,9 +123,12 @@ FFScores OfflineLM::GetFFScores(const uint64_t* old_states, const void* edge,
                                 uint64_t* new_states) const {
   const ChartEdge& chart_edge = *static_cast<const ChartEdge*>(edge);
   const int order = setup_->ngram_order;
-  std::vector<uint32_t> word_ids;
+  std::vector<uint32_t>& word_ids = words_;
+  word_ids.clear();
   if (order >= 2) {
-    CHECK(ngram_cache_->StateToNgram(*old_states, &word_ids));
+    const std::vector<uint32_t>* history = ngram_cache_->Ngram(*old_states);
+    CHECK(history != nullptr);
+    word_ids.assign(history->begin(), history->end());
   }
   const int history_length = static_cast<int>(word_ids.size());
   CHECK(history_length < setup_->ngram_order);
@@ -155,9 +158,8 @@ FFScores OfflineLM::GetFFScores(const uint64_t* old_states, const void* edge,
   }
   if (order >= 2) {
     const int keep = std::min(order - 1, length);
-    ngram_cache_->NgramToState(
-        std::vector<uint32_t>(word_ids.end() - keep, word_ids.end()),
-        new_states);
+    history_.assign(word_ids.end() - keep, word_ids.end());
+    ngram_cache_->NgramToState(history_, new_states);
   }
   return FFScores{lm, backoff, unknown};
 }

@@ -31,6 +31,10 @@ class NgramCache {
   void NgramToState(const std::vector<uint32_t>& ngram, uint64_t* state);
   // False for a number never given.
   bool StateToNgram(uint64_t state, std::vector<uint32_t>* ngram) const;
+  // The sequence of a number given, else null; valid until `Clear`.
+  const std::vector<uint32_t>* Ngram(uint64_t state) const {
+    return state < state_to_ngram_.size() ? state_to_ngram_[state] : nullptr;
+  }
   void Clear();
 
  private:
@@ -78,6 +82,10 @@ class OfflineLM : public FeatureFunction {
   const OfflineLMSetup* setup_ = nullptr;
   std::unordered_map<const TrgPhrase*, std::vector<uint32_t>> word_ids_;
   std::unique_ptr<NgramCache> ngram_cache_;
+  // The words of the step being scored and the history they leave, kept
+  // between calls so that scoring allocates nothing once they have grown.
+  mutable std::vector<uint32_t> words_;
+  mutable std::vector<uint32_t> history_;
 };
 
 // State: bits 0-15 the end of the last phrase (E), 16-31 the first open
