@@ -91,20 +91,21 @@ uint64_t HashWords(const uint64_t* words, int n) {
   return h;
 }
 
-std::shared_ptr<TransHyp> TransHyp::New(int num_values, int num_states) {
-  const size_t values = ValueBytes(num_values);
-  const size_t bytes = sizeof(TransHyp) + values +
+std::shared_ptr<TransHyp> TransHyp::New(int num_values, int num_states,
+                                        corvin_base::BlockPool* pool) {
+  const size_t bytes = sizeof(TransHyp) + ValueBytes(num_values) +
                        static_cast<size_t>(num_states) * sizeof(uint64_t);
-  void* block = ::operator new(bytes);
+  void* block = pool->Allocate(bytes);
   TransHyp* hyp = new (block) TransHyp();
   // Values start at 0; states too, so that a function that leaves them
   // alone never feeds stray bits into a recombination key.
   std::fill_n(static_cast<char*>(block) + sizeof(TransHyp), bytes - sizeof(TransHyp),
               char{0});
-  return std::shared_ptr<TransHyp>(hyp, [](TransHyp* h) {
+  const auto end = [pool, bytes](TransHyp* h) {
     h->~TransHyp();
-    ::operator delete(h);
-  });
+    pool->Deallocate(h, bytes);
+  };
+  return {hyp, end, corvin_base::PoolAllocator<TransHyp>(pool)};
 }
 
 // DynPro
@@ -123,10 +124,10 @@ DynPro::DynPro(const DecoderSpec& spec)
   }
 }
 
-DynPro::~DynPro() = default;
+DynPro::~DynPro() { pool_->Release(); }
 
 std::shared_ptr<TransHyp> DynPro::NewHyp() const {
-  return TransHyp::New(num_values_, num_states_);
+  return TransHyp::New(num_values_, num_states_, pool_);
 }
 
 void DynPro::Reset(std::shared_ptr<TransHyp>* hyp) {
@@ -232,7 +233,7 @@ void DynPro::Recombine(std::shared_ptr<TransHyp> hyp,
                        const std::vector<bool>& coverage, int cardinality,
                        bool reduce, Group* slot) const {
   if (*slot == nullptr) {
-    *slot = std::make_shared<BackPtr>(coverage, cardinality);
+    *slot = NewGroup(coverage, cardinality);
     (*slot)->hyps.push_back(std::move(hyp));
     return;
   }
@@ -252,9 +253,8 @@ void DynPro::TakeRestCost(const std::vector<bool>& coverage,
 int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
                    const Group& group, Stacks* stacks,
                    Thresholds* thresholds) {
-  const Group& backptr = group;
-  CHECK(!backptr->empty());
-  const TransHyp& prev = backptr->front();
+  CHECK(!group->empty());
+  const TransHyp& prev = group->front();
   const int n = num_positions_;
   const int b = rift_.leap();
   const int f = rift_.first_open();
@@ -268,14 +268,14 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
   const int start = std::max(c, prev_end - b);
   const int stop = c + b < n ? c + b + 1 : n;
   const int blocks = CoveredBlocks(coverage);
-  std::vector<bool> work = coverage;
+  work_ = coverage;
   const int64_t cube_limit =
       static_cast<int64_t>(config_->expansion_beam_factor()) *
       config_->beamsize_cardinality();
 
   int count = 0;
   for (int i = start; i < stop; ++i) {
-    if (work[i]) continue;
+    if (work_[i]) continue;
     const int zone = rift_.Zone(i);
     const int last_zone = rift_.Zone(l);
     if (zone > last_zone + 1 || zone < last_zone ||
@@ -288,7 +288,7 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
     if (i - l > rift_.Wall(l) + 1) continue;
     if (reach[i] < 1) continue;
     int allowed = 0;
-    while (allowed < reach[i] && !work[i + allowed] &&
+    while (allowed < reach[i] && !work_[i + allowed] &&
            allowed <= rift_.Wall(i) &&
            (d < 1 ||
             (rift_.Zone(i + allowed) == zone && d + allowed < b))) {
@@ -301,9 +301,9 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
       const int length = edge.end - edge.begin;
       // An empty span would file into the stack being expanded.
       if (length < 1 || length > allowed) continue;
-      for (int p = i; p < i + length; ++p) work[p] = true;
-      const bool left = i >= 1 && work[i - 1];
-      const bool right = i + length < n && work[i + length];
+      for (int p = i; p < i + length; ++p) work_[p] = true;
+      const bool left = i >= 1 && work_[i - 1];
+      const bool right = i + length < n && work_[i + length];
       const int change = left && right ? -1 : (left || right ? 0 : 1);
       if (blocks + change <= config_->max_coverage_blocks()) {
         std::shared_ptr<TransHyp> hyp = NewHyp();
@@ -312,7 +312,7 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
         hyp->back = group;
         hyp->first_open = i == prev.first_open ? edge.end : prev.first_open;
         ApplyFeatures(FFSpec::NORMAL, prev, hyp.get());
-        hyp->score += rest_cost_.Estimate(work, edge.end);
+        hyp->score += rest_cost_.Estimate(work_, edge.end);
         const int k = cardinality + length;
         ThresholdHeap& heap = (*thresholds)[k];
         // A score that is not a number fails this too.
@@ -323,18 +323,18 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
           }
           if (b >= 1) {
             for (int step = 0;
-                 step < b && hyp->first_open < n && work[hyp->first_open];
+                 step < b && hyp->first_open < n && work_[hyp->first_open];
                  ++step) {
               ++hyp->first_open;
             }
           }
           const uint64_t key = RecombinationKey(*hyp);
-          Recombine(std::move(hyp), work, k, /*reduce=*/false,
-                    &(*stacks)[k][work][key]);
+          Recombine(std::move(hyp), work_, k, /*reduce=*/false,
+                    &(*stacks)[k][work_][key]);
           ++count;
         }
       }
-      for (int p = i; p < i + length; ++p) work[p] = false;
+      for (int p = i; p < i + length; ++p) work_[p] = false;
     }
   }
   return count;
@@ -545,7 +545,7 @@ void Decoder::Reset(const Chart& chart, corvin_nlp::Census* census) {
   std::shared_ptr<TransHyp> initial;
   DynPro::Reset(&initial);
   std::vector<bool> coverage(num_positions_, false);
-  Group group = std::make_shared<BackPtr>(coverage, 0);
+  Group group = NewGroup(coverage, 0);
   const uint64_t key = RecombinationKey(*initial);
   group->hyps.push_back(std::move(initial));
   CHECK(stacks_.empty());
@@ -600,7 +600,7 @@ void Decoder::Decode() {
     after += kept;
   }
 
-  final_ = std::make_shared<BackPtr>(std::vector<bool>(), 0);
+  final_ = NewGroup(std::vector<bool>(), 0);
   if (stacks_.empty() || stacks_.begin()->second.empty()) {
     LOG(WARNING) << "the search reached no complete hypothesis over "
                  << num_positions_ << " source positions";
@@ -731,7 +731,7 @@ void Decoder::Release(Stacks::iterator stack) {
   for (auto& [coverage, groups] : stack->second) {
     for (auto& [key, group] : groups) {
       for (auto& hyp : group->hyps) {
-        std::shared_ptr<TransHyp> bare = TransHyp::New(num_values_, 0);
+        std::shared_ptr<TransHyp> bare = TransHyp::New(num_values_, 0, pool_);
         bare->edge = hyp->edge;
         bare->score = hyp->score;
         bare->back = hyp->back;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "nlp/corvin/base/block_pool.h"
 #include "nlp/corvin/base/timer.h"
 #include "nlp/corvin/mt/decoder_spec.pb.h"
 #include "nlp/corvin/mt/restcost.h"
@@ -49,8 +50,9 @@ class TransHyp {
   // The lowest finite float.
   static constexpr float kLowestScore = -3.4028235e38f;
 
-  // One block for the header, V values (0) and S states (0).
-  static std::shared_ptr<TransHyp> New(int num_values, int num_states);
+  // One block of `pool` for the header, V values (0) and S states (0).
+  static std::shared_ptr<TransHyp> New(int num_values, int num_states,
+                                       corvin_base::BlockPool* pool);
 
   TransHyp(const TransHyp&) = delete;
   TransHyp& operator=(const TransHyp&) = delete;
@@ -134,6 +136,8 @@ class DynPro {
   // negative jump width, a beam of 0, two of one label) and unknown feature
   // names are fatal.
   explicit DynPro(const DecoderSpec& spec);
+  // Hypotheses and groups still held elsewhere keep their memory until
+  // they go.
   virtual ~DynPro();
 
   DynPro(const DynPro&) = delete;
@@ -197,6 +201,11 @@ class DynPro {
  protected:
   // A hypothesis of this sentence's sizes.
   std::shared_ptr<TransHyp> NewHyp() const;
+  // An empty group.
+  Group NewGroup(const std::vector<bool>& coverage, int cardinality) const {
+    return std::allocate_shared<BackPtr>(
+        corvin_base::PoolAllocator<BackPtr>(pool_), coverage, cardinality);
+  }
   // Calls Flush, then Wait, on every active function.
   void FlushAndWait(bool* exception);
   // `hyp` less its rest-cost estimate.
@@ -220,6 +229,11 @@ class DynPro {
   corvin_base::Timer timer_;
   corvin_base::Timer::Cycle cycle_;
   int jump_width_ = 0;
+  // The memory of the hypotheses and groups: a sentence makes and drops
+  // thousands, and the heap takes back blocks freed in bulk slowly.
+  corvin_base::BlockPool* pool_ = corvin_base::BlockPool::New();
+  // The coverage being extended by `Expand`.
+  std::vector<bool> work_;
 };
 
 class Decoder : public DynPro {
