@@ -91,21 +91,30 @@ class BlockPool {
   bool released_ = false;
 };
 
-// A standard allocator over a pool, for `std::allocate_shared` and the
-// control blocks of `std::shared_ptr`.
+// A standard allocator over a pool, for containers, `std::allocate_shared`
+// and the control blocks of `std::shared_ptr`; without a pool it takes
+// from the heap.
 template <typename T>
 class PoolAllocator {
  public:
   using value_type = T;
 
-  explicit PoolAllocator(BlockPool* pool) : pool_(pool) {}
+  explicit PoolAllocator(BlockPool* pool = nullptr) : pool_(pool) {}
   template <typename U>
   PoolAllocator(const PoolAllocator<U>& other) : pool_(other.pool()) {}
 
   T* allocate(size_t n) {
-    return static_cast<T*>(pool_->Allocate(n * sizeof(T)));
+    const size_t bytes = n * sizeof(T);
+    return static_cast<T*>(pool_ != nullptr ? pool_->Allocate(bytes)
+                                            : ::operator new(bytes));
   }
-  void deallocate(T* p, size_t n) { pool_->Deallocate(p, n * sizeof(T)); }
+  void deallocate(T* p, size_t n) {
+    if (pool_ != nullptr) {
+      pool_->Deallocate(p, n * sizeof(T));
+    } else {
+      ::operator delete(p);
+    }
+  }
 
   BlockPool* pool() const { return pool_; }
 

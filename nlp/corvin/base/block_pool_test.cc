@@ -32,6 +32,31 @@ TEST(BlockPoolTest, AFreedBlockServesTheNextOfItsSizeOnly) {
   pool->Release();
 }
 
+TEST(BlockPoolTest, ContainersGrowThroughThePoolOrTheHeap) {
+  BlockPool* pool = BlockPool::New();
+  using Ints = std::vector<int, PoolAllocator<int>>;
+  const int* last = nullptr;
+  {
+    Ints ints{PoolAllocator<int>(pool)};
+    for (int i = 0; i < 5; ++i) ints.push_back(i);
+    last = ints.data();
+    EXPECT_EQ(pool->out(), 1u);
+  }
+  // A vector growing the same way ends in the same block.
+  Ints again{PoolAllocator<int>(pool)};
+  for (int i = 0; i < 5; ++i) again.push_back(i);
+  EXPECT_EQ(again.data(), last);
+  // Without a pool the heap serves.
+  Ints plain;
+  plain.assign({7, 8, 9});
+  EXPECT_THAT(plain, testing::ElementsAre(7, 8, 9));
+  EXPECT_EQ(pool->out(), 1u);
+  again.clear();
+  again.shrink_to_fit();
+  EXPECT_EQ(pool->out(), 0u);
+  pool->Release();
+}
+
 struct PooledRecord {
   explicit PooledRecord(std::string name) : name(std::move(name)) {}
   std::string name;

@@ -237,7 +237,7 @@ void DynPro::Recombine(std::shared_ptr<TransHyp> hyp,
     (*slot)->hyps.push_back(std::move(hyp));
     return;
   }
-  std::vector<std::shared_ptr<TransHyp>>& hyps = (*slot)->hyps;
+  BackPtr::Hyps& hyps = (*slot)->hyps;
   hyps.push_back(std::move(hyp));
   if (hyps.front()->score < hyps.back()->score) {
     std::swap(hyps.front(), hyps.back());
@@ -518,7 +518,7 @@ void DynPro::Finalize(KeyMap* groups, BackPtr* final) {
     ApplyFeatures(FFSpec::BATCH, last->back->front(), last.get());
   }
   if (config_->single_best_decoding_only()) {
-    std::vector<std::shared_ptr<TransHyp>>& hyps = final->hyps;
+    BackPtr::Hyps& hyps = final->hyps;
     while (hyps.size() > 1) {
       if (hyps.front()->score < hyps.back()->score) {
         std::swap(hyps.front(), hyps.back());
@@ -654,7 +654,7 @@ void Decoder::Traceback(MT_Graph* graph) {
   while (!queue.empty()) {
     const Group group = queue.front();
     queue.pop_front();
-    std::vector<std::shared_ptr<TransHyp>>& hyps = group->hyps;
+    BackPtr::Hyps& hyps = group->hyps;
     if (hyps.size() > static_cast<size_t>(limit)) {
       std::vector<size_t> order(hyps.size());
       for (size_t i = 0; i < order.size(); ++i) order[i] = i;

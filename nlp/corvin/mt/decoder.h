@@ -92,13 +92,20 @@ class TransHyp {
 // A recombination group: its best hypothesis at the front.
 class BackPtr {
  public:
-  BackPtr(std::vector<bool> coverage, int cardinality)
-      : coverage(std::move(coverage)), cardinality(cardinality) {}
+  using Hyps = std::vector<std::shared_ptr<TransHyp>,
+                           corvin_base::PoolAllocator<std::shared_ptr<TransHyp>>>;
+
+  // The list of hypotheses grows in `pool` when given.
+  BackPtr(std::vector<bool> coverage, int cardinality,
+          corvin_base::BlockPool* pool = nullptr)
+      : hyps(Hyps::allocator_type(pool)),
+        coverage(std::move(coverage)),
+        cardinality(cardinality) {}
 
   bool empty() const { return hyps.empty(); }
   const TransHyp& front() const { return *hyps.front(); }
 
-  std::vector<std::shared_ptr<TransHyp>> hyps;
+  Hyps hyps;
   std::vector<bool> coverage;
   int cardinality = 0;
 };
@@ -204,7 +211,8 @@ class DynPro {
   // An empty group.
   Group NewGroup(const std::vector<bool>& coverage, int cardinality) const {
     return std::allocate_shared<BackPtr>(
-        corvin_base::PoolAllocator<BackPtr>(pool_), coverage, cardinality);
+        corvin_base::PoolAllocator<BackPtr>(pool_), coverage, cardinality,
+        pool_);
   }
   // Calls Flush, then Wait, on every active function.
   void FlushAndWait(bool* exception);
