@@ -127,11 +127,12 @@ PhraseTablet::PhraseTablet()
     : config_(i18n::languages::UNKNOWN_LANGUAGE,
               i18n::languages::UNKNOWN_LANGUAGE) {}
 
-PhraseTablet::PhraseTablet(const corvin_nlp::Config& config,
-                           const std::string& text,
-                           const nlp::Segment& segment,
-                           const std::vector<FF>& ffs)
-    : config_(config), text_(text), segment_(segment), ffs_(ffs) {}
+PhraseTablet::PhraseTablet(const corvin_nlp::Config& config, std::string text,
+                           nlp::Segment segment, const std::vector<FF>& ffs)
+    : config_(config),
+      text_(std::move(text)),
+      segment_(std::move(segment)),
+      ffs_(ffs) {}
 
 PhraseTablet::PhraseTablet(const PhraseTabletPB& pb) : PhraseTablet() {
   absl::StatusOr<PhraseTablet> tablet = Deserialize(pb);

@@ -67,8 +67,8 @@ class PhraseTablet : public std::map<SrcPhrase, PhraseOptions> {
  public:
   // No options, an unknown language pair.
   PhraseTablet();
-  PhraseTablet(const corvin_nlp::Config& config, const std::string& text,
-               const nlp::Segment& segment, const std::vector<FF>& ffs);
+  PhraseTablet(const corvin_nlp::Config& config, std::string text,
+               nlp::Segment segment, const std::vector<FF>& ffs);
   // Stops the process when the message's configuration does not parse.
   explicit PhraseTablet(const PhraseTabletPB& pb);
   PhraseTablet(const PhraseTablet&) = default;

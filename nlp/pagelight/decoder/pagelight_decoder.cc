@@ -302,12 +302,11 @@ PagelightDecoder::~PagelightDecoder() = default;
 void PagelightDecoder::InitDecoder() {
   OfflineDecoderBase::InitDecoder();
   const DecoderModeOptions& mode = *mode_options_;
-  const corvin_nlp::Config pair(options_.source_language,
-                                options_.target_language);
+  language_pair_.emplace(options_.source_language, options_.target_language);
   corvin_mt::DecoderSpec spec;
   spec.mutable_ff_spec();
   corvin_mt::DecoderSpec::Config* config = spec.add_configs();
-  config->set_label(pair.label());
+  config->set_label(language_pair_->label());
   config->set_max_jump_width(static_cast<int32_t>(mode.jump_width));
   config->set_beamsize_cardinality(
       static_cast<int32_t>(mode.beamsize_cardinality));
@@ -332,7 +331,7 @@ void PagelightDecoder::InitDecoder() {
     corvin_mt::FFSpec_FF* function = spec.mutable_ff_spec()->add_ffs();
     function->set_name(alias);
     corvin_mt::FFSpec_FF_Config* function_config = function->add_configs();
-    function_config->set_label(pair.label());
+    function_config->set_label(language_pair_->label());
     corvin_mt::FF message;
     message.set_name(alias);
     for (float weight : weights) {
@@ -359,6 +358,7 @@ void PagelightDecoder::InitDecoder() {
   if (with_distortion) add_feature("OFFLINE_DISTORTION", {mode.monotone_weight});
   CHECK(weight_idx == num_features_);
   decoder_ = std::make_unique<corvin_mt::Decoder>(spec);
+  chart_ = std::make_unique<corvin_mt::Chart>(corvin_mt::ChartSpec());
 }
 
 std::vector<TranslationEntry> PagelightDecoder::WordByWord(
@@ -414,9 +414,9 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
 
   nlp::Segment segment;
   nlp::PreprocUtilities::ConvertTextToSegment(text, &segment, false, false);
-  corvin_mt::PhraseTablet tablet(
-      corvin_nlp::Config(options_.source_language, options_.target_language),
-      text, segment, feature_messages_);
+  // The language pair was read once; the segment moves into the tablet.
+  corvin_mt::PhraseTablet tablet(*language_pair_, text, std::move(segment),
+                                 feature_messages_);
 
   corvin_mt::TrgPhrase scratch;
   scratch.ffs = corvin_base::HybridVectorT<unsigned long long, double>(
@@ -445,9 +445,9 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
   }
   VLOG(1) << tablet.ToString();
 
-  corvin_mt::Chart chart{corvin_mt::ChartSpec()};
-  chart.Reset(std::move(tablet));
-  decoder_->Reset(chart, nullptr);
+  // The chart of the last sentence gives way to this one's.
+  chart_->Reset(std::move(tablet));
+  decoder_->Reset(*chart_, nullptr);
   decoder_->Decode();
   const std::vector<corvin_mt::Decoder::Phrase> traceback =
       decoder_->Traceback();

@@ -15,11 +15,14 @@
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "absl/types/optional.h"
 #include "nlp/corvin/base/hybrid_vector.h"
+#include "nlp/corvin/nlp/config.h"
 #include "nlp/pagelight/decoder/decoder_options.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 
 namespace corvin_mt {
+class Chart;
 class Decoder;
 class FF;
 }  // namespace corvin_mt
@@ -114,6 +117,9 @@ class PagelightDecoder : public OfflineDecoderBase {
       const std::vector<std::pair<int, std::string>>& tokens) const;
 
   std::unique_ptr<corvin_mt::Decoder> decoder_;
+  // Kept across sentences: making them is dear.
+  std::unique_ptr<corvin_mt::Chart> chart_;
+  absl::optional<corvin_nlp::Config> language_pair_;
   std::vector<corvin_mt::FF> feature_messages_;
   int32_t num_features_ = 0;
   corvin_base::HybridVectorT<unsigned long long, double> weights_;
