@@ -232,13 +232,10 @@ uint64_t DynPro::RecombinationKey(const TransHyp& hyp) const {
 void DynPro::Recombine(std::shared_ptr<TransHyp> hyp,
                        const std::vector<bool>& coverage, int cardinality,
                        bool reduce, Group* slot) const {
-  if (*slot == nullptr) {
-    *slot = NewGroup(coverage, cardinality);
-    (*slot)->hyps.push_back(std::move(hyp));
-    return;
-  }
+  if (*slot == nullptr) *slot = NewGroup(coverage, cardinality);
   BackPtr::Hyps& hyps = (*slot)->hyps;
   hyps.push_back(std::move(hyp));
+  if (hyps.size() == 1) return;
   if (hyps.front()->score < hyps.back()->score) {
     std::swap(hyps.front(), hyps.back());
   }
@@ -351,7 +348,9 @@ void DynPro::Expand(Stacks::iterator expanded, Stacks::iterator stack,
   for (auto& [coverage, groups] : stack->second) {
     KeyMap regrouped;
     for (auto& [key, group] : groups) {
-      for (std::shared_ptr<TransHyp>& hyp : group->hyps) {
+      // Filed anew: the emptied group serves the first key they go under.
+      BackPtr::Hyps hyps = std::move(group->hyps);
+      for (std::shared_ptr<TransHyp>& hyp : hyps) {
         if (hyp->back->cardinality >= expanded->first) {
           ApplyFeatures(FFSpec::BATCH, hyp->back->front(), hyp.get());
         }
@@ -361,9 +360,10 @@ void DynPro::Expand(Stacks::iterator expanded, Stacks::iterator stack,
         }
         if (!(hyp->score >= std::max(best - margin, heap.top()))) continue;
         best = std::max(best, hyp->score);
-        const uint64_t new_key = RecombinationKey(*hyp);
-        Recombine(hyp, coverage, stack->first, /*reduce=*/true,
-                  &regrouped[new_key]);
+        Group& slot = regrouped[RecombinationKey(*hyp)];
+        if (slot == nullptr) slot = std::move(group);
+        Recombine(std::move(hyp), coverage, stack->first, /*reduce=*/true,
+                  &slot);
       }
     }
     groups.swap(regrouped);

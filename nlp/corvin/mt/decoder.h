@@ -162,9 +162,10 @@ class DynPro {
   // 0 without state runs.
   uint64_t RecombinationKey(const TransHyp& hyp) const;
 
-  // Files `hyp` into the group in `slot`, made when empty; the better of
-  // front and new goes to the front (an equal score keeps the old front).
-  // With `reduce` under single-best decoding the group keeps only its best.
+  // Files `hyp` into the group in `slot`, made when null; `hyp` opens a
+  // group without hypotheses, else the better of front and new goes to the
+  // front (an equal score keeps the old front). With `reduce` under
+  // single-best decoding the group keeps only its best.
   void Recombine(std::shared_ptr<TransHyp> hyp,
                  const std::vector<bool>& coverage, int cardinality,
                  bool reduce, Group* slot) const;
