@@ -127,12 +127,15 @@ class RecordList {
       free_.pop_back();
       return cell->room;
     }
-    if (chunks_.empty() || used_in_last_ == chunks_.back().count) {
+    if (current_ < chunks_.size() && used_ == chunks_[current_].count) {
+      ++current_;
+      used_ = 0;
+    }
+    if (current_ == chunks_.size()) {
       const size_t count = chunks_.empty() ? 16 : 2 * chunks_.back().count;
       chunks_.push_back(Chunk{std::make_unique<Cell[]>(count), count});
-      used_in_last_ = 0;
     }
-    return chunks_.back().cells[used_in_last_++].room;
+    return chunks_[current_].cells[used_++].room;
   }
 
   // `record` was made in `Allocate`'s room. Records are added in creation
@@ -181,18 +184,20 @@ class RecordList {
     free_.push_back(CellOf(record));
   }
 
-  // Ends every member and gives the chunks back.
+  // Ends every member. The chunks stay, to be filled again from the
+  // first: a graph cleared for the next sentence makes as many records.
   void DestroyAll() {
     for (Record* record = first_; record != nullptr;) {
       Record* next = static_cast<ListLinks<Record>&>(*record).next_;
+      CellOf(record)->live = false;
       record->~Record();
       record = next;
     }
     first_ = last_ = nullptr;
     size_ = 0;
     free_.clear();
-    chunks_.clear();
-    used_in_last_ = 0;
+    current_ = 0;
+    used_ = 0;
   }
 
  private:
@@ -218,7 +223,9 @@ class RecordList {
   }
 
   std::vector<Chunk> chunks_;
-  size_t used_in_last_ = 0;
+  // The chunk handing out cells and the cells of it handed out.
+  size_t current_ = 0;
+  size_t used_ = 0;
   std::vector<Cell*> free_;
   Record* first_ = nullptr;
   Record* last_ = nullptr;

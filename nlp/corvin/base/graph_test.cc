@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,29 @@ TEST(GraphTest, ReusedRoomKeepsCreationOrder) {
   EXPECT_FALSE(graph.Nodes().contains(stranger));
   EXPECT_FALSE(graph.DeleteNode(stranger));
   EXPECT_EQ(other.Nodes().size(), 1u);
+}
+
+// A cleared graph makes its next records in the room of the last ones:
+// old handles are no members, and the new records keep creation order.
+TEST(GraphTest, ClearKeepsTheRoomOfItsRecords) {
+  TestGraph graph;
+  std::set<const Node*> before;
+  Node* first = nullptr;
+  for (int i = 0; i < 40; ++i) {
+    Node* node = graph.NewNode(Payload("n" + std::to_string(i)));
+    if (first == nullptr) first = node;
+    before.insert(node);
+  }
+  graph.Clear();
+  EXPECT_FALSE(graph.Nodes().contains(first));
+  std::vector<std::string> expected;
+  std::set<const Node*> after;
+  for (int i = 0; i < 40; ++i) {
+    expected.push_back("m" + std::to_string(i));
+    after.insert(graph.NewNode(Payload(expected.back())));
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Names(graph.Nodes()), expected);
 }
 
 // Counts live payloads; the derived type is too large to be kept in the
