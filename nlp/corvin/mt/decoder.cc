@@ -293,6 +293,7 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
     }
     if (allowed == 0) continue;
 
+    std::pair<int, KeyMap*> filed = {0, nullptr};  // a length, its groups
     for (const Chart::Edge* out : chart_->Backbone()[i]->OutEdges()) {
       const ChartEdge& edge = out->GetItem();
       const int length = edge.end - edge.begin;
@@ -318,16 +319,15 @@ int DynPro::Expand(int cardinality, const std::vector<bool>& coverage,
             heap.push(hyp->score);
             if (static_cast<int64_t>(heap.size()) > cube_limit) heap.pop();
           }
-          if (b >= 1) {
-            for (int step = 0;
-                 step < b && hyp->first_open < n && work_[hyp->first_open];
-                 ++step) {
-              ++hyp->first_open;
-            }
+          for (int step = 0;
+               step < b && hyp->first_open < n && work_[hyp->first_open];
+               ++step) {
+            ++hyp->first_open;
           }
           const uint64_t key = RecombinationKey(*hyp);
+          if (filed.first != length) filed = {length, &(*stacks)[k][work_]};
           Recombine(std::move(hyp), work_, k, /*reduce=*/false,
-                    &(*stacks)[k][work_][key]);
+                    &(*filed.second)[key]);
           ++count;
         }
       }
