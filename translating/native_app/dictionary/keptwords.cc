@@ -889,10 +889,30 @@ size_t PairCloserBefore(absl::string_view text, size_t end) {
 
 bool ArePaired(char32_t open, char32_t close) { return PairTable::Get().Pairs(open, close); }
 
+namespace {
+
+// The characters that may make a word a kept token, as a table of the
+// bytes: every word of every text is asked.
+class KeptWordSigns {
+ public:
+  constexpr KeptWordSigns() : signs_() {
+    for (const char c : absl::string_view("@:/._&+~\\%=#|^*$<>{}(-")) {
+      signs_[static_cast<unsigned char>(c)] = true;
+    }
+  }
+  constexpr bool operator[](char c) const { return signs_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool signs_[256];
+};
+
+}  // namespace
+
 bool MayHoldKeptWord(absl::string_view word) {
+  static constexpr KeptWordSigns kSigns;
   for (size_t at = 0; at < word.size(); ++at) {
     const char c = word[at];
-    if (IsOneOf(c, "@:/._&+~\\%=#|^*$<>{}(-")) return true;
+    if (kSigns[c]) return true;
     // Camel case: a small letter right before a capital.
     if (absl::ascii_isupper(c) && at > 0 && absl::ascii_islower(word[at - 1])) return true;
   }
