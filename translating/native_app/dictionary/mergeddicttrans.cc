@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/container/inlined_vector.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
@@ -18,6 +19,7 @@
 #include "absl/strings/strip.h"
 #include "absl/synchronization/blocking_counter.h"
 #include "absl/types/optional.h"
+#include "absl/types/span.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/util/language_utils.h"
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
@@ -30,6 +32,7 @@
 #include "util/utf8/internal/unicodeprops.h"
 #include "util/utf8/internal/unilib.h"
 #include "translating/native_app/dictionary/bitstring.h"
+#include "translating/native_app/dictionary/lookupcache.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -357,8 +360,28 @@ uint32_t LookupIn(const MergedDictState& state,
 
 }  // namespace
 
+namespace {
+
+// A source word's number and cost, remembered by the state's cache.
+uint32_t LookupSrcWithCost(const MergedDictState& state, absl::string_view key, int* cost) {
+  if (state.lookup_cache == nullptr || key.empty() || state.src_encoding == nullptr) {
+    return LookupInWithCost(state.src_word_segments, state.src_encoding, key, cost);
+  }
+  const std::pair<uint32_t, int> found = state.lookup_cache->SourceWord(key, [&] {
+    int found_cost = 0;
+    const uint32_t number =
+        LookupInWithCost(state.src_word_segments, state.src_encoding, key, &found_cost);
+    return std::make_pair(number, found_cost);
+  });
+  *cost = found.second;
+  return found.first;
+}
+
+}  // namespace
+
 uint32_t LookupSrc(const MergedDictState& state, absl::string_view key) {
-  return LookupIn(state, state.src_word_segments, state.src_encoding, key);
+  int cost = 0;
+  return LookupSrcWithCost(state, key, &cost);
 }
 
 uint32_t LookupSrcTextWord(const MergedDictState& state,
@@ -676,8 +699,7 @@ class SourceWordReader {
 
   uint32_t Lookup(absl::string_view internal, int* cost = nullptr) const {
     int ignored = 0;
-    return LookupInWithCost(state_.src_word_segments, state_.src_encoding,
-                            internal, cost != nullptr ? cost : &ignored);
+    return LookupSrcWithCost(state_, internal, cost != nullptr ? cost : &ignored);
   }
 
   const MergedDictState& state_;
@@ -894,47 +916,113 @@ void DoTranslateSrcnumVec(const MergedDictState& state,
   }
 }
 
-void AppendTargetVecToPhrases(const MergedDictState& state,
-                              const std::vector<uint32_t>& src,
-                              const std::vector<uint32_t>& vec,
-                              PhraseTable* table) {
+namespace {
+
+// One option of a target vector (AppendAllTrans): the span of the source
+// it translates, its cost and its targets' numbers.
+struct TargetOption {
+  uint32_t start = 0;
+  uint32_t length = 0;
+  float cost = 0;
+  absl::Span<const uint32_t> targets;
+};
+
+// Calls `visit` with each option of `vec`, in order; a count that runs
+// past the vector ends the reading.
+template <typename Visit>
+void ForEachTargetOption(const MergedDictState& state, const std::vector<uint32_t>& vec,
+                         const Visit& visit) {
   size_t i = 0;
   while (i + 3 <= vec.size()) {
     const uint32_t header = vec[i];
     const uint32_t code = vec[i + 1];
     const uint32_t n = vec[i + 2];
     if (n > vec.size() - i - 3) break;
-    const uint32_t start = header >> 16;
-    const uint32_t length = header & 0xFFFF;
+    TargetOption option;
+    option.start = header >> 16;
+    option.length = header & 0xFFFF;
     // Without a cost map the code is the cost.
-    float cost = code == kNoCost ? -999999.0f : static_cast<float>(code);
-    if (state.cost_map != nullptr) cost = CostFloat(*state.cost_map, code);
+    option.cost = code == kNoCost ? -999999.0f : static_cast<float>(code);
+    if (state.cost_map != nullptr) option.cost = CostFloat(*state.cost_map, code);
+    option.targets = absl::MakeConstSpan(vec).subspan(i + 3, n);
+    visit(option);
+    i += 3 + n;
+  }
+}
 
+// The words of a source and of its options' targets in UTF-8, each
+// converted once however many options hold it.
+class OptionWords {
+ public:
+  OptionWords(const MergedDictState& state, const std::vector<uint32_t>& src)
+      : state_(state), src_(src), source_(src.size()), converted_(src.size(), false) {}
+
+  // The option's source words, joined by blanks.
+  std::string Source(const TargetOption& option) {
     std::string source;
-    for (uint32_t k = start; k < start + length && k < src.size(); ++k) {
-      if (k > start) source.push_back(' ');
-      source += SrcNumToUTF8(state, src[k]);
+    for (uint32_t k = option.start; k < option.start + option.length && k < src_.size(); ++k) {
+      if (k > option.start) source.push_back(' ');
+      source += SourceWord(k);
     }
-    std::string target;
+    return source;
+  }
+
+  // The option's targets joined by blanks (the number 1 stands for its
+  // first source word); none where the option would drop its source words
+  // from the sentence: an empty target, or the source word first.
+  absl::optional<std::string> Target(const TargetOption& option, std::string* written) {
+    std::string& target = *written;
+    target.clear();
     bool identity_first = false;
-    for (uint32_t j = 0; j < n; ++j) {
-      const uint32_t number = vec[i + 3 + j];
+    for (size_t j = 0; j < option.targets.size(); ++j) {
+      const uint32_t number = option.targets[j];
       if (j > 0) target.push_back(' ');
       if (number == 1) {
         identity_first = j == 0;
-        if (start < src.size()) target += SrcNumToUTF8(state, src[start]);
+        if (option.start < src_.size()) target += SourceWord(option.start);
       } else {
-        target += TargNumToUTF8(state, number, 0);
+        auto known = targets_.find(number);
+        if (known == targets_.end()) {
+          known = targets_.emplace(number, TargNumToUTF8(state_, number, 0)).first;
+        }
+        target += known->second;
       }
     }
-    // An empty target would drop the source words from the sentence.
-    if (!identity_first && !absl::StripAsciiWhitespace(target).empty()) {
-      (*table)[source].insert(DecoderTargetAndCost{target, cost});
-    }
-    VLOG(2) << absl::StrFormat("phrases[%d,%d] %s => c%f %s", start, length,
-                               source, cost, target);
-    i += 3 + n;
+    if (identity_first || absl::StripAsciiWhitespace(target).empty()) return absl::nullopt;
+    return target;
   }
+
+ private:
+  const std::string& SourceWord(size_t k) {
+    if (!converted_[k]) {
+      source_[k] = SrcNumToUTF8(state_, src_[k]);
+      converted_[k] = true;
+    }
+    return source_[k];
+  }
+
+  const MergedDictState& state_;
+  const std::vector<uint32_t>& src_;
+  std::vector<std::string> source_;
+  std::vector<bool> converted_;
+  absl::flat_hash_map<uint32_t, std::string> targets_;
+};
+
+}  // namespace
+
+void AppendTargetVecToPhrases(const MergedDictState& state,
+                              const std::vector<uint32_t>& src,
+                              const std::vector<uint32_t>& vec,
+                              PhraseTable* table) {
+  OptionWords words(state, src);
+  std::string written;
+  ForEachTargetOption(state, vec, [&](const TargetOption& option) {
+    const std::string source = words.Source(option);
+    const absl::optional<std::string> target = words.Target(option, &written);
+    if (target.has_value()) (*table)[source].insert(DecoderTargetAndCost{*target, option.cost});
+    VLOG(2) << absl::StrFormat("phrases[%d,%d] %s => c%f %s", option.start, option.length,
+                               source, option.cost, written);
+  });
 }
 
 void TextTranslatePiece(const MergedDictState& state,
@@ -972,17 +1060,22 @@ bool GetSTT(const MergedDictState& state, absl::string_view text,
   // starts would cost a long sentence time and memory for nothing.
   std::vector<uint32_t> vec;
   if (!numbers.empty()) AppendAllTrans(state, numbers, 0, &vec);
-  PhraseTable table;
-  AppendTargetVecToPhrases(state, numbers, vec, &table);
-  const auto entry = table.find(absl::StrJoin(spellings, " "));
-  if (entry == table.end()) return false;
-  for (const DecoderTargetAndCost& candidate : entry->second) {
-    if (candidate.cost == kWholeInputCost) {
-      *translation = candidate.target;
-      return true;
+  // The whole input's entry of the phrases these options make: of its
+  // whole-input answers, the first in the entry's order (the least target).
+  const std::string whole = absl::StrJoin(spellings, " ");
+  OptionWords words(state, numbers);
+  std::string written;
+  absl::optional<std::string> answer;
+  ForEachTargetOption(state, vec, [&](const TargetOption& option) {
+    if (option.cost != kWholeInputCost || words.Source(option) != whole) return;
+    absl::optional<std::string> target = words.Target(option, &written);
+    if (target.has_value() && (!answer.has_value() || *target < *answer)) {
+      answer = std::move(target);
     }
-  }
-  return false;
+  });
+  if (!answer.has_value()) return false;
+  *translation = *std::move(answer);
+  return true;
 }
 
 bool TranslateOneSentenceSTT(const MergedDictState& state,
