@@ -41,7 +41,6 @@
 namespace translating::native_app::mergeddict {
 
 MergedDictState::MergedDictState() = default;
-
 // Members go in reverse declaration order; the file buffers are not ours.
 MergedDictState::~MergedDictState() = default;
 
@@ -605,11 +604,12 @@ absl::Status OpenPackageFiles(
 }  // namespace
 
 // Everything an earlier build made goes: the neural decoder and the
-// preprocessor read the old files in place, and the other models and rule
-// sets belong to the old package, which a failed build must not leave
-// half in use.
+// preprocessor read the old files in place, and the other models, rule sets
+// and remembered answers belong to the old package, which a failed build
+// must not leave half in use.
 void ReInitMergedDict(MergedDictState* state) {
   ResetSegmentViews(state);
+  state->lookup_cache = NewLookupCache();
   state->nmt_decoder.reset();
   state->offline_translator.reset();
   state->dictionary.reset();

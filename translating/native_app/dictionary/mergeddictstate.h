@@ -77,6 +77,15 @@ class OfflineTranslator {
 std::unique_ptr<OfflineTranslator> ForwardToTranslator(
     std::unique_ptr<translating::offline::translator::Translator> translator);
 
+class LookupCache;
+// Deletes a LookupCache (lookupcache.h), which the state's users need not
+// see.
+struct LookupCacheDeleter {
+  void operator()(LookupCache* cache) const;
+};
+// An empty cache of the package's answers (lookupcache.h).
+std::unique_ptr<LookupCache, LookupCacheDeleter> NewLookupCache();
+
 struct MergedDictState {
   MergedDictState();
   MergedDictState(const MergedDictState&) = delete;
@@ -147,6 +156,10 @@ struct MergedDictState {
   std::unique_ptr<translating::offline::STTRapidResponse> stt_rapid_response;
   std::unique_ptr<translit::api::TranslitModel> src_translit_model;
   std::unique_ptr<translit::api::TranslitModel> trg_translit_model;
+  // What the rules asked of the package and its answers (lookupcache.h),
+  // new with each (re)initialisation; null in a state built by hand, whose
+  // look-ups are then made each time.
+  std::unique_ptr<LookupCache, LookupCacheDeleter> lookup_cache;
 };
 
 // The encoding of the segment's own language, and of the other one.

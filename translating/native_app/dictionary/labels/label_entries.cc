@@ -8,6 +8,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/labels/label_entries_internal.h"
+#include "translating/native_app/dictionary/lookupcache.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -176,6 +177,12 @@ absl::optional<PrepositionEntry> ReadPreposition(
 bool PackageLabelEntries::Present() const { return Number(kNoun) != 0; }
 
 std::vector<std::string> PackageLabelEntries::Find(absl::string_view marker,
+                                                   absl::string_view word) const {
+  if (state_.lookup_cache == nullptr) return Look(marker, word);
+  return state_.lookup_cache->LabelEntry(marker, word, [&] { return Look(marker, word); });
+}
+
+std::vector<std::string> PackageLabelEntries::Look(absl::string_view marker,
                                                    absl::string_view word) const {
   std::vector<uint32_t> key = {Number(marker)};
   for (absl::string_view part : absl::StrSplit(word, ' ')) {

@@ -251,6 +251,8 @@ class PackageLabelEntries : public LabelEntries {
   size_t LongestWord() const override;
 
  private:
+  // Find without the state's cache.
+  std::vector<std::string> Look(absl::string_view marker, absl::string_view word) const;
   uint32_t Number(absl::string_view word) const;
 
   const MergedDictState& state_;

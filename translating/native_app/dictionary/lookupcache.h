@@ -1,0 +1,72 @@
+// Answers of a loaded package remembered by what was asked. A package's
+// files do not change while they are loaded, so an answer stays true as
+// long as the state that holds this cache; the rules that ask of the same
+// word again and again (a sentence's kind, its readers, the answer check,
+// the label composer) look it up once. Bounded: a full table starts again
+// empty, so that a long stream of text keeps a few hundred kilobytes at
+// most. Safe to use from the decoders of several threads.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LOOKUPCACHE_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_LOOKUPCACHE_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/string_view.h"
+#include "absl/synchronization/mutex.h"
+
+namespace translating::native_app::mergeddict {
+
+class LookupCache {
+ public:
+  // The number and cost of the source word a key in the package's
+  // internal encoding finds by the forgiving look-up: `find()` where it is
+  // not known yet.
+  template <typename Find>
+  std::pair<uint32_t, int> SourceWord(absl::string_view internal, const Find& find) {
+    {
+      absl::MutexLock lock(&mutex_);
+      const auto known = source_words_.find(internal);
+      if (known != source_words_.end()) return known->second;
+    }
+    const std::pair<uint32_t, int> found = find();
+    absl::MutexLock lock(&mutex_);
+    if (source_words_.size() >= kCapacity) source_words_.clear();
+    source_words_.emplace(internal, found);
+    return found;
+  }
+
+  // The label entry of `marker` and `word` (FindLabelEntry, labels/):
+  // `find()` where it is not known yet.
+  template <typename Find>
+  std::vector<std::string> LabelEntry(absl::string_view marker, absl::string_view word,
+                                      const Find& find) {
+    std::string key = absl::StrCat(marker, "\x1f", word);
+    {
+      absl::MutexLock lock(&mutex_);
+      const auto known = label_entries_.find(key);
+      if (known != label_entries_.end()) return known->second;
+    }
+    std::vector<std::string> entry = find();
+    absl::MutexLock lock(&mutex_);
+    if (label_entries_.size() >= kCapacity) label_entries_.clear();
+    label_entries_.emplace(std::move(key), entry);
+    return entry;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 4096;
+
+  absl::Mutex mutex_;
+  absl::flat_hash_map<std::string, std::pair<uint32_t, int>> source_words_
+      ABSL_GUARDED_BY(mutex_);
+  absl::flat_hash_map<std::string, std::vector<std::string>> label_entries_
+      ABSL_GUARDED_BY(mutex_);
+};
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LOOKUPCACHE_H_
