@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_set.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
@@ -900,12 +901,12 @@ InterfaceTextOptions OptionsWithNames(const MergedDictState* state,
 // The one reading of a request's text, made before anything rewrites it:
 // its protected spans and the names the caller and the package keep
 // (`options`) are its kept tokens.
-TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& request,
-                        const InterfaceTextOptions& options) {
+TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& found) {
   std::vector<KeptSpan> kept;
-  const absl::string_view text = request.text();
+  const absl::string_view text = found.text();
+  const InterfaceTextOptions& options = found.options();
   if (!IsPlainText(text) || !options.kept_names.empty()) {
-    for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    for (const TextSpan& span : found.spans()) {
       kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
     }
   }
@@ -996,21 +997,25 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
   }
   const MergedDictState& state = slots_[0]->state();
   const InterfaceTextOptions options = OptionsWithNames(&state, request, nullptr);
-  const TextReading reading = ReadRequest(state, request, options);
+  const ProtectedSpans spans(request.text(), options);
+  const TextReading reading = ReadRequest(state, spans);
   Route read = route;
   read.reading = &reading;
-  TranslateResponse response = TranslateRead(request, read, &options);
+  TranslateResponse response = TranslateRead(request, read, &spans);
   // A word the text stresses in capitals keeps them in its translation,
   // whichever path made it: where the text holds it in small letters too,
   // its senses tell neither apart, and the sentence path's own step serves.
-  if (response.result() == RESULT_SUCCESS) {
+  const bool stressed = std::any_of(reading.tokens().begin(), reading.tokens().end(),
+                                    [](const TextToken& token) { return token.emphasis; });
+  if (response.result() == RESULT_SUCCESS && stressed) {
+    absl::flat_hash_set<std::string> unstressed;
     for (const TextToken& token : reading.tokens()) {
-      const bool also_unstressed =
-          std::any_of(reading.tokens().begin(), reading.tokens().end(), [&](const TextToken& other) {
-            return other.letter_case != LetterCase::kCapitals &&
-                   absl::EqualsIgnoreCase(reading.TokenText(other), reading.TokenText(token));
-          });
-      if (token.emphasis && !also_unstressed) {
+      if (token.letter_case != LetterCase::kCapitals) {
+        unstressed.insert(absl::AsciiStrToLower(reading.TokenText(token)));
+      }
+    }
+    for (const TextToken& token : reading.tokens()) {
+      if (token.emphasis && !unstressed.contains(absl::AsciiStrToLower(reading.TokenText(token)))) {
         *response.mutable_translation() =
             WithSensesInCapitals(state, reading.TokenText(token), response.translation());
       }
@@ -1038,7 +1043,7 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
 
 TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& request,
                                                   const Route& route,
-                                                  const InterfaceTextOptions* named) {
+                                                  const ProtectedSpans* named) {
   if (loaded_ && absl::StrContains(request.text(), '|')) {
     // States joined by "|" read as joined by "/", which no sentence split
     // parts; the translation writes "|" back.
@@ -1077,9 +1082,10 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
   // The names were found with the reading where the text came as it is.
   const InterfaceTextOptions options =
       named != nullptr
-          ? *named
+          ? named->options()
           : OptionsWithNames(loaded_ ? &slots_[0]->state() : nullptr, request, route.reading);
-  const KeptStandIns hidden = KeptStandIns::Of(request.text(), options);
+  const KeptStandIns hidden =
+      named != nullptr ? KeptStandIns::Of(*named) : KeptStandIns::Of(request.text(), options);
   // A request with nothing to hide and no names goes in as it came, uncopied.
   if (hidden.empty() && request.kept_names().empty()) {
     return TranslateBoth(request, route);

@@ -25,8 +25,8 @@ class ThreadPool;
 namespace translating::native_app::mergeddict {
 
 class MergedDictionary;
+class ProtectedSpans;
 class TextReading;
-struct InterfaceTextOptions;
 
 class DictionaryManager {
  public:
@@ -86,11 +86,11 @@ class DictionaryManager {
       const translating::offline::service::TranslateRequest& request, const Route& route);
   // TranslateBoth over the text with its kept tokens behind stand-ins
   // (keptstandins.h), each put back as written; they count as translated.
-  // `named` holds the names of the request's text where the entry found
-  // them already, else null.
+  // `named` holds the names of the request's text and its protected spans
+  // where the entry found them already, else null.
   translating::offline::service::TranslateResponse TranslateRead(
       const translating::offline::service::TranslateRequest& request, const Route& route,
-      const InterfaceTextOptions* named);
+      const ProtectedSpans* named);
   // The text's parts each through TranslateEntered as texts of their own,
   // joined as the text joins them (PartsTranslatedAlone: labels joined by
   // "|", a list a program parses); none where the text has no such parts

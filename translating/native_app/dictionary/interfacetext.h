@@ -125,6 +125,31 @@ struct TextSpan {
 std::vector<TextSpan> FindProtectedSpans(
     absl::string_view text, const InterfaceTextOptions& options = {});
 
+// The protected spans of one text under one set of options
+// (FindProtectedSpans), found on the first ask: what reads a text and what
+// hides its kept tokens share them. The text and options must outlive it.
+class ProtectedSpans {
+ public:
+  ProtectedSpans(absl::string_view text, const InterfaceTextOptions& options)
+      : text_(text), options_(options) {}
+
+  absl::string_view text() const { return text_; }
+  const InterfaceTextOptions& options() const { return options_; }
+  const std::vector<TextSpan>& spans() const {
+    if (!found_) {
+      spans_ = FindProtectedSpans(text_, options_);
+      found_ = true;
+    }
+    return spans_;
+  }
+
+ private:
+  absl::string_view text_;
+  const InterfaceTextOptions& options_;
+  mutable std::vector<TextSpan> spans_;
+  mutable bool found_ = false;
+};
+
 // Whether the text holds nothing the interface pass acts on: none of
 // % { $ < & _, no tab or line break and no capital letter. One scan; such a
 // text goes to the engine as it is.

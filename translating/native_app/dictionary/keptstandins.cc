@@ -129,12 +129,18 @@ bool IsStandInShaped(absl::string_view word) {
 }
 
 KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions& options) {
+  return Of(ProtectedSpans(text, options));
+}
+
+KeptStandIns KeptStandIns::Of(const ProtectedSpans& found) {
+  const absl::string_view text = found.text();
+  const InterfaceTextOptions& options = found.options();
   KeptStandIns hidden;
   if (options.kept_names.empty() && !MayHoldKeptToken(text)) {
     hidden.text_ = std::string(text);
     return hidden;
   }
-  const std::vector<TextSpan> spans = FindProtectedSpans(text, options);
+  const std::vector<TextSpan>& spans = found.spans();
   std::vector<std::pair<size_t, size_t>> kept;
   for (const TextSpan& span : spans) {
     if (span.kind == SpanKind::kKeptText && span.inside_run) kept.emplace_back(span.begin, span.end);

@@ -33,6 +33,9 @@ class KeptStandIns {
   // the text's accelerator mark is no kept token.
   static KeptStandIns Of(absl::string_view text,
                          const InterfaceTextOptions& options = {});
+  // The same of a text whose protected spans another reader may have
+  // found already.
+  static KeptStandIns Of(const ProtectedSpans& found);
 
   // The text holds no token; text() is the text as given.
   bool empty() const { return tokens_.empty() && left_.empty(); }
