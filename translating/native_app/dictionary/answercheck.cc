@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -407,27 +409,30 @@ void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
                      std::vector<AnswerFinding>* findings) {
   const auto alnum = [](char c) { return absl::ascii_isalnum(static_cast<unsigned char>(c)); };
   const absl::string_view source = reading.text();
-  std::vector<std::pair<absl::string_view, size_t>> needed;
-  // Kept tokens the source writes against a letter or digit ("%1the"):
-  // their answer may too.
-  std::vector<absl::string_view> glued;
+  // Each kept token once, in the order it first stands, with how often it
+  // stands and whether the source writes it against a letter or digit
+  // anywhere ("%1the"): then its answer may too.
+  struct Needed {
+    absl::string_view text;
+    size_t count;
+    bool may_glue;
+  };
+  std::vector<Needed> needed;
+  absl::flat_hash_map<absl::string_view, size_t> place_of;
   for (const TextToken& token : reading.tokens()) {
     if (token.kept == KeptAs::kNotKept) continue;
     const absl::string_view text = reading.TokenText(token);
-    if ((token.begin > 0 && alnum(source[token.begin - 1])) ||
-        (token.end < source.size() && alnum(source[token.end]))) {
-      glued.push_back(text);
-    }
-    auto it = std::find_if(needed.begin(), needed.end(),
-                           [text](const auto& entry) { return entry.first == text; });
-    if (it == needed.end()) {
-      needed.emplace_back(text, 1);
+    const bool glued = (token.begin > 0 && alnum(source[token.begin - 1])) ||
+                       (token.end < source.size() && alnum(source[token.end]));
+    const auto [it, first] = place_of.try_emplace(text, needed.size());
+    if (first) {
+      needed.push_back({text, 1, glued});
     } else {
-      ++it->second;
+      ++needed[it->second].count;
+      needed[it->second].may_glue = needed[it->second].may_glue || glued;
     }
   }
-  for (const auto& [text, count] : needed) {
-    const bool may_glue = std::find(glued.begin(), glued.end(), text) != glued.end();
+  for (const auto& [text, count, may_glue] : needed) {
     size_t found = 0;
     for (size_t at = 0; (at = answer.find(text, at)) != absl::string_view::npos;
          at += text.size()) {
@@ -536,77 +541,126 @@ std::vector<AnswerNumber> NumbersOf(const TextReading& read) {
   return numbers;
 }
 
-bool MatchesNumber(const ReadNumber& source, const Digits& source_digits,
-                   const AnswerNumber& answer) {
-  if (!source.in_words) {
-    if (!answer.in_words) return answer.digits == source_digits.digits;
-    return source_digits.value.has_value() && answer.kind == NumberKind::kCardinal &&
-           answer.value == source_digits.value;
-  }
-  if (answer.in_words) return answer.value == source.value && answer.kind == source.kind;
-  return answer.digits == absl::StrCat(source.value);
-}
-
-// Whether the answer says one or two in a word of its own: an article for
-// one ("eine Datei" for "1 file"), "both" for two ("die beiden Dateien":
-// "the two files").
-bool SaysOneOrTwoInWords(const TextReading& read, uint64_t value, absl::string_view language) {
-  for (size_t i = 0; i < read.tokens().size(); ++i) {
-    const absl::string_view text = read.TokenText(i);
-    if (!HasLetter(text)) continue;
-    const std::string lower = InSmallLetters(text);
-    if (value == 1 && CountOfToken(text, language) == Count::kOne) return true;
-    if (value == 2 && (language == "de" ? absl::StartsWith(lower, "beid") || lower == "paar"
-                                        : lower == "both" || lower == "pair" || lower == "couple" ||
-                                              lower == "twice")) {
-      return true;
+// The answer's numbers filed by what a number of the source matches them
+// by, each list in the answer's order: a number takes the first of the
+// answer's that matches it and that no number took. Digits match the same
+// digits, or a count in words of their value; a number in words matches
+// the same value and kind in words, or its value in digits.
+class AnswerNumbersByMatch {
+ public:
+  explicit AnswerNumbersByMatch(std::vector<AnswerNumber>* numbers) : numbers_(*numbers) {
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+      const AnswerNumber& number = numbers_[i];
+      if (!number.in_words) {
+        by_digits_[number.digits].places.push_back(i);
+      } else if (number.value.has_value()) {
+        by_words_[ValueOfKind(*number.value, number.kind)].places.push_back(i);
+      }
     }
   }
-  return false;
-}
 
-// Whether a word of the answer is made of the number in words
+  // Marks the match used; false where none is left.
+  bool Take(const ReadNumber& source, const Digits& source_digits) {
+    Places* digits = nullptr;
+    Places* words = nullptr;
+    if (!source.in_words) {
+      digits = Find(&by_digits_, source_digits.digits);
+      if (source_digits.value.has_value()) {
+        words = Find(&by_words_, ValueOfKind(*source_digits.value, NumberKind::kCardinal));
+      }
+    } else {
+      words = Find(&by_words_, ValueOfKind(source.value, source.kind));
+      digits = Find(&by_digits_, absl::StrCat(source.value));
+    }
+    const size_t first = std::min(FirstUnused(digits), FirstUnused(words));
+    if (first == kNone) return false;
+    numbers_[first].used = true;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  using ValueOfKind = std::pair<uint64_t, NumberKind>;
+  struct Places {
+    std::vector<size_t> places;
+    size_t next = 0;
+  };
+  template <typename Map, typename Key>
+  static Places* Find(Map* map, const Key& key) {
+    const auto found = map->find(key);
+    return found != map->end() ? &found->second : nullptr;
+  }
+  size_t FirstUnused(Places* list) const {
+    if (list == nullptr) return kNone;
+    while (list->next < list->places.size() && numbers_[list->places[list->next]].used) {
+      ++list->next;
+    }
+    return list->next < list->places.size() ? list->places[list->next] : kNone;
+  }
+
+  std::vector<AnswerNumber>& numbers_;
+  absl::flat_hash_map<std::string, Places> by_digits_;
+  absl::flat_hash_map<ValueOfKind, Places> by_words_;
+};
+
+// What the answer's words say of numbers without being numbers, read
+// once: one or two in a word of its own (an article for one, "eine Datei"
+// for "1 file"; "both" for two, "die beiden Dateien": "the two files"),
+// and its words in small letters, which may be made of a number in words
 // ("dreimal", "zweifach", "threefold").
-bool SaysNumberInCompound(const TextReading& read, const ReadNumber& number,
-                          absl::string_view language) {
-  // Only a count makes such a word, with the endings that say how often:
-  // "Achteldatei" holds a fraction, not the ordinal "achte".
-  if (number.kind != NumberKind::kCardinal) return false;
-  const std::string spelled = WriteNumberWords(number.value, number.kind, language);
-  if (spelled.empty() || spelled.find(' ') != std::string::npos) return false;
-  for (size_t i = 0; i < read.tokens().size(); ++i) {
-    const absl::string_view text = read.TokenText(i);
-    if (read.tokens()[i].number.has_value() || text.size() <= spelled.size()) continue;
-    const std::string lower = InSmallLetters(text);
-    if (!absl::StartsWith(lower, spelled)) continue;
-    const absl::string_view ending = absl::string_view(lower).substr(spelled.size());
-    for (absl::string_view times : {"mal", "malig", "fach", "fache", "fachen", "fold"}) {
-      if (ending == times) return true;
+struct NumbersInWordsOfAnswer {
+  NumbersInWordsOfAnswer(const TextReading& read, absl::string_view language) {
+    for (size_t i = 0; i < read.tokens().size(); ++i) {
+      const absl::string_view text = read.TokenText(i);
+      const std::string lower = InSmallLetters(text);
+      if (HasLetter(text)) {
+        says_one = says_one || CountOfToken(text, language) == Count::kOne;
+        says_two = says_two || (language == "de" ? absl::StartsWith(lower, "beid") || lower == "paar"
+                                                 : lower == "both" || lower == "pair" ||
+                                                       lower == "couple" || lower == "twice");
+      }
+      if (!read.tokens()[i].number.has_value()) words.insert(lower);
     }
   }
-  return false;
-}
+
+  bool SaysOneOrTwo(uint64_t value) const {
+    return (value == 1 && says_one) || (value == 2 && says_two);
+  }
+
+  // Whether a word is the number in words with an ending that says how
+  // often. Only a count makes such a word: "Achteldatei" holds a
+  // fraction, not the ordinal "achte".
+  bool SaysInCompound(const ReadNumber& number, absl::string_view language) const {
+    if (number.kind != NumberKind::kCardinal) return false;
+    const std::string spelled = WriteNumberWords(number.value, number.kind, language);
+    if (spelled.empty() || spelled.find(' ') != std::string::npos) return false;
+    for (absl::string_view times : {"mal", "malig", "fach", "fache", "fachen", "fold"}) {
+      if (words.contains(absl::StrCat(spelled, times))) return true;
+    }
+    return false;
+  }
+
+  bool says_one = false;
+  bool says_two = false;
+  absl::flat_hash_set<std::string> words;
+};
 
 void CheckNumbers(const TextReading& reading, const TextReading& read,
                   std::vector<AnswerNumber>* numbers, std::vector<AnswerFinding>* findings) {
+  AnswerNumbersByMatch by_match(numbers);
+  absl::optional<NumbersInWordsOfAnswer> in_words;
   for (size_t i = 0; i < reading.tokens().size(); ++i) {
     if (!IsCheckedNumber(reading, i)) continue;
     const ReadNumber& number = *reading.tokens()[i].number;
     const Digits digits = number.in_words ? Digits() : DigitsOf(reading.TokenText(i));
-    auto match = std::find_if(numbers->begin(), numbers->end(), [&](const AnswerNumber& answer) {
-      return !answer.used && MatchesNumber(number, digits, answer);
-    });
-    if (match != numbers->end()) {
-      match->used = true;
-      continue;
-    }
+    if (by_match.Take(number, digits)) continue;
+    if (!in_words.has_value()) in_words.emplace(read, read.language());
     const uint64_t value = number.in_words ? number.value : digits.value.value_or(0);
     if (number.kind == NumberKind::kCardinal && (value == 1 || value == 2) &&
-        (number.in_words || digits.digits.size() == 1) &&
-        SaysOneOrTwoInWords(read, value, read.language())) {
+        (number.in_words || digits.digits.size() == 1) && in_words->SaysOneOrTwo(value)) {
       continue;
     }
-    if (number.in_words && SaysNumberInCompound(read, number, read.language())) continue;
+    if (number.in_words && in_words->SaysInCompound(number, read.language())) continue;
     const size_t last = std::min(i + std::max<size_t>(number.tokens, 1), reading.tokens().size());
     const absl::string_view text = reading.text().substr(
         reading.tokens()[i].begin, reading.tokens()[last - 1].end - reading.tokens()[i].begin);

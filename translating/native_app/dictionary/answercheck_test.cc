@@ -101,6 +101,14 @@ TEST(CheckAnswerTest, NumbersByValueInDigitsOrWords) {
                   {"Twenty-four hours", "Vierundzwanzig Stunden", {}},
                   {"2.5 seconds", "2,5 Sekunden", {}},
                   {"The third page", "Die zweite Seite", {"\"third\" (3) lost"}},
+                  // Each number of the answer stands for one of the source,
+                  // in digits or in words, in any order.
+                  {"Copy 2 files and 2 folders", "2 Dateien und zwei Ordner kopieren", {}},
+                  {"Copy 2 files and 2 folders", "2 Dateien und 3 Ordner kopieren",
+                   {"\"2\" lost"}},
+                  {"Two files, 3 folders", "3 Ordner, 2 Dateien", {}},
+                  {"Two files, two folders", "2 Dateien, 2 Ordner", {}},
+                  {"Two files, two folders", "2 Dateien, 3 Ordner", {"\"two\" (2) lost"}},
                   // Words as much as numbers: the first, a unit of time.
                   {"First name", "Vorname", {}},
                   {"Wait a second.", "Warten Sie einen Moment.", {}},

@@ -910,7 +910,7 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
       kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
     }
   }
-  return ReadText(
+  TextReading reading = ReadText(
       &state, text, state.src_lang, std::move(kept),
       [&](absl::string_view word) { return !CommandVerbOf(state, word).empty(); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
@@ -922,6 +922,9 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
         }
         return ReadLabelByCatalogues(state, opener, head, after);
       });
+  // Each sentence the decoder splits off finds itself in the record.
+  reading.IndexForAlignment();
+  return reading;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -1375,50 +1376,115 @@ absl::optional<size_t> TextReading::FindWords(absl::Span<const std::string> word
   return absl::nullopt;
 }
 
-std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const {
-  std::vector<int> aligned(tokens.size(), -1);
-  // Words are compared part by part between hyphens, since the decoder may
-  // split "forty-two" where the record holds it whole. A kept token of the
-  // record may stand in the re-entry as written or behind a stand-in.
+namespace {
+
+// A part of a token as Align compares it: words part by part between
+// hyphens, since the decoder may split "forty-two" where the record holds
+// it whole; a kept token whole.
+struct AlignedPart {
+  absl::string_view text;
+  size_t token;
+  bool kept;
+};
+
+void AppendAlignedParts(absl::string_view token, size_t index, bool kept,
+                        std::vector<AlignedPart>* parts) {
+  if (kept) {
+    parts->push_back({token, index, true});
+    return;
+  }
+  if (!HasLetter(token) && !IsNumberInDigits(token)) return;
+  // The decoder keeps an abbreviation's full stop in it ("No."), the
+  // record apart.
+  if (HasLetter(token)) {
+    while (token.size() > 1 && token.back() == '.') token.remove_suffix(1);
+  }
+  for (absl::string_view part : absl::StrSplit(token, '-')) {
+    if (!part.empty()) parts->push_back({part, index, false});
+  }
+}
+
+}  // namespace
+
+// The record's parts by their place in the text (a moved record moves its
+// text), and where each word in small letters and each kept token stands
+// among them.
+struct TextReading::AlignmentIndex {
   struct Part {
-    absl::string_view text;
+    size_t begin;
+    size_t size;
     size_t token;
     bool kept;
   };
-  const auto parts_of = [](absl::string_view token, size_t index, bool kept,
-                           std::vector<Part>* parts) {
-    if (kept) {
-      parts->push_back({token, index, true});
-      return;
-    }
-    if (!HasLetter(token) && !IsNumberInDigits(token)) return;
-    // The decoder keeps an abbreviation's full stop in it ("No."), the
-    // record apart.
-    if (HasLetter(token)) {
-      while (token.size() > 1 && token.back() == '.') token.remove_suffix(1);
-    }
-    for (absl::string_view part : absl::StrSplit(token, '-')) {
-      if (!part.empty()) parts->push_back({part, index, false});
-    }
-  };
-  std::vector<Part> theirs;
-  for (size_t i = 0; i < tokens.size(); ++i) parts_of(tokens[i], i, false, &theirs);
-  std::vector<Part> own;
+  std::vector<Part> parts;
+  absl::flat_hash_map<std::string, std::vector<size_t>> words;
+  std::vector<size_t> kept;
+};
+
+void TextReading::IndexForAlignment() {
+  std::vector<AlignedPart> own;
   for (size_t i = 0; i < tokens_.size(); ++i) {
-    parts_of(TokenText(i), i, tokens_[i].kept != KeptAs::kNotKept, &own);
+    AppendAlignedParts(TokenText(i), i, tokens_[i].kept != KeptAs::kNotKept, &own);
   }
+  auto index = std::make_shared<AlignmentIndex>();
+  index->parts.reserve(own.size());
+  for (size_t at = 0; at < own.size(); ++at) {
+    const AlignedPart& part = own[at];
+    index->parts.push_back({static_cast<size_t>(part.text.data() - text_.data()),
+                            part.text.size(), part.token, part.kept});
+    if (part.kept) {
+      index->kept.push_back(at);
+    } else {
+      index->words[InSmallLetters(part.text)].push_back(at);
+    }
+  }
+  alignment_index_ = std::move(index);
+}
+
+std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const {
+  std::vector<int> aligned(tokens.size(), -1);
+  std::vector<AlignedPart> theirs;
+  for (size_t i = 0; i < tokens.size(); ++i) AppendAlignedParts(tokens[i], i, false, &theirs);
+  const AlignmentIndex* index = alignment_index_.get();
+  std::vector<AlignedPart> own;
+  if (index == nullptr) {
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      AppendAlignedParts(TokenText(i), i, tokens_[i].kept != KeptAs::kNotKept, &own);
+    }
+  }
+  const size_t own_size = index != nullptr ? index->parts.size() : own.size();
+  const auto own_at = [&](size_t at) {
+    if (index == nullptr) return own[at];
+    const AlignmentIndex::Part& part = index->parts[at];
+    return AlignedPart{absl::string_view(text_).substr(part.begin, part.size), part.token,
+                       part.kept};
+  };
   if (theirs.empty()) return aligned;
+  // A run can open only at a kept token or at a word equal to the
+  // re-entry's first: the index names those places, in order.
+  std::vector<size_t> starts;
+  if (index != nullptr) {
+    const auto found = index->words.find(InSmallLetters(theirs[0].text));
+    const std::vector<size_t> none;
+    const std::vector<size_t>& words = found != index->words.end() ? found->second : none;
+    starts.resize(words.size() + index->kept.size());
+    std::merge(words.begin(), words.end(), index->kept.begin(), index->kept.end(),
+               starts.begin());
+  } else {
+    starts.resize(own_size);
+    for (size_t at = 0; at < own_size; ++at) starts[at] = at;
+  }
   // A kept token is first found only as written; where that finds no
   // slice, also in small letters (a text in capitals re-enters so) and, for
   // a placeholder that counts, as the number in digits that stands in for
   // it (CountStandIns).
   std::vector<std::pair<size_t, size_t>> matched;
   for (const bool lenient : {false, true}) {
-    for (size_t start = 0; start < own.size(); ++start) {
+    for (const size_t start : starts) {
       matched.clear();
       size_t k = 0;
-      for (size_t at = start; at < own.size() && k < theirs.size(); ++at) {
-        const Part& mine = own[at];
+      for (size_t at = start; at < own_size && k < theirs.size(); ++at) {
+        const AlignedPart mine = own_at(at);
         if (mine.kept) {
           // Written as in the record (all of its parts), or hidden: skipped.
           const size_t token = theirs[k].token;

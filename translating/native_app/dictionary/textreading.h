@@ -102,6 +102,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,6 +314,13 @@ class TextReading {
   // they are not, every entry is -1.
   std::vector<int> Align(absl::Span<const std::string> tokens) const;
 
+  // Splits the record into the parts Align compares and files them by
+  // their words in small letters, once, so that each re-entry is aligned
+  // in the time of its own parts: the request's record, which each of the
+  // decoder's sentences aligns with. Call it before the record is shared
+  // between threads; without it Align splits the record on every call.
+  void IndexForAlignment();
+
   // The token that opens at byte `at` of the text, or none: a re-entry
   // that rewrites the text in place of a kept token (a counting
   // placeholder) finds the words around it by their bytes.
@@ -342,6 +350,8 @@ class TextReading {
   const MergedDictState* state_ = nullptr;
   OpensCommandsTest opens_commands_;
   ReadsLabelTest reads_label_;
+  struct AlignmentIndex;
+  std::shared_ptr<const AlignmentIndex> alignment_index_;
 };
 
 // Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/labels/catalogue_counts.h"
@@ -483,6 +484,27 @@ TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
   ASSERT_EQ(lowered.size(), 5u);
   EXPECT_EQ(capitals.TokenText(lowered[0]), "QZX");
   EXPECT_EQ(capitals.TokenText(lowered[3]), "ROOMS");
+
+  // The index that finds where a run opens changes no alignment, also
+  // after the record moves (a short text moves its bytes).
+  const std::vector<std::pair<const TextReading*, std::vector<std::string>>> re_entries = {
+      {&reading, {"Save", "twenty", "-", "one", "copies", "."}},
+      {&reading, {"the", "window", "."}},
+      {&reading, {"Close", "the", "door"}},
+      {&placeholder, {"Open", "page", "no", ".", "2", "first", "."}},
+      {&hidden, {"Save", "2", "files", "."}},
+      {&capitals, {"qzx", "has", "8", "rooms", "."}},
+      {&capitals, {"8", "ROOMS"}},
+  };
+  for (const auto& [record, words] : re_entries) {
+    TextReading indexed = *record;
+    indexed.IndexForAlignment();
+    EXPECT_EQ(indexed.Align(words), record->Align(words)) << absl::StrJoin(words, " ");
+  }
+  TextReading short_text = ReadText(english_, "Save 2 files.", "en", {});
+  short_text.IndexForAlignment();
+  const TextReading moved = std::move(short_text);
+  EXPECT_EQ(moved.Align({"2", "files"}), (std::vector<int>{1, 2}));
 }
 
 // A count in words, digits with a scale word, an article and "a few" are
