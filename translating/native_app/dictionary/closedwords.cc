@@ -81,25 +81,36 @@ void WordSet::Add(absl::string_view word) {
     lowered_.insert(absl::StrReplaceAll(lower, {{kSharpS, "ss"}}));
   }
   longest_ = std::max(longest_, lower.size() + 1);
+  // Every form filed has the length of the word as listed ("ß" and "ss"
+  // are two bytes each) and opens with its first byte in ASCII small
+  // letters, or with "ss" for a word that opens with "ß".
+  lengths_ |= uint64_t{1} << LengthBit(word.size());
+  if (!word.empty()) {
+    const char sharp_s_first = absl::StartsWith(lower, kSharpS) ? 's' : '\0';
+    for (const char first : {absl::ascii_tolower(word[0]), sharp_s_first}) {
+      const auto byte = static_cast<unsigned char>(first);
+      first_letters_[byte >> 6] |= uint64_t{1} << (byte & 63);
+    }
+  }
   lowered_.insert(std::move(lower));
 }
 
 bool WordSet::Holds(absl::string_view word) const {
   char lower[kLongest];
-  if (word.empty() || word.size() > longest_ || word.size() > kLongest) return false;
+  if (!MayHold(word) || word.size() > longest_ || word.size() > kLongest) return false;
   for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
   return lowered_.contains(absl::string_view(lower, word.size()));
 }
 
 bool WordSet::HoldsIgnoringAsciiCase(absl::string_view word) const {
   char lower[kLongest];
-  if (word.empty() || word.size() > longest_ || word.size() > kLongest) return false;
+  if (!MayHold(word) || word.size() > longest_ || word.size() > kLongest) return false;
   for (size_t i = 0; i < word.size(); ++i) lower[i] = absl::ascii_tolower(word[i]);
   return ascii_lowered_.contains(absl::string_view(lower, word.size()));
 }
 
 bool WordSet::HoldsAsWritten(absl::string_view word) const {
-  return word.size() <= longest_ && as_written_.contains(word);
+  return MayHold(word) && word.size() <= longest_ && as_written_.contains(word);
 }
 
 // One list a line, filled: the lists read as lists.

@@ -8,11 +8,13 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_CLOSEDWORDS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "absl/container/flat_hash_set.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/string_view.h"
 
 namespace translating::native_app::mergeddict {
@@ -38,7 +40,21 @@ class WordSet {
  private:
   void Add(absl::string_view word);
 
+  // Whether a word may be held, told before it is lowered and hashed: most
+  // words asked are none, and most of those differ from every member in
+  // length or in their first letter in small letters.
+  bool MayHold(absl::string_view word) const {
+    if (word.empty() || (lengths_ >> LengthBit(word.size()) & 1) == 0) return false;
+    const auto first = static_cast<unsigned char>(absl::ascii_tolower(word[0]));
+    return (first_letters_[first >> 6] >> (first & 63) & 1) != 0;
+  }
+  static size_t LengthBit(size_t size) { return size < 63 ? size : 63; }
+
   static constexpr size_t kLongest = 32;
+  // Bit n: a member of n bytes (63: of 63 or more). The members' first
+  // bytes in ASCII small letters, 64 to a word.
+  uint64_t lengths_ = 0;
+  uint64_t first_letters_[4] = {0, 0, 0, 0};
   absl::flat_hash_set<std::string> lowered_;
   absl::flat_hash_set<std::string> ascii_lowered_;
   absl::flat_hash_set<std::string> as_written_;

@@ -10,7 +10,7 @@ namespace translating::native_app::mergeddict {
 namespace {
 
 TEST(WordSetTest, EachWayComparesAsItsUsesDo) {
-  const WordSet words({"anschließend", "für", "is", "don't", "wie viele"});
+  const WordSet words({"anschließend", "für", "is", "don't", "wie viele", "Ärger", "ßx"});
   struct Case {
     absl::string_view word;
     bool holds;
@@ -31,6 +31,13 @@ TEST(WordSetTest, EachWayComparesAsItsUsesDo) {
       {"ANSCHLIESSEND", true, false, false},
       {"anschliessend", true, false, false},
       {"ANSCHLIEßEND", true, true, false},
+      // Opening with a Latin-1 capital or with "ß".
+      {"Ärger", true, true, true},
+      {"ärger", true, false, false},
+      {"ÄRGER", true, true, false},
+      {"SSX", true, false, false},
+      {"ßX", true, true, false},
+      {"sx", false, false, false},
       {"i", false, false, false},
       {"iss", false, false, false},
       {"", false, false, false},
@@ -50,6 +57,11 @@ TEST(WordSetTest, LongWordsAreNoneWithoutOverrunningTheBuffer) {
   EXPECT_FALSE(words.Holds(long_word));
   EXPECT_FALSE(words.HoldsIgnoringAsciiCase(long_word));
   EXPECT_FALSE(words.HoldsAsWritten(long_word));
+  // A member longer than any word compared in small letters is still held
+  // as written.
+  const WordSet long_member({long_word});
+  EXPECT_TRUE(long_member.HoldsAsWritten(long_word));
+  EXPECT_FALSE(long_member.HoldsAsWritten(std::string(99, 'I')));
 }
 
 // Each set's members as the lists that the readings held before they met

@@ -797,16 +797,6 @@ bool CountsFraction(const LanguageTable& table, const std::vector<std::string>& 
 
 }  // namespace
 
-unsigned char LowerByteAt(absl::string_view text, size_t k) {
-  const auto c = static_cast<unsigned char>(text[k]);
-  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
-  if (k > 0 && static_cast<unsigned char>(text[k - 1]) == 0xC3 && c >= 0x80 && c <= 0x9E &&
-      c != 0x97) {
-    return c + 0x20;
-  }
-  return c;
-}
-
 void LoadNumberWords(absl::string_view source_language, absl::string_view target_language) {
   ReaderOf(source_language);
   WriterOf(target_language);

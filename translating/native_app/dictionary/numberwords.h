@@ -60,7 +60,17 @@ absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& toke
 
 // Byte k of a text in small letters: ASCII's capitals and the Latin-1
 // ones of two bytes ("Ä", "Ü") lowered, every other byte as it is.
-unsigned char LowerByteAt(absl::string_view text, size_t k);
+// Inline: every comparison of words without regard to case runs it on
+// each byte.
+inline unsigned char LowerByteAt(absl::string_view text, size_t k) {
+  const auto c = static_cast<unsigned char>(text[k]);
+  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
+  if (c >= 0x80 && c <= 0x9E && c != 0x97 && k > 0 &&
+      static_cast<unsigned char>(text[k - 1]) == 0xC3) {
+    return c + 0x20;
+  }
+  return c;
+}
 
 // ReadNumberWords of one token that it takes whole.
 absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language);
