@@ -30,7 +30,7 @@
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"

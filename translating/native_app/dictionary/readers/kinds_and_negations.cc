@@ -104,29 +104,24 @@ std::vector<size_t> ClosingWords(
 // spelling of their own in the decoder's input, so that the same words
 // elsewhere in the sentence keep their senses ("noch" is "still").
 void ReadCorrelativeNegations(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   for (const CorrelativePair& pair : kCorrelativeNegations) {
-    if (state.src_lang != pair.language) continue;
-    for (size_t i = 0; i < input->size() && i < numbers.size(); ++i) {
-      if (numbers[i] == 0 ||
-          absl::AsciiStrToLower((*input)[i].second) != pair.opening) {
+    if (s.state.src_lang != pair.language) continue;
+    for (size_t i = 0; i < s.input->size() && i < s.numbers.size(); ++i) {
+      if (s.numbers[i] == 0 ||
+          absl::AsciiStrToLower((*s.input)[i].second) != pair.opening) {
         continue;
       }
-      const std::vector<size_t> closing = ClosingWords(*input, i, pair);
+      const std::vector<size_t> closing = ClosingWords(*s.input, i, pair);
       DecoderTargetAndCost first;
       DecoderTargetAndCost second;
-      if (closing.empty() || closing.back() >= numbers.size() ||
-          numbers[closing.front()] == 0 ||
-          !ReadPairTranslation(state, numbers[i], numbers[closing.front()],
+      if (closing.empty() || closing.back() >= s.numbers.size() ||
+          s.numbers[closing.front()] == 0 ||
+          !ReadPairTranslation(s.state, s.numbers[i], s.numbers[closing.front()],
                                &first, &second)) {
         continue;
       }
-      Respell(i, {first}, input, table, respelt);
-      for (size_t k : closing) Respell(k, {second}, input, table, respelt);
+      s.Respell(i, {first});
+      for (size_t k : closing) s.Respell(k, {second});
     }
   }
 }
@@ -229,8 +224,8 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
       }
     }
     if (readings.empty()) continue;
-    Respell(verb, std::move(readings), s.input, s.table, s.respelt);
-    Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+    s.Respell(verb, std::move(readings));
+    s.Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}});
   }
 }
 
@@ -248,16 +243,8 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
 // labels' verb where they have one ("eingeben": "enter"), else its
 // candidates that are its verb senses. "Öffnen Sie das Menü?" asks.
 void ReadGermanPoliteImperatives(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de") return;
-  const size_t n =
-      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "de") return;
+  const size_t n = s.n();
   ReadGermanStatementsWithSie(s, n);
   const auto ends_sentence = [](absl::string_view token) {
     return token == "." || token == "!" || token == "?" || token == ":" ||
@@ -266,14 +253,14 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
   // The labels' verb of an infinitive: its words before its forms' marker
   // ("turn off _ing_ turning off"); empty for none.
   const auto label_verb = [&](const std::string& infinitive) {
-    std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+    std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", infinitive);
     label.erase(std::find_if(label.begin(), label.end(),
                              [](const std::string& word) {
                                return absl::StartsWith(word, "_");
                              }),
                 label.end());
     // Where the labels have none, the verb the command labels taught.
-    if (label.empty()) return CommandVerbOf(state, infinitive);
+    if (label.empty()) return CommandVerbOf(s.state, infinitive);
     if (label[0].empty() || !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
       return std::string();
     }
@@ -281,7 +268,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
   };
   for (size_t start = 0; start < n; ++start) {
     // A command opens its sentence, or its clause after "und".
-    if (start > 0 && !ends_sentence(tokens[start - 1]) && !s.IsJoinedCommandVerb(start)) {
+    if (start > 0 && !ends_sentence(s.tokens[start - 1]) && !s.IsJoinedCommandVerb(start)) {
       continue;
     }
     size_t verb = start;
@@ -289,70 +276,71 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     // ("Dann öffnen Sie das Menü."); the record knows every sequencing
     // adverb ("Anschließend laden Sie die Seite neu.").
     const TextSentence* sentence =
-        verb + 2 < n && absl::EqualsIgnoreCase(written[verb + 2], "sie") ? s.RecordSentence(start)
+        verb + 2 < n && absl::EqualsIgnoreCase(s.written[verb + 2], "sie") ? s.RecordSentence(start)
                                                                  : nullptr;
     const bool record_command_after =
         sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
         verb + 1 < n && sentence->verb == (*s.in_record)[verb + 1];
-    if (verb + 2 < n && (absl::EqualsIgnoreCase(written[verb], "bitte") ||
-                         ((record_command_after ||
-                           Closed().german_sequencing_adverbs_before_command.Holds(written[verb])) &&
-                          absl::EqualsIgnoreCase(written[verb + 2], "sie")))) {
+    if (verb + 2 < n &&
+        (absl::EqualsIgnoreCase(s.written[verb], "bitte") ||
+         ((record_command_after ||
+           Closed().german_sequencing_adverbs_before_command.Holds(s.written[verb])) &&
+          absl::EqualsIgnoreCase(s.written[verb + 2], "sie")))) {
       ++verb;
     }
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
-    const std::string form = InSmallLetters(written[verb]);
-    if (verb + 1 >= n || !absl::EqualsIgnoreCase(written[verb + 1], "sie") ||
-        numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
+    const std::string form = InSmallLetters(s.written[verb]);
+    if (verb + 1 >= n || !absl::EqualsIgnoreCase(s.written[verb + 1], "sie") ||
+        s.numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
         IsGermanModal(form) || IsGermanAuxiliary(form) ||
-        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+        PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos) {
       continue;
     }
     size_t end = verb + 2;
-    while (end < n && !ends_sentence(tokens[end])) ++end;
+    while (end < n && !ends_sentence(s.tokens[end])) ++end;
     // A question asks it of the reader: "Schalten Sie das Licht aus?" is
     // "Do you turn off the light?".
-    const bool question = end < n && tokens[end] == "?";
-    if (question && written[verb + 1] == "sie") continue;
+    const bool question = end < n && s.tokens[end] == "?";
+    if (question && s.written[verb + 1] == "sie") continue;
     // A word that ends the verb's clause and makes a verb with it.
     size_t clause_end = verb + 2;
-    while (clause_end < end && !EndsClauseMark(tokens[clause_end])) ++clause_end;
+    while (clause_end < end && !EndsClauseMark(s.tokens[clause_end])) ++clause_end;
     const size_t last = clause_end - 1;
-    const bool verb_read = (*input)[verb].second != tokens[verb];
+    const bool verb_read = (*s.input)[verb].second != s.tokens[verb];
     std::string sense;
     bool particle = false;
-    if (!verb_read && last > verb + 1 && numbers[last] != 0 &&
-        (*input)[last].second == tokens[last]) {
-      sense = label_verb(absl::StrCat(InSmallLetters(written[last]), form));
+    if (!verb_read && last > verb + 1 && s.numbers[last] != 0 &&
+        (*s.input)[last].second == s.tokens[last]) {
+      sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), form));
       particle = !sense.empty();
     }
     // One ReadSeparableVerbs read with the verb: the labels' verb of the
     // two, else the readings it gave.
     const bool read_particle = verb_read && last > verb + 1 &&
-                               numbers[last] != 0 &&
-                               IsGermanSeparableParticle(tokens[last]) &&
-                               (*input)[last].second != tokens[last];
+                               s.numbers[last] != 0 &&
+                               IsGermanSeparableParticle(s.tokens[last]) &&
+                               (*s.input)[last].second != s.tokens[last];
     if (read_particle) {
-      sense = label_verb(absl::StrCat(absl::AsciiStrToLower(tokens[last]), form));
+      sense = label_verb(absl::StrCat(absl::AsciiStrToLower(s.tokens[last]), form));
     } else if (!particle && !verb_read) {
       sense = label_verb(form);
       // A particle that ends the command is its verb's, whether or not the
       // two make a verb the package holds ("Drucken Sie das Dokument
       // aus.": "print"), never a preposition.
-      particle = !sense.empty() && last > verb + 1 && numbers[last] != 0 &&
-                 IsGermanSeparableParticle(tokens[last]) &&
-                 (*input)[last].second == tokens[last];
+      particle = !sense.empty() && last > verb + 1 && s.numbers[last] != 0 &&
+                 IsGermanSeparableParticle(s.tokens[last]) &&
+                 (*s.input)[last].second == s.tokens[last];
     }
     size_t after = verb + 2;
-    const bool please = after < end && absl::EqualsIgnoreCase(written[after], "bitte");
+    const bool please = after < end && absl::EqualsIgnoreCase(s.written[after], "bitte");
     if (please) ++after;
     // A command that says "nicht" is English "do not" before the verb
     // ("Drucken Sie das Dokument nicht aus.": "Do not print out …").
     size_t negation = end;
     for (size_t k = after; k < end && !question; ++k) {
-      if (absl::EqualsIgnoreCase(written[k], "nicht") && (*input)[k].second == tokens[k]) {
+      if (absl::EqualsIgnoreCase(s.written[k], "nicht") && (*s.input)[k].second == s.tokens[k]) {
         negation = k;
         break;
       }
@@ -363,9 +351,9 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     } else {
       // The verb senses among its candidates, none a question's "do you".
       const std::set<std::string> verbs =
-          SensesOfPart(state, numbers[verb], "verb");
-      const auto found = table->find((*input)[verb].second);
-      if (found != table->end()) {
+          SensesOfPart(s.state, s.numbers[verb], "verb");
+      const auto found = s.table->find((*s.input)[verb].second);
+      if (found != s.table->end()) {
         for (const DecoderTargetAndCost& candidate : found->second) {
           if (candidate.cost != kWholeInputCost &&
               (verb_read || verbs.count(candidate.target) != 0)) {
@@ -391,36 +379,36 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
       readings = std::move(asked);
     }
     if (negation != end) {
-      Respell(negation, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(negation, {DecoderTargetAndCost{"", 0.0f}});
     }
     if (please && !question) {
-      Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}});
     }
     // A verb another rule read keeps its readings as they are.
     if (!readings.empty() && (!verb_read || !sense.empty() || please ||
                               question || negation != end)) {
-      Respell(verb, std::move(readings), input, table, respelt);
+      s.Respell(verb, std::move(readings));
     }
     if (particle) {
-      Respell(last, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(last, {DecoderTargetAndCost{"", 0.0f}});
     }
-    Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    s.Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}});
     // A sequencing adverb before the command says when, in its adverb's
     // sense ("Anschließend": "Then", not the adjective "connecting").
     if (verb == start + 1 && record_command_after) {
-      const absl::string_view when = SequencingAdverbSense(written[start]);
-      if (!when.empty() && (*input)[start].second == tokens[start]) {
-        Respell(start, {DecoderTargetAndCost{WithFirstLetter(when, OpensWithCapital(written[start])), 0.0f}},
-                input, table, respelt);
+      const absl::string_view when = SequencingAdverbSense(s.written[start]);
+      if (!when.empty() && (*s.input)[start].second == s.tokens[start]) {
+        s.Respell(start, {DecoderTargetAndCost{
+                             WithFirstLetter(when, OpensWithCapital(s.written[start])), 0.0f}});
       }
     }
-    if (after < end && written[after] == "sich") {
-      Respell(after, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    if (after < end && s.written[after] == "sich") {
+      s.Respell(after, {DecoderTargetAndCost{"", 0.0f}});
     }
     for (size_t k = after; k < end; ++k) {
-      if (Closed().german_ihr_forms.Holds(written[k]) &&
-          written[k][0] == 'I') {
-        Respell(k, {DecoderTargetAndCost{"your", 0.0f}}, input, table, respelt);
+      if (Closed().german_ihr_forms.Holds(s.written[k]) &&
+          s.written[k][0] == 'I') {
+        s.Respell(k, {DecoderTargetAndCost{"your", 0.0f}});
       }
     }
   }
@@ -435,26 +423,18 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
 // its spelling ("Schalte": "live connection"); a form read already (with
 // its particle, ReadSeparableVerbs) stays as it is.
 void ReadGermanFamiliarImperatives(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de") return;
-  const size_t n =
-      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "de") return;
+  const size_t n = s.n();
   for (size_t start = 0; start < n; ++start) {
-    if (start > 0 && !Closed().sentence_and_clause_end_marks.Holds(tokens[start - 1])) {
+    if (start > 0 && !Closed().sentence_and_clause_end_marks.Holds(s.tokens[start - 1])) {
       continue;
     }
     size_t verb = start;
-    const bool please = verb + 2 < n && absl::EqualsIgnoreCase(written[verb], "bitte");
+    const bool please = verb + 2 < n && absl::EqualsIgnoreCase(s.written[verb], "bitte");
     if (please) ++verb;
-    if (verb + 1 >= n || (*input)[verb].second != tokens[verb]) continue;
-    const std::string form = InSmallLetters(written[verb]);
-    const absl::string_view next = written[verb + 1];
+    if (verb + 1 >= n || (*s.input)[verb].second != s.tokens[verb]) continue;
+    const std::string form = InSmallLetters(s.written[verb]);
+    const absl::string_view next = s.written[verb + 1];
     if (form.size() < 4 || !absl::EndsWith(form, "e") ||
         !(Closed().german_words_after_command_verb.Holds(next) ||
           absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
@@ -462,8 +442,8 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
       continue;
     }
     size_t end = verb + 1;
-    while (end < n && !Closed().sentence_and_clause_end_marks.Holds(tokens[end])) ++end;
-    if (end < n && tokens[end] == "?") continue;
+    while (end < n && !Closed().sentence_and_clause_end_marks.Holds(s.tokens[end])) ++end;
+    if (end < n && s.tokens[end] == "?") continue;
     // The infinitive: "kopiere" of "kopieren", "speichere" of "speichern".
     std::string infinitive;
     uint32_t number = 0;
@@ -475,16 +455,16 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
               ? absl::StrCat(stem, "n")
               : std::string()}) {
       if (candidate.empty()) continue;
-      const uint32_t found = LookupSrcTextWord(state, candidate);
+      const uint32_t found = LookupSrcTextWord(s.state, candidate);
       if (found != 0 &&
-          PartsOfSpeechOf(state, found).find('v') != std::string::npos) {
+          PartsOfSpeechOf(s.state, found).find('v') != std::string::npos) {
         infinitive = candidate;
         number = found;
         break;
       }
     }
     if (number == 0) continue;
-    std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+    std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", infinitive);
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
         absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
@@ -495,7 +475,7 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
                   label.end());
       readings.insert({absl::StrJoin(label, " "), 0.0f});
     } else {
-      for (const std::string& sense : SensesOfPart(state, number, "verb")) {
+      for (const std::string& sense : SensesOfPart(s.state, number, "verb")) {
         readings.insert({sense, 0.0f});
       }
     }
@@ -506,9 +486,9 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
         asked.insert({absl::StrCat("please ", reading.target), reading.cost});
       }
       readings = std::move(asked);
-      Respell(start, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(start, {DecoderTargetAndCost{"", 0.0f}});
     }
-    Respell(verb, std::move(readings), input, table, respelt);
+    s.Respell(verb, std::move(readings));
   }
 }
 

@@ -24,7 +24,6 @@
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
-#include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
@@ -337,25 +336,21 @@ void HoldCompoundWithItsHead(const std::string& token, const std::string& noun,
 // in the sentence gives it (HyphenedWordPlace); never the senses of its
 // parts. One none holds is copied as written (a program's name).
 void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  PhraseTable* table = s.table;
-  if (state.src_lang != "en") return;
-  for (size_t i = 0; i < tokens.size() && i < numbers.size(); ++i) {
-    const std::string& token = tokens[i];
+  if (s.state.src_lang != "en") return;
+  for (size_t i = 0; i < s.tokens.size() && i < s.numbers.size(); ++i) {
+    const std::string& token = s.tokens[i];
     if (token.size() < 3 || token.find('-') == std::string::npos) continue;
     // A word with candidates of its own takes them.
-    const auto own = table->find(token);
-    if (own != table->end() && !own->second.empty()) continue;
+    const auto own = s.table->find(token);
+    if (own != s.table->end() && !own->second.empty()) continue;
     const std::string lower = absl::AsciiStrToLower(token);
-    const HyphenedPlace place = HyphenedWordPlace(state, tokens, numbers, i);
+    const HyphenedPlace place = HyphenedWordPlace(s.state, s.tokens, s.numbers, i);
     std::vector<std::string> chosen =
-        ChooseHyphenedWordSenses(SensesOfHyphenedWord(state, lower, /*plural=*/false), place);
+        ChooseHyphenedWordSenses(SensesOfHyphenedWord(s.state, lower, /*plural=*/false), place);
     // A plural the dictionaries hold only in its singular ("add-ons").
     if (chosen.empty() && lower.size() > 3 && lower.back() == 's' && lower[lower.size() - 2] != 's') {
       chosen = ChooseHyphenedWordSenses(
-          SensesOfHyphenedWord(state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
+          SensesOfHyphenedWord(s.state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
     }
     if (chosen.empty()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> readings;
@@ -364,9 +359,9 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
       readings.insert(DecoderTargetAndCost{target, cost});
       cost += 1.0f;
     }
-    (*table)[token] = std::move(readings);
-    if (place == HyphenedPlace::kAdjective && i + 1 < tokens.size()) {
-      HoldCompoundWithItsHead(tokens[i], tokens[i + 1], chosen.front(), table);
+    (*s.table)[token] = std::move(readings);
+    if (place == HyphenedPlace::kAdjective && i + 1 < s.tokens.size()) {
+      HoldCompoundWithItsHead(s.tokens[i], s.tokens[i + 1], chosen.front(), s.table);
     }
   }
 }
@@ -401,56 +396,52 @@ void PreferInterfaceSense(const MergedDictState& state, const std::string& writt
 }  // namespace
 
 void ReadGermanHyphenCompounds(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  PhraseTable* table = s.table;
-  if (state.src_lang != "de" || std::find(tokens.begin(), tokens.end(), "-") == tokens.end()) {
+  if (s.state.src_lang != "de" ||
+      std::find(s.tokens.begin(), s.tokens.end(), "-") == s.tokens.end()) {
     return;
   }
-  const size_t n = std::min({tokens.size(), written.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kWritten | kInput);
   for (size_t i = 0; i + 2 < n; ++i) {
-    if (tokens[i + 1] != "-" || !HasLetter(tokens[i]) || !HasLetter(tokens[i + 2]) ||
-        (i > 0 && tokens[i - 1] == "-")) {
+    if (s.tokens[i + 1] != "-" || !HasLetter(s.tokens[i]) || !HasLetter(s.tokens[i + 2]) ||
+        (i > 0 && s.tokens[i - 1] == "-")) {
       continue;
     }
     // An acronym is kept as written: its expansion is no translation
     // ("DNS-Server": "DNS server").
-    if (IsAcronymShaped(written[i], /*digits=*/false)) {
-      SetReadings(i, tokens, n, {DecoderTargetAndCost{written[i], 0.0f}}, s.input, table,
-                  s.respelt);
+    if (IsAcronymShaped(s.written[i], /*digits=*/false)) {
+      s.SetReadings(i, n, {DecoderTargetAndCost{s.written[i], 0.0f}});
       // The head names a thing of the interface: of its own senses, the one
       // the interface gives the word alone leads ("Einstellungen":
       // "settings", not "stands").
-      PreferInterfaceSense(state, written[i + 2], tokens[i + 2], table);
+      PreferInterfaceSense(s.state, s.written[i + 2], s.tokens[i + 2], s.table);
       continue;
     }
-    const auto own = table->find(tokens[i]);
-    if (own != table->end() && !own->second.empty()) continue;
+    const auto own = s.table->find(s.tokens[i]);
+    if (own != s.table->end() && !own->second.empty()) continue;
     // A first part the dictionaries know in no sense, a word rather than a
     // letter ("E-Mail"): the compound written together ("Energiesparmodus"),
     // where its head ends it.
-    if ((i + 3 >= n || tokens[i + 3] != "-") && written[i].size() >= 3) {
-      const absl::string_view head = written[i + 2];
+    if ((i + 3 >= n || s.tokens[i + 3] != "-") && s.written[i].size() >= 3) {
+      const absl::string_view head = s.written[i + 2];
       // The head's first character in small letters, of however many bytes.
       const auto lead = static_cast<unsigned char>(head[0]);
       const size_t first = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       const uint32_t together = LookupSrcTextWord(
-          state, absl::StrCat(written[i], UniLib::ToLower(head.substr(0, first)),
+          s.state, absl::StrCat(s.written[i], UniLib::ToLower(head.substr(0, first)),
                               head.substr(first)));
       if (together != 0) {
         PhraseTable whole;
-        TextTranslatePiece(state, {together}, &whole);
+        TextTranslatePiece(s.state, {together}, &whole);
         // Of its readings, those that say both parts, in two words at
         // least: one word is the head's alone ("Saudirial": "riyal").
         std::set<DecoderTargetAndCost, CompareTandC> readings;
-        if (const auto found = whole.find(SrcNumToUTF8(state, together)); found != whole.end()) {
+        if (const auto found = whole.find(SrcNumToUTF8(s.state, together)); found != whole.end()) {
           for (const DecoderTargetAndCost& candidate : found->second) {
             if (candidate.target.find(' ') != std::string::npos) readings.insert(candidate);
           }
         }
         if (!readings.empty()) {
-          (*table)[absl::StrJoin({tokens[i], tokens[i + 1], tokens[i + 2]}, " ")] =
+          (*s.table)[absl::StrJoin({s.tokens[i], s.tokens[i + 1], s.tokens[i + 2]}, " ")] =
               std::move(readings);
           continue;
         }
@@ -461,16 +452,15 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     // An answer that repeats the part keeps it as written: a name
     // ("Exec-Feld").
     std::string answer;
-    if (GetSTT(state, written[i], &answer) && !answer.empty() &&
-        !absl::EqualsIgnoreCase(answer, written[i])) {
-      SetReadings(i, tokens, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}}, s.input,
-                  table, s.respelt);
+    if (GetSTT(s.state, s.written[i], &answer) && !answer.empty() &&
+        !absl::EqualsIgnoreCase(answer, s.written[i])) {
+      s.SetReadings(i, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}});
     }
   }
 }
 
 void ReadEmphasisApart(const SentenceReading& s) {
-  const size_t n = std::min({s.tokens.size(), s.written.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kWritten | kInput);
   for (size_t i = 0; i < n; ++i) {
     const TextToken* token = s.RecordToken(i);
     if (token == nullptr || !token->emphasis || token->state) continue;
@@ -512,7 +502,7 @@ void ReadEmphasisApart(const SentenceReading& s) {
 
 void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
   if (s.state.src_lang != "en") return;
-  const size_t n = std::min(s.tokens.size(), s.written.size());
+  const size_t n = s.n(kTokens | kWritten);
   for (size_t i = 0; i + 1 < n; ++i) {
     const std::string& next = s.written[i + 1];
     // A kept acronym stands behind its stand-in by now, which has no place
@@ -534,7 +524,7 @@ void ReadEnglishNounsAfterAcronyms(const SentenceReading& s) {
 }
 
 void ReadLabelsAfterHeadings(const SentenceReading& s) {
-  const size_t n = std::min(s.tokens.size(), s.written.size());
+  const size_t n = s.n(kTokens | kWritten);
   const auto joins_labels = [](const std::string& token) {
     return token == ":" || token == "|";
   };

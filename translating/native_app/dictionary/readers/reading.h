@@ -1,6 +1,6 @@
-// What the sentence readers share, inside this folder: the readers
-// themselves, each defined in the file of its family, and the helpers more
-// than one family calls. The decoder runs the readers through readers.h.
+// The readers of each family, each defined in the file of its family, and
+// the helpers more than one family calls. The runner (sentencereaders.h)
+// runs them; what they share is in sentencereading.h.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_
 
@@ -11,81 +11,24 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
-#include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
-#include "translating/native_app/dictionary/readers/readers.h"
-#include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/sentencereading.h"
 
-namespace translating::native_app::mergeddict::readers {
+namespace translating::native_app::mergeddict {
 
-// Gives token k of the decoder's input a spelling of its own, returned: the
-// unit separator and the position, a spelling no token of text takes.
-// `respelt` records each spelling with the one it replaced.
-const std::string& SpellApart(
-    size_t k, std::vector<std::pair<int, std::string>>* input,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives ("_pas_")
+// first, then their labels, then the dictionaries' participles ("_ptc_":
+// "synced": "synchronisiert"), these only where `dictionaries` is true.
+// Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries);
 
-// Gives token k a spelling of its own with the given readings, so that the
-// same word elsewhere in the sentence keeps its own senses.
-void Respell(size_t k, std::set<DecoderTargetAndCost, CompareTandC> readings,
-             std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-             std::vector<std::pair<std::string, std::string>>* respelt);
-
-// Whether a token ends a clause even between words: a hyphen joins them
-// ("Wi-Fi").
-bool EndsClauseInsideWords(absl::string_view token);
-
-// Whether tokens [begin, end) may name a thing, a subject or an object:
-// none of them a verb only unless a determiner or quantifier comes right
-// before it ("the lights", "all files"), which makes it a noun.
-bool NamesNoVerb(const MergedDictState& state,
-                 const std::vector<std::string>& tokens,
-                 const std::vector<uint32_t>& numbers, size_t begin,
-                 size_t end);
-
-// Gives token i the readings: in place where the token stands in the
-// sentence once, so that it keeps the keys it opens or closes ("drei
-// Kinder"), else under a spelling of its own.
-void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
-                 std::set<DecoderTargetAndCost, CompareTandC> readings,
-                 std::vector<std::pair<int, std::string>>* input,
-                 PhraseTable* table,
-                 std::vector<std::pair<std::string, std::string>>* respelt);
-
-// The first token of the record's sentence that holds letters or digits.
-size_t FirstWordOf(const TextReading& reading, const TextSentence& sentence);
-
-// Words after which a new clause opens.
-bool OpensEnglishClause(absl::string_view token);
-
-// Words that open an object or another noun phrase after a verb ("the",
-// "this", "several", "them").
-bool OpensEnglishObject(absl::string_view token);
-
-// The senses of source word `number` that the package files under `part`
-// ("verb", "participle"; LexiconOfSourceWord).
-std::set<std::string> SensesOfPart(const MergedDictState& state,
-                                   uint32_t number, absl::string_view part);
-
-// Keeps the readings of token i that `keep` accepts, where it accepts some
-// and not all of the table's candidates (SetReadings).
-template <typename Keep>
-void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
-                  Keep keep, std::vector<std::pair<int, std::string>>* input,
-                  PhraseTable* table,
-                  std::vector<std::pair<std::string, std::string>>* respelt) {
-  const auto found = table->find(tokens[i]);
-  if (found == table->end()) return;
-  std::set<DecoderTargetAndCost, CompareTandC> readings;
-  for (const DecoderTargetAndCost& candidate : found->second) {
-    if (candidate.cost != kWholeInputCost && keep(candidate.target)) {
-      readings.insert(candidate);
-    }
-  }
-  if (readings.empty() || readings.size() == found->second.size()) return;
-  SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
-}
+namespace readers {
 
 // The candidates of the verb that the particle makes of a form, joined
 // into one word as the dictionary keys it ("logge" and "ein":
@@ -153,6 +96,33 @@ void ReadLabelsAfterHeadings(const SentenceReading& s);
 // would bury its weight ("SEHR genau": "VERY closely", not "narrowly").
 void ReadEmphasisApart(const SentenceReading& s);
 
-}  // namespace translating::native_app::mergeddict::readers
+// Whether an English word stands where a count of more than one
+// counts it: right after the count ("2 pictures", "all pictures") or after
+// the count and an adjective ("2 new pictures").
+bool IsCountedPlural(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<uint32_t>& numbers, size_t i);
+
+// The decoder's own steps of names and emphasis (names_and_emphasis.cc):
+// on the preprocessor's tokens before the readers, and on the decoded
+// entries after them.
+
+// An English word of small letters joined by hyphens is one word
+// ("built-in", "drag-and-drop"): the preprocessor's parts are joined back
+// into one token, so that no key takes one part with a word outside it
+// ("in camera" of "built-in camera"). Number words stay parts.
+void JoinHyphenedEnglishWords(OfflineDecoderBase::SourceTokens* source);
+
+// A word written in capitals amid small letters is written so for weight
+// ("Do NOT touch", "WARNING: ..."; an acronym is a kept name by now): its
+// translation is written in capitals too. A word standing alone, that is:
+// capitals joined to other text ("Prozess-ID", "kB,KB") are a part of it;
+// and an acronym the package translates ("QA", "API") is no emphasis.
+void KeepEmphasisInCapitals(const MergedDictState& state,
+                            const OfflineDecoderBase::SourceTokens& source,
+                            std::vector<TranslationEntry>* entries);
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_

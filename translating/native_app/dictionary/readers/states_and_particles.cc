@@ -348,27 +348,19 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
 // each ("Clock in/out") takes each key's readings, the verb none of its
 // own. Other pairs (TCP/IP, km/h, and/or) are no states.
 void ReadStatesTogether(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  const size_t n = std::min(
-      {tokens.size(), written.size(), numbers.size(), input->size()});
-  const bool german = state.src_lang == "de";
+  const size_t n = s.n();
+  const bool german = s.state.src_lang == "de";
   bool on = false;
   for (size_t first = 0; first + 2 < n; ++first) {
-    if (!JoinsStates(tokens[first + 1]) || !HasLetter(tokens[first]) ||
-        !HasLetter(tokens[first + 2]) || (*input)[first].second != tokens[first] ||
-        (*input)[first + 2].second != tokens[first + 2]) {
+    if (!JoinsStates(s.tokens[first + 1]) || !HasLetter(s.tokens[first]) ||
+        !HasLetter(s.tokens[first + 2]) || (*s.input)[first].second != s.tokens[first] ||
+        (*s.input)[first + 2].second != s.tokens[first + 2]) {
       continue;
     }
-    const bool word_joiner = HasLetter(tokens[first + 1]);
-    const bool pair_opens = first == 0 || EndsClauseMark(tokens[first - 1]);
-    const std::string left = absl::AsciiStrToLower(tokens[first]);
-    const std::string right = absl::AsciiStrToLower(tokens[first + 2]);
+    const bool word_joiner = HasLetter(s.tokens[first + 1]);
+    const bool pair_opens = first == 0 || EndsClauseMark(s.tokens[first - 1]);
+    const std::string left = absl::AsciiStrToLower(s.tokens[first]);
+    const std::string right = absl::AsciiStrToLower(s.tokens[first + 2]);
     std::vector<std::pair<size_t, std::set<DecoderTargetAndCost, CompareTandC>>> sides;
     // Token k read as the one word.
     const auto read_as = [&](size_t k, absl::string_view word) {
@@ -377,7 +369,7 @@ void ReadStatesTogether(const SentenceReading& s) {
     // A pair of particles after its verb, each with a key of its own
     // ("clock in", "clock out"), is the verb's two sides.
     const bool particles_of_verb =
-        !german && first > 0 && numbers[first - 1] != 0 && left != right &&
+        !german && first > 0 && s.numbers[first - 1] != 0 && left != right &&
         Closed().english_in_and_out.Holds(left) && Closed().english_in_and_out.Holds(right);
     bool left_on = false;
     const absl::string_view yes_or_no = YesOrNoOf(left, right, german);
@@ -386,57 +378,58 @@ void ReadStatesTogether(const SentenceReading& s) {
                                       : yes_or_no == "no" ? "yes"
                                       : yes_or_no == "ja" ? "nein"
                                                           : "ja";
-      read_as(first, InCaseOf(written[first], std::string(yes_or_no)));
-      read_as(first + 2, InCaseOf(written[first + 2], std::string(other)));
-    } else if (german && absl::EndsWith(tokens[first], "-")) {
+      read_as(first, InCaseOf(s.written[first], std::string(yes_or_no)));
+      read_as(first + 2, InCaseOf(s.written[first + 2], std::string(other)));
+    } else if (german && absl::EndsWith(s.tokens[first], "-")) {
       // "ein-/ausblenden" reads "einblenden/ausblenden".
-      const std::string whole = WholeOfCutShortSide(state, written[first], written[first + 2]);
+      const std::string whole =
+          WholeOfCutShortSide(s.state, s.written[first], s.written[first + 2]);
       if (whole.empty()) continue;
       std::set<DecoderTargetAndCost, CompareTandC> one =
-          SideReadings(state, s.reading, whole, /*opposites=*/true, pair_opens);
+          SideReadings(s.state, s.reading, whole, /*opposites=*/true, pair_opens);
       std::set<DecoderTargetAndCost, CompareTandC> other =
-          SideReadings(state, s.reading, written[first + 2], /*opposites=*/true, pair_opens);
+          SideReadings(s.state, s.reading, s.written[first + 2], /*opposites=*/true, pair_opens);
       if (one.empty() || other.empty()) continue;
       sides.push_back({first, std::move(one)});
       sides.push_back({first + 2, std::move(other)});
-    } else if (IsSourceStateWord(state, tokens[first], &left_on) &&
-               IsSourceStateWord(state, tokens[first + 2], &on)) {
+    } else if (IsSourceStateWord(s.state, s.tokens[first], &left_on) &&
+               IsSourceStateWord(s.state, s.tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
-        IsSourceStateWord(state, tokens[k], &on);
-        read_as(k, CasedSide(state, written[k], pair_opens, /*noun=*/false,
+        IsSourceStateWord(s.state, s.tokens[k], &on);
+        read_as(k, CasedSide(s.state, s.written[k], pair_opens, /*noun=*/false,
                              german ? (on ? "on" : "off") : (on ? "an" : "aus")));
       }
     } else if (particles_of_verb) {
       std::set<DecoderTargetAndCost, CompareTandC> one =
-          KeyOfTwoCandidates(state, tokens, numbers, first - 1, first);
+          KeyOfTwoCandidates(s.state, s.tokens, s.numbers, first - 1, first);
       std::set<DecoderTargetAndCost, CompareTandC> other =
-          KeyOfTwoCandidates(state, tokens, numbers, first - 1, first + 2);
+          KeyOfTwoCandidates(s.state, s.tokens, s.numbers, first - 1, first + 2);
       if (one.empty() || other.empty()) continue;
       const auto cased = [&](std::set<DecoderTargetAndCost, CompareTandC> readings) {
         std::set<DecoderTargetAndCost, CompareTandC> out;
         for (const DecoderTargetAndCost& reading : readings) {
-          out.insert({InCaseOf(written[first - 1], reading.target), reading.cost});
+          out.insert({InCaseOf(s.written[first - 1], reading.target), reading.cost});
         }
         return out;
       };
-      Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}});
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
     } else if ((AreOppositeWords(left, right) ||
-                (!word_joiner && AreSidesWrittenTogether(tokens[first], tokens[first + 2],
-                                                         state.src_lang))) &&
+                (!word_joiner && AreSidesWrittenTogether(s.tokens[first], s.tokens[first + 2],
+                                                         s.state.src_lang))) &&
                // A key of the word before and the first side reads the
                // two ("to show or hide"), never a noun of a label's
                // capitalised words before it ("Sound Pause").
                (first == 0 ||
-                (OpensWithCapital(written[first - 1]) && OpensWithCapital(written[first])) ||
-                table->count(absl::StrCat(tokens[first - 1], " ", tokens[first])) == 0)) {
+                (OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) ||
+                s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) == 0)) {
       // A side the package knows no word of stays as written, and the
       // answer check reports it.
       const bool opposites = AreOppositeWords(left, right);
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
-            SideReadings(state, s.reading, written[k], opposites, pair_opens);
+            SideReadings(s.state, s.reading, s.written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
       if (sides.empty()) continue;
@@ -444,13 +437,12 @@ void ReadStatesTogether(const SentenceReading& s) {
       continue;
     }
     for (auto& [k, readings] : sides) {
-      Respell(k, std::move(readings), input, table, respelt);
+      s.Respell(k, std::move(readings));
     }
     // The pair's joiner stays as written, "or" as the target's word.
     if (word_joiner) {
-      Respell(first + 1,
-              {DecoderTargetAndCost{german ? "or" : "oder", 0.0f}}, input,
-              table, respelt);
+      s.Respell(first + 1,
+              {DecoderTargetAndCost{german ? "or" : "oder", 0.0f}});
     }
     ++first;
   }
@@ -461,7 +453,7 @@ void ReadStatesTogether(const SentenceReading& s) {
 // takes the interfaces' word for it, never a preposition's or another
 // sense ("auf", "from", "arbeitsunfähig").
 void ReadStatesAfterNames(const SentenceReading& s) {
-  const size_t n = std::min({s.tokens.size(), s.written.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kWritten | kInput);
   for (size_t i = 0; i < n; ++i) {
     const TextToken* token = s.RecordToken(i);
     if (token == nullptr || !token->state || token->state_pair >= 0 ||
@@ -470,8 +462,8 @@ void ReadStatesAfterNames(const SentenceReading& s) {
     }
     const absl::string_view interface_state = InterfaceStateOf(s.state, s.tokens[i]);
     if (interface_state.empty()) continue;
-    Respell(i, {DecoderTargetAndCost{InCaseOf(s.written[i], std::string(interface_state)), 0.0f}},
-            s.input, s.table, s.respelt);
+    s.Respell(i,
+              {DecoderTargetAndCost{InCaseOf(s.written[i], std::string(interface_state)), 0.0f}});
   }
 }
 
@@ -481,23 +473,16 @@ void ReadStatesAfterNames(const SentenceReading& s) {
 // senses that are forms of "be" where it has some: "sind" before a state
 // is "are", never "give" ("give off").
 void ReadStatesAfterBe(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
-  const bool german = state.src_lang == "de";
+  const size_t n = s.n(kTokens | kNumbers | kInput);
+  const bool german = s.state.src_lang == "de";
   for (size_t i = 0; i < n; ++i) {
-    if ((*input)[i].second != tokens[i]) continue;
+    if ((*s.input)[i].second != s.tokens[i]) continue;
     const absl::optional<StateAfterBeReading> reading =
-        StateAfterBe(state, tokens, numbers, i);
+        StateAfterBe(s.state, s.tokens, s.numbers, i);
     if (!reading.has_value()) continue;
-    Respell(i, {DecoderTargetAndCost{std::string(reading->word), 0.0f}}, input,
-            table, respelt);
-    const auto found = table->find(tokens[reading->be]);
-    if (found == table->end() || (*input)[reading->be].second != tokens[reading->be]) {
+    s.Respell(i, {DecoderTargetAndCost{std::string(reading->word), 0.0f}});
+    const auto found = s.table->find(s.tokens[reading->be]);
+    if (found == s.table->end() || (*s.input)[reading->be].second != s.tokens[reading->be]) {
       continue;
     }
     std::set<DecoderTargetAndCost, CompareTandC> forms_of_be;
@@ -509,7 +494,7 @@ void ReadStatesAfterBe(const SentenceReading& s) {
       }
     }
     if (!forms_of_be.empty()) {
-      Respell(reading->be, std::move(forms_of_be), input, table, respelt);
+      s.Respell(reading->be, std::move(forms_of_be));
     }
   }
 }
@@ -524,51 +509,45 @@ void ReadStatesAfterBe(const SentenceReading& s) {
 // the object's state. The object is at most four words, none of them a
 // verb only; a particle that a form of "be" made a state is read already.
 void ReadSplitPhrasalVerbs(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "en") return;
+  if (s.state.src_lang != "en") return;
   constexpr size_t kMaxObjectWords = 4;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   size_t clause_start = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (EndsClauseInsideWords(tokens[i])) {
+    if (EndsClauseInsideWords(s.tokens[i])) {
       clause_start = i + 1;
       continue;
     }
     // An adverb may follow the particle before the clause ends ("Turn the
     // TV off now").
     const size_t after =
-        i + 1 < n && IsEnglishAdverbEndingClause(tokens[i + 1]) ? i + 2 : i + 1;
-    const bool ends_clause = after >= n || EndsClauseMark(tokens[after]);
+        i + 1 < n && IsEnglishAdverbEndingClause(s.tokens[i + 1]) ? i + 2 : i + 1;
+    const bool ends_clause = after >= n || EndsClauseMark(s.tokens[after]);
     // Both states after the object ("Turn the radio on or off"), each read
     // already: the verb takes the German verb of the last without its
     // particle ("ausschalten": "schalten"), the states stay.
-    const bool pair = i >= 2 && JoinsStates(tokens[i - 1]) &&
-                      (*input)[i].second != tokens[i] &&
-                      (*input)[i - 2].second != tokens[i - 2];
-    if (!ends_clause || numbers[i] == 0 ||
-        !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
-        ((*input)[i].second != tokens[i] && !pair)) {
+    const bool pair = i >= 2 && JoinsStates(s.tokens[i - 1]) &&
+                      (*s.input)[i].second != s.tokens[i] &&
+                      (*s.input)[i - 2].second != s.tokens[i - 2];
+    if (!ends_clause || s.numbers[i] == 0 ||
+        !IsEnglishOppositeParticle(absl::AsciiStrToLower(s.tokens[i])) ||
+        ((*s.input)[i].second != s.tokens[i] && !pair)) {
       continue;
     }
     const size_t object_end = pair ? i - 2 : i;
     size_t verb = clause_start;
-    if (verb < i && absl::AsciiStrToLower(tokens[verb]) == "please") ++verb;
+    if (verb < i && absl::AsciiStrToLower(s.tokens[verb]) == "please") ++verb;
     if (object_end < verb + 2 || object_end - verb > kMaxObjectWords + 1 ||
-        numbers[verb] == 0 || (*input)[verb].second != tokens[verb] ||
-        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+        s.numbers[verb] == 0 || (*s.input)[verb].second != s.tokens[verb] ||
+        PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos) {
       continue;
     }
-    if (!NamesNoVerb(state, tokens, numbers, verb + 1, object_end)) continue;
-    const std::string particle = absl::AsciiStrToLower(tokens[i]);
+    if (!NamesNoVerb(s.state, s.tokens, s.numbers, verb + 1, object_end)) continue;
+    const std::string particle = absl::AsciiStrToLower(s.tokens[i]);
     if (pair) {
       std::set<DecoderTargetAndCost, CompareTandC> bases;
       for (const DecoderTargetAndCost& reading :
-           KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+           KeyOfTwoCandidates(s.state, s.tokens, s.numbers, verb, i)) {
         if (!IsGermanVerbOfParticle(reading.target, particle)) continue;
         for (absl::string_view german : {"aus", "ein", "an", "ab"}) {
           if (absl::StartsWith(reading.target, german) &&
@@ -578,24 +557,23 @@ void ReadSplitPhrasalVerbs(const SentenceReading& s) {
           }
         }
       }
-      if (!bases.empty()) Respell(verb, std::move(bases), input, table, respelt);
+      if (!bases.empty()) s.Respell(verb, std::move(bases));
       continue;
     }
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (const DecoderTargetAndCost& reading :
-         KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+         KeyOfTwoCandidates(s.state, s.tokens, s.numbers, verb, i)) {
       if (IsGermanVerbOfParticle(reading.target, particle)) {
         readings.insert(reading);
       }
     }
     if (!readings.empty()) {
-      Respell(verb, std::move(readings), input, table, respelt);
-      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(verb, std::move(readings));
+      s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
     } else if (particle == "on" || particle == "off") {
       // No verb of the two: the particle says the object's state ("Leave
       // the light on": "an").
-      Respell(i, {DecoderTargetAndCost{particle == "on" ? "an" : "aus", 0.0f}},
-              input, table, respelt);
+      s.Respell(i, {DecoderTargetAndCost{particle == "on" ? "an" : "aus", 0.0f}});
     }
   }
 }
@@ -615,38 +593,31 @@ void ReadSplitPhrasalVerbs(const SentenceReading& s) {
 // writes them; a token is a stored spelling). The two tokens get spellings of their
 // own in `input`, which no other stretch of the sentence shares.
 void ReadSeparableVerbs(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de") return;
-  const size_t n = std::min({tokens.size(), written.size(), numbers.size()});
+  if (s.state.src_lang != "de") return;
+  const size_t n = s.n(kTokens | kWritten | kNumbers);
   std::set<std::string> misread, read;
   size_t clause_start = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (EndsClauseMark(tokens[i])) {
+    if (EndsClauseMark(s.tokens[i])) {
       clause_start = i + 1;
       continue;
     }
-    if (numbers[i] == 0 || !IsGermanSeparableParticle(tokens[i]) ||
-        (*input)[i].second != tokens[i]) {
+    if (s.numbers[i] == 0 || !IsGermanSeparableParticle(s.tokens[i]) ||
+        (*s.input)[i].second != s.tokens[i]) {
       continue;
     }
-    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    const bool ends_clause = i + 1 == n || EndsClauseMark(s.tokens[i + 1]);
     auto may_be_verb = [&](size_t k) {
-      return k == clause_start || !OpensWithCapital(written[k]);
+      return k == clause_start || !OpensWithCapital(s.written[k]);
     };
     // Keys of up to four words ending here with a verb before the particle.
     for (size_t first = i >= 3 ? i - 3 : 0; first < i; ++first) {
       const std::string key = absl::StrJoin(
-          tokens.begin() + first, tokens.begin() + i + 1, " ");
-      if (table->count(key) == 0) continue;
+          s.tokens.begin() + first, s.tokens.begin() + i + 1, " ");
+      if (s.table->count(key) == 0) continue;
       bool verb = false;
       for (size_t k = first; k < i && !verb; ++k) {
-        verb = PartsOfSpeechOf(state, numbers[k]).find('v') != std::string::npos;
+        verb = PartsOfSpeechOf(s.state, s.numbers[k]).find('v') != std::string::npos;
       }
       if (verb) (ends_clause ? read : misread).insert(key);
     }
@@ -654,27 +625,27 @@ void ReadSeparableVerbs(const SentenceReading& s) {
     size_t verb = i;
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
-      if (numbers[j] == 0 || !may_be_verb(j) ||
-          PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
+      if (s.numbers[j] == 0 || !may_be_verb(j) ||
+          PartsOfSpeechOf(s.state, s.numbers[j]).find('v') == std::string::npos) {
         continue;
       }
       std::set<DecoderTargetAndCost, CompareTandC> found =
-          KeyOfTwoCandidates(state, tokens, numbers, j, i);
+          KeyOfTwoCandidates(s.state, s.tokens, s.numbers, j, i);
       if (found.empty()) continue;
       verb = j;
       readings = std::move(found);
     }
     for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
       if (!may_be_verb(j)) continue;
-      readings = JoinedVerbCandidates(state, tokens[j], tokens[i]);
+      readings = JoinedVerbCandidates(s.state, s.tokens[j], s.tokens[i]);
       if (!readings.empty()) verb = j;
     }
     if (verb == i) continue;
-    Respell(verb, std::move(readings), input, table, respelt);
-    Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    s.Respell(verb, std::move(readings));
+    s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
   }
   for (const std::string& key : misread) {
-    if (read.count(key) == 0) table->erase(key);
+    if (read.count(key) == 0) s.table->erase(key);
   }
 }
 

@@ -24,7 +24,6 @@
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negationframe.h"
-#include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -222,7 +221,7 @@ bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
   // A label's wording ("Filter By Date", "Last Few Days") stays
   // the labels' to read; a verb that makes a phrasal verb with the word
   // after it is read with it ("fill in").
-  const size_t n = std::min(s.tokens.size(), s.numbers.size());
+  const size_t n = s.n(kTokens | kNumbers);
   const absl::string_view last =
       sentence->end_token > sentence->first_token
           ? s.reading->TokenText(sentence->end_token - 1)
@@ -256,7 +255,7 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
       sentence->verb != (*s.in_record)[i]) {
     return false;
   }
-  const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   size_t verb = i + 1;
   while (verb < n && (*s.in_record)[verb] != sentence->causative_verb) ++verb;
   if (verb >= n || !absl::EqualsIgnoreCase(s.tokens[verb - 1], "to")) return false;
@@ -279,10 +278,9 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
     }
   }
   if (infinitives.empty()) return false;
-  SetReadings(i, s.tokens, n, {DecoderTargetAndCost{"lassen", 0.0f}}, s.input, s.table,
-              s.respelt);
-  const std::string& to = SpellApart(verb - 1, s.input, s.respelt);
-  const std::string& infinitive = SpellApart(verb, s.input, s.respelt);
+  s.SetReadings(i, n, {DecoderTargetAndCost{"lassen", 0.0f}});
+  const std::string& to = s.SpellApart(verb - 1);
+  const std::string& infinitive = s.SpellApart(verb);
   (*s.table)[absl::StrCat(to, " ", infinitive)] = std::move(infinitives);
   return true;
 }
@@ -295,18 +293,14 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
 // preposition ("Pay at …") or a noun that no key of the package holds with
 // it ("Export logs", but "Print Preview").
 bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  const PhraseTable& table = *s.table;
-  const absl::string_view next = tokens[i + 1];
-  const bool then_object = i + 2 < numbers.size() && OpensEnglishObject(tokens[i + 2]);
+  const absl::string_view next = s.tokens[i + 1];
+  const bool then_object = i + 2 < s.numbers.size() && OpensEnglishObject(s.tokens[i + 2]);
   if (OpensEnglishObject(next) || (absl::EqualsIgnoreCase(next, "to") && then_object)) {
     return true;
   }
-  if (numbers[i] == 0 || EndsClauseMark(next)) return false;
-  const bool command = OpensEnglishCommand(state, tokens[i], numbers[i]);
-  const bool verb = PartsOfSpeechOf(state, numbers[i]).find('v') != std::string::npos;
+  if (s.numbers[i] == 0 || EndsClauseMark(next)) return false;
+  const bool command = OpensEnglishCommand(s.state, s.tokens[i], s.numbers[i]);
+  const bool verb = PartsOfSpeechOf(s.state, s.numbers[i]).find('v') != std::string::npos;
   const unsigned char lead = static_cast<unsigned char>(next[0]);
   // A count in words is a count as digits are ("Copy two pictures").
   const bool value = absl::ascii_isdigit(lead) || lead == '%' || lead == '{' ||
@@ -314,20 +308,20 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
   if (value) return command || verb;
   // A name, a word no dictionary holds, follows only a word that opens
   // commands ("Open Silverlot", not "Rust Fmt").
-  if (numbers[i + 1] == 0) return command && HasLetter(next);
+  if (s.numbers[i + 1] == 0) return command && HasLetter(next);
   // A sentence closed by "." or "!" that a verb opens before a preposition
   // and its object commands ("Pay at the exit.").
-  const bool closed = Closed().statement_end_marks.Holds(tokens.back());
+  const bool closed = Closed().statement_end_marks.Holds(s.tokens.back());
   // A key of the verb and the preposition reads the two ("fill in", "search
   // for").
   if (Closed().english_prepositions_after_plurals.Holds(next)) {
     return then_object && (command || (verb && closed)) &&
-           table.count(absl::StrCat(tokens[i], " ", next)) == 0;
+           s.table->count(absl::StrCat(s.tokens[i], " ", next)) == 0;
   }
   if (!command) return false;
-  return numbers[i + 1] != 0 && HasNounSense(state, numbers[i + 1]) &&
+  return s.numbers[i + 1] != 0 && HasNounSense(s.state, s.numbers[i + 1]) &&
          !Closed().english_auxiliary_words.Holds(next) &&
-         table.count(absl::StrCat(tokens[i], " ", next)) == 0;
+         s.table->count(absl::StrCat(s.tokens[i], " ", next)) == 0;
 }
 
 }  // namespace
@@ -349,70 +343,62 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
 // "it belongs"); a finite form keeps its keys ("bezahlt mich": "pays me")
 // unless it stands in the sentence more than once.
 void ReadParticiples(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  const std::vector<bool>& names = s.names;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "de") return;
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   size_t clause_start = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (EndsClauseMark(tokens[i])) {
+    if (EndsClauseMark(s.tokens[i])) {
       clause_start = i + 1;
       continue;
     }
     // A word read already, with a particle or as half of a pair, stays so.
-    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    if (s.numbers[i] == 0 || (*s.input)[i].second != s.tokens[i]) continue;
     // A label of a count and its noun that the participle ends says what
     // was done, in the catalogues' participle ("2 Listen gefunden": "2
     // lists found").
-    if (i == clause_start + 2 && (i + 1 == n || EndsClauseMark(tokens[i + 1])) &&
-        (absl::ascii_isdigit(static_cast<unsigned char>(tokens[clause_start][0])) ||
-         IsStandInShaped(tokens[clause_start]))) {
+    if (i == clause_start + 2 && (i + 1 == n || EndsClauseMark(s.tokens[i + 1])) &&
+        (absl::ascii_isdigit(static_cast<unsigned char>(s.tokens[clause_start][0])) ||
+         IsStandInShaped(s.tokens[clause_start]))) {
       const std::vector<std::string> sense =
-          ParticipleSense(state, absl::AsciiStrToLower(tokens[i]), "de",
+          ParticipleSense(s.state, absl::AsciiStrToLower(s.tokens[i]), "de",
                           /*dictionaries=*/true);
       if (sense.size() == 1) {
-        Respell(i, {DecoderTargetAndCost{sense.front(), 0.0f}}, input, table,
-                respelt);
+        s.Respell(i, {DecoderTargetAndCost{sense.front(), 0.0f}});
         continue;
       }
     }
     // Every German past participle ends in "t" or "n" ("gehört",
     // "gegessen") and, but for the sentence's first word, is written in
     // lower case: other words need no look-up of their senses ("Zeit").
-    const char ending = tokens[i].back();
+    const char ending = s.tokens[i].back();
     if ((ending != 't' && ending != 'n') ||
-        (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(tokens[i][0])))) {
+        (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(s.tokens[i][0])))) {
       continue;
     }
     Lexicon senses;
-    LexiconOfSourceWord(state, numbers[i], &senses);
+    LexiconOfSourceWord(s.state, s.numbers[i], &senses);
     if (senses.count("participle") == 0 || senses.count("verb") == 0) continue;
-    const auto found = table->find(tokens[i]);
-    if (found == table->end()) continue;
+    const auto found = s.table->find(s.tokens[i]);
+    if (found == s.table->end()) continue;
     // The auxiliaries, and the modals, that end a subordinate clause
     // ("ersetzt werden soll").
     size_t end = i + 1;
     while (end < n &&
-           (IsGermanAuxiliary(tokens[end]) || IsGermanModal(tokens[end]))) {
+           (IsGermanAuxiliary(s.tokens[end]) || IsGermanModal(s.tokens[end]))) {
       ++end;
     }
     bool auxiliary = end > i + 1;
     for (size_t k = clause_start; k < i && !auxiliary; ++k) {
-      auxiliary = IsGermanAuxiliary(tokens[k]);
+      auxiliary = IsGermanAuxiliary(s.tokens[k]);
     }
     const bool opened_by_subject =
         clause_start < i &&
-        (OpensGermanClauseWithSubject(tokens[clause_start]) ||
-         (clause_start < names.size() && names[clause_start]));
+        (OpensGermanClauseWithSubject(s.tokens[clause_start]) ||
+         (clause_start < s.names.size() && s.names[clause_start]));
     // A bracket after the word holds no more of its clause ("Entfernt
     // (Kopie)").
-    const bool ends_clause = end == n || EndsClauseMark(tokens[end]) ||
-                             tokens[end] == "(" || tokens[end] == "[";
+    const bool ends_clause = end == n || EndsClauseMark(s.tokens[end]) ||
+                             s.tokens[end] == "(" || s.tokens[end] == "[";
     const bool participle = ends_clause && (auxiliary || !opened_by_subject);
     // A participle keeps every sense but the finite ones (an adjective's
     // too: "entfernt": "remote"), a finite form its verbs.
@@ -428,10 +414,10 @@ void ReadParticiples(const SentenceReading& s) {
     }
     if (readings.empty()) continue;
     if (!participle &&
-        std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+        std::count(s.tokens.begin(), s.tokens.begin() + n, s.tokens[i]) == 1) {
       found->second = std::move(readings);
     } else {
-      Respell(i, std::move(readings), input, table, respelt);
+      s.Respell(i, std::move(readings));
     }
   }
 }
@@ -486,18 +472,17 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
 // status's (ParticipleSense), else the table's participle reading of least
 // cost; none for a word of another shape ("kalt" is no participle).
 std::string GermanParticipleSense(const SentenceReading& s, size_t k) {
-  const std::vector<std::string>& tokens = s.tokens;
   std::string sense;
-  const std::string lower = absl::AsciiStrToLower(tokens[k]);
-  if (!HasParticipleShape(lower, "de") || lower != tokens[k] || s.numbers[k] == 0 ||
-      (*s.input)[k].second != tokens[k]) {
+  const std::string lower = absl::AsciiStrToLower(s.tokens[k]);
+  if (!HasParticipleShape(lower, "de") || lower != s.tokens[k] || s.numbers[k] == 0 ||
+      (*s.input)[k].second != s.tokens[k]) {
     return sense;
   }
   const std::vector<std::string> status_sense =
       ParticipleSense(s.state, lower, "de", /*dictionaries=*/true);
   if (status_sense.size() == 1) return status_sense[0];
   const std::set<std::string> participles = SensesOfPart(s.state, s.numbers[k], "participle");
-  const auto found = s.table->find(tokens[k]);
+  const auto found = s.table->find(s.tokens[k]);
   if (found == s.table->end()) return sense;
   float least = std::numeric_limits<float>::max();
   for (const DecoderTargetAndCost& candidate : found->second) {
@@ -538,24 +523,23 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
       s.in_record == nullptr) {
     return;
   }
-  const std::vector<std::string>& tokens = s.tokens;
-  const size_t n = std::min({tokens.size(), s.numbers.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   if (n == 0) return;
   const auto set = [&s](size_t k, std::string reading) {
-    Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}}, s.input, s.table, s.respelt);
+    s.Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}});
   };
   // The verb is the run's last word, an opening quote or bracket after it.
   size_t verb = n;
-  while (verb > 0 && !HasLetter(tokens[verb - 1])) --verb;
+  while (verb > 0 && !HasLetter(s.tokens[verb - 1])) --verb;
   if (verb > 0 && s.RecordToken(verb - 1) != nullptr &&
       ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
-      (*s.input)[verb - 1].second == tokens[verb - 1]) {
+      (*s.input)[verb - 1].second == s.tokens[verb - 1]) {
     set(verb - 1, "");
   }
   // The participle's run opens after the subject, a closing quote or
   // bracket first: its first word and the verb before the subject.
   size_t first = 0;
-  while (first < n && !HasLetter(tokens[first])) ++first;
+  while (first < n && !HasLetter(s.tokens[first])) ++first;
   if (first == n || s.RecordToken(first) == nullptr) return;
   const int at = (*s.in_record)[first];
   int werden = at - 1;
@@ -585,7 +569,7 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   }
   // The auxiliary right after the subject, before the adverb.
   const auto found = s.table->find((*s.input)[first].second);
-  if (found == s.table->end() || (*s.input)[first].second != tokens[first]) return;
+  if (found == s.table->end() || (*s.input)[first].second != s.tokens[first]) return;
   std::set<DecoderTargetAndCost, CompareTandC> readings;
   for (const DecoderTargetAndCost& candidate : found->second) {
     if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
@@ -593,7 +577,7 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
     }
   }
   if (readings.empty()) return;
-  Respell(first, std::move(readings), s.input, s.table, s.respelt);
+  s.Respell(first, std::move(readings));
   set(last, sense);
 }
 
@@ -614,19 +598,12 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
 // question that opens with the word, and the future with an infinitive
 // ("Er wird morgen kommen"), are left to the table.
 void ReadGermanWerden(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de" || state.trg_lang != "en") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "de" || s.state.trg_lang != "en") return;
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   // The verb's reading, under a spelling of its own: no phrase of it ("sie
   // wird": "she will") reads it.
   const auto set = [&](size_t k, std::string reading) {
-    Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}}, input, table,
-            respelt);
+    s.Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}});
   };
   // A run cut after a kept subject ("%s" of "%s wird gelöscht") opens
   // with the verb: the record holds the subject before it.
@@ -637,9 +614,9 @@ void ReadGermanWerden(const SentenceReading& s) {
   };
   // A conjunction opens another clause ("… erstellt und das Protokoll
   // wird gelöscht").
-  const auto ends_clause = [&tokens](size_t k) {
-    return EndsClauseMark(tokens[k]) ||
-           Closed().german_clause_openers_before_passive.HoldsIgnoringAsciiCase(tokens[k]);
+  const auto ends_clause = [&s](size_t k) {
+    return EndsClauseMark(s.tokens[k]) ||
+           Closed().german_clause_openers_before_passive.HoldsIgnoringAsciiCase(s.tokens[k]);
   };
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
   // Datei gelöscht?" is "Is the file deleted?".
@@ -647,39 +624,40 @@ void ReadGermanWerden(const SentenceReading& s) {
     const std::string sense = GermanParticipleSense(s, participle);
     if (sense.empty()) return false;
     set(verb, future ? "Will" : singular ? "Is" : "Are");
-    Respell(participle, {DecoderTargetAndCost{future ? absl::StrCat("be ", sense) : sense, 0.0f}},
-            input, table, respelt);
+    s.Respell(participle,
+              {DecoderTargetAndCost{future ? absl::StrCat("be ", sense) : sense, 0.0f}});
     return true;
   };
   for (size_t i = 0; i + 1 < n; ++i) {
-    if (Closed().german_werden_present.Holds(tokens[i]) && (*input)[i].second == tokens[i] &&
+    if (Closed().german_werden_present.Holds(s.tokens[i]) && (*s.input)[i].second == s.tokens[i] &&
         OpensRecordQuestion(s, i)) {
       size_t last = i + 1;
-      while (last + 1 < n && !EndsClauseMark(tokens[last + 1])) ++last;
+      while (last + 1 < n && !EndsClauseMark(s.tokens[last + 1])) ++last;
       bool future = false;
       for (size_t k = i + 1; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(tokens[k]));
+        future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.tokens[k]));
       }
-      if (last > i + 1 && (*input)[last].second == tokens[last] &&
-          ask_passive(i, last, absl::EqualsIgnoreCase(tokens[i], "wird"), future)) {
+      if (last > i + 1 && (*s.input)[last].second == s.tokens[last] &&
+          ask_passive(i, last, absl::EqualsIgnoreCase(s.tokens[i], "wird"), future)) {
         continue;
       }
       // With one adjective or noun after the subject it asks what lies
       // ahead: "Wird es dunkel?" is "Will it get dark?", "Wird er Lehrer?"
       // "Will he become a teacher?".
-      if (last >= i + 2 && last <= i + 4 && (*input)[last].second == tokens[last] &&
-          numbers[last] != 0 &&
-          !IsGermanModal(tokens[last]) && !IsGermanAuxiliary(tokens[last])) {
-        const bool noun = OpensWithCapital(tokens[last]) && HasNounSense(state, numbers[last]);
+      if (last >= i + 2 && last <= i + 4 && (*s.input)[last].second == s.tokens[last] &&
+          s.numbers[last] != 0 &&
+          !IsGermanModal(s.tokens[last]) && !IsGermanAuxiliary(s.tokens[last])) {
+        const bool noun =
+            OpensWithCapital(s.tokens[last]) && HasNounSense(s.state, s.numbers[last]);
         // A pronoun that points asks what it will be ("Wird das
         // schwierig?": "Will that be difficult?").
         const bool demonstrative =
-            last == i + 2 && Closed().german_das_dies.Holds(tokens[i + 1]);
+            last == i + 2 && Closed().german_das_dies.Holds(s.tokens[i + 1]);
         const std::set<std::string> senses =
-            SensesOfPart(state, numbers[last], noun ? "noun" : "adjective");
-        const auto found = table->find(tokens[last]);
+            SensesOfPart(s.state, s.numbers[last], noun ? "noun" : "adjective");
+        const auto found = s.table->find(s.tokens[last]);
         std::set<DecoderTargetAndCost, CompareTandC> readings;
-        if (found != table->end()) {
+        if (found != s.table->end()) {
           for (const DecoderTargetAndCost& candidate : found->second) {
             if (candidate.cost == kWholeInputCost || candidate.target.empty() ||
                 senses.count(candidate.target) == 0) {
@@ -696,16 +674,16 @@ void ReadGermanWerden(const SentenceReading& s) {
         if (!readings.empty()) {
           set(i, "Will");
           if (demonstrative) set(i + 1, "that");
-          SetReadings(last, tokens, n, std::move(readings), input, table, respelt);
+          s.SetReadings(last, n, std::move(readings));
           continue;
         }
       }
     }
-    const bool singular = tokens[i] == "wird";
-    if ((!singular && tokens[i] != "werden") ||
-        (*input)[i].second != tokens[i] ||
+    const bool singular = s.tokens[i] == "wird";
+    if ((!singular && s.tokens[i] != "werden") ||
+        (*s.input)[i].second != s.tokens[i] ||
         (i == 0 ? !after_kept_token()
-                : Closed().sentence_and_clause_end_marks.Holds(tokens[i - 1]))) {
+                : Closed().sentence_and_clause_end_marks.Holds(s.tokens[i - 1]))) {
       continue;
     }
     size_t end = i + 1;
@@ -715,7 +693,7 @@ void ReadGermanWerden(const SentenceReading& s) {
     size_t clause_start = i;
     while (clause_start > 0 &&
            (!ends_clause(clause_start - 1) ||
-            Closed().closing_brackets.HoldsIgnoringAsciiCase(tokens[clause_start - 1]))) {
+            Closed().closing_brackets.HoldsIgnoringAsciiCase(s.tokens[clause_start - 1]))) {
       --clause_start;
     }
     // German names its subject after the verb where something else opens
@@ -725,18 +703,18 @@ void ReadGermanWerden(const SentenceReading& s) {
     // werden alle Dateien geschlossen"); English names it before.
     const auto names_subject = [&](size_t k) {
       const TextToken* token = s.RecordToken(k);
-      return IsGermanDeterminer(tokens[k]) ||
-             OpensGermanClauseWithSubject(tokens[k]) ||
-             (k < s.names.size() && s.names[k]) || IsStandInShaped(tokens[k]) ||
+      return IsGermanDeterminer(s.tokens[k]) ||
+             OpensGermanClauseWithSubject(s.tokens[k]) ||
+             (k < s.names.size() && s.names[k]) || IsStandInShaped(s.tokens[k]) ||
              (token != nullptr && token->kept != KeptAs::kNotKept) ||
-             (OpensWithCapital(tokens[k]) && HasNounSense(state, numbers[k]));
+             (OpensWithCapital(s.tokens[k]) && HasNounSense(s.state, s.numbers[k]));
     };
     const bool expletive = !singular && i == clause_start + 1 &&
-                           absl::EqualsIgnoreCase(tokens[clause_start], "es");
+                           absl::EqualsIgnoreCase(s.tokens[clause_start], "es");
     const bool inverted =
         i > 0 && (clause_start == i || expletive ||
                   (i - clause_start <= 2 &&
-                   OpensGermanTimePhrase(tokens[clause_start])) ||
+                   OpensGermanTimePhrase(s.tokens[clause_start])) ||
                   !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
@@ -744,67 +722,63 @@ void ReadGermanWerden(const SentenceReading& s) {
     if (!sense.empty()) {
       bool future = false;
       for (size_t k = clause_start; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(tokens[k]);
+        future = future || IsGermanWordOfTimeAhead(s.tokens[k]);
       }
       size_t negation = n;
       for (size_t k = i + 1; k < last; ++k) {
-        if (tokens[k] == "nicht" && negation == n) negation = k;
+        if (s.tokens[k] == "nicht" && negation == n) negation = k;
       }
       const std::string passive = absl::StrCat(
           future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
           future ? " be " : " ", sense);
       if (negation < n) {
-        Respell(negation, {DecoderTargetAndCost{"", 0.0f}}, input, table,
-                respelt);
+        s.Respell(negation, {DecoderTargetAndCost{"", 0.0f}});
       }
       // After its subject, so at the clause's end where the subject follows
       // the verb.
       set(i, inverted ? "" : passive);
       if (expletive) set(clause_start, "");
-      Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}},
-              input, table, respelt);
+      s.Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}});
       continue;
     }
     // "become": one adjective or noun, a noun after "ein" or "eine" too;
     // an infinitive after a modal ("gelöscht werden soll") is none.
     const bool article =
-        end == i + 3 && Closed().german_ein_and_eine.Holds(tokens[i + 1]);
+        end == i + 3 && Closed().german_ein_and_eine.Holds(s.tokens[i + 1]);
     if (end != i + 2 && !article) continue;
-    if (i == 0 || IsGermanModal(tokens[last]) || IsGermanAuxiliary(tokens[last])) {
+    if (i == 0 || IsGermanModal(s.tokens[last]) || IsGermanAuxiliary(s.tokens[last])) {
       continue;
     }
     // A pronoun that points, not names ("das", "alles"), says what lies
     // ahead.
     const bool demonstrative =
-        Closed().german_das_dies_alles.Holds(tokens[i - 1]) &&
+        Closed().german_das_dies_alles.Holds(s.tokens[i - 1]) &&
         i - 1 == clause_start;
-    const bool capital = OpensWithCapital(tokens[last]);
+    const bool capital = OpensWithCapital(s.tokens[last]);
     const bool adjective = !article && !capital &&
-                           !SensesOfPart(state, numbers[last], "adjective").empty();
-    const bool noun = capital && HasNounSense(state, numbers[last]);
+                           !SensesOfPart(s.state, s.numbers[last], "adjective").empty();
+    const bool noun = capital && HasNounSense(s.state, s.numbers[last]);
     if (clause_start == i || expletive) continue;
     if (!adjective && !noun) continue;
     if (demonstrative) {
       set(i, "will be");
-    } else if (adjective && absl::EqualsIgnoreCase(tokens[i - 1], "es")) {
+    } else if (adjective && absl::EqualsIgnoreCase(s.tokens[i - 1], "es")) {
       // Weather and light: "it's getting" ("Es wird kalt").
-      Respell(i - 1, {DecoderTargetAndCost{"it's", 0.0f}}, input, table,
-              respelt);
-      Respell(i, {DecoderTargetAndCost{"getting", 0.0f}}, input, table, respelt);
+      s.Respell(i - 1, {DecoderTargetAndCost{"it's", 0.0f}});
+      s.Respell(i, {DecoderTargetAndCost{"getting", 0.0f}});
     } else if (adjective) {
       set(i, singular ? "is getting" : "are getting");
     } else {
       set(i, singular ? "becomes" : "become");
-      if (singular && !article && (*input)[last].second == tokens[last]) {
+      if (singular && !article && (*s.input)[last].second == s.tokens[last]) {
         // A role without its article: English names it with "a".
         const std::set<std::string> nouns =
-            SensesOfPart(state, numbers[last], "noun");
-        KeepReadings(
-            last, tokens, n,
-            [&](const std::string& target) { return nouns.count(target) != 0; },
-            input, table, respelt);
-        const auto found = table->find((*input)[last].second);
-        if (found == table->end()) continue;
+            SensesOfPart(s.state, s.numbers[last], "noun");
+        s.KeepReadings(
+            last, n,
+            [&](const std::string& target) { return nouns.count(target) != 0; });
+        const auto found = s.table->find((*s.input)[last].second);
+        if (found == s.table->end()) continue;
         std::set<DecoderTargetAndCost, CompareTandC> readings;
         for (const DecoderTargetAndCost& candidate : found->second) {
           if (candidate.cost == kWholeInputCost || candidate.target.empty()) {
@@ -815,8 +789,7 @@ void ReadGermanWerden(const SentenceReading& s) {
                            candidate.cost});
         }
         if (!readings.empty()) {
-          SetReadings(last, tokens, n, std::move(readings), input, table,
-                      respelt);
+          s.SetReadings(last, n, std::move(readings));
         }
       }
     }
@@ -833,29 +806,23 @@ void ReadGermanWerden(const SentenceReading& s) {
 // is a passive's participle: German "wurde" and it; so after "will be",
 // German "wird" and it.
 void ReadEnglishPerfects(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "en") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "en") return;
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   const auto is_adverb = [](absl::string_view token) {
     return Closed().english_adverbs_before_participle.Holds(token);
   };
   const auto participles_of = [&](size_t j) {
-    return SensesOfPart(state, numbers[j], "participle");
+    return SensesOfPart(s.state, s.numbers[j], "participle");
   };
   // The participle readings of token j: its candidates that are its
   // participle senses (a reflexive's too: "sich geändert"), else the
   // participle's sense.
   const auto participle_readings = [&](size_t j) {
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    if (numbers[j] == 0 || (*input)[j].second != tokens[j]) return readings;
+    if (s.numbers[j] == 0 || (*s.input)[j].second != s.tokens[j]) return readings;
     const std::set<std::string> participles = participles_of(j);
-    const auto found = table->find(tokens[j]);
-    if (found != table->end()) {
+    const auto found = s.table->find(s.tokens[j]);
+    if (found != s.table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
         const size_t blank = candidate.target.rfind(' ');
         if (candidate.cost != kWholeInputCost &&
@@ -868,7 +835,7 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     }
     if (readings.empty()) {
       const std::vector<std::string> sense = ParticipleSense(
-          state, absl::AsciiStrToLower(tokens[j]), "en", /*dictionaries=*/true);
+          s.state, absl::AsciiStrToLower(s.tokens[j]), "en", /*dictionaries=*/true);
       if (sense.size() == 1) readings.insert({sense.front(), 0.0f});
     }
     return readings;
@@ -878,9 +845,9 @@ void ReadEnglishPerfects(const SentenceReading& s) {
   // else its participle readings.
   const auto passive_readings = [&](size_t j) {
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    if (numbers[j] == 0 || (*input)[j].second != tokens[j]) return readings;
+    if (s.numbers[j] == 0 || (*s.input)[j].second != s.tokens[j]) return readings;
     const std::vector<std::string> sense = ParticipleSense(
-        state, absl::AsciiStrToLower(tokens[j]), "en", /*dictionaries=*/true);
+        s.state, absl::AsciiStrToLower(s.tokens[j]), "en", /*dictionaries=*/true);
     if (sense.size() == 1) {
       readings.insert({sense.front(), 0.0f});
       return readings;
@@ -889,24 +856,24 @@ void ReadEnglishPerfects(const SentenceReading& s) {
   };
   // A label of a count and its noun, or of a name, that a participle ends
   // says what was done ("1 file found.", "%d pictures saved"): no past.
-  const size_t last = n >= 2 && Closed().statement_end_marks.Holds(tokens[n - 1]) ? n - 2 : n - 1;
+  const size_t last = n >= 2 && Closed().statement_end_marks.Holds(s.tokens[n - 1]) ? n - 2 : n - 1;
   const std::string last_lower =
-      n >= 2 ? absl::AsciiStrToLower(tokens[last]) : std::string();
-  if (n >= 2 && last >= 1 && last_lower == tokens[last] &&
+      n >= 2 ? absl::AsciiStrToLower(s.tokens[last]) : std::string();
+  if (n >= 2 && last >= 1 && last_lower == s.tokens[last] &&
       (HasParticipleShape(last_lower, "en") ||
        Closed().english_irregular_participles_of_counts.Holds(last_lower))) {
-    const absl::string_view before = tokens[last - 1];
+    const absl::string_view before = s.tokens[last - 1];
     const bool counted =
         last >= 2 && HasLetter(before) && !Closed().english_auxiliary_words.Holds(before) &&
-        (absl::ascii_isdigit(static_cast<unsigned char>(tokens[last - 2][0])) ||
-         IsStandInShaped(tokens[last - 2]) ||
-         Closed().printf_count_directives.Holds(tokens[last - 2]));
-    const bool named = last == 1 && numbers[0] == 0 && OpensWithCapital(before);
+        (absl::ascii_isdigit(static_cast<unsigned char>(s.tokens[last - 2][0])) ||
+         IsStandInShaped(s.tokens[last - 2]) ||
+         Closed().printf_count_directives.Holds(s.tokens[last - 2]));
+    const bool named = last == 1 && s.numbers[0] == 0 && OpensWithCapital(before);
     if (counted || named) {
       std::set<DecoderTargetAndCost, CompareTandC> readings =
           participle_readings(last);
       if (!readings.empty()) {
-        Respell(last, std::move(readings), input, table, respelt);
+        s.Respell(last, std::move(readings));
       }
     }
   }
@@ -914,74 +881,74 @@ void ReadEnglishPerfects(const SentenceReading& s) {
     // The future passive, "wird" and the participle as a status says it
     // ("The file will be deleted": "Die Datei wird gelöscht"), its number
     // the subject's.
-    if (k > 0 && k + 2 < n && state.trg_lang == "de" &&
-        absl::EqualsIgnoreCase(tokens[k], "will") && absl::EqualsIgnoreCase(tokens[k + 1], "be")) {
+    if (k > 0 && k + 2 < n && s.state.trg_lang == "de" &&
+        absl::EqualsIgnoreCase(s.tokens[k], "will") &&
+        absl::EqualsIgnoreCase(s.tokens[k + 1], "be")) {
       size_t participle = k + 2;
-      if (participle + 1 < n && IsStatusAdverb(tokens[participle])) ++participle;
-      if (participle >= n || absl::AsciiStrToLower(tokens[participle]) !=
-                                 tokens[participle]) {
+      if (participle + 1 < n && IsStatusAdverb(s.tokens[participle])) ++participle;
+      if (participle >= n || absl::AsciiStrToLower(s.tokens[participle]) !=
+                                 s.tokens[participle]) {
         continue;
       }
       std::set<DecoderTargetAndCost, CompareTandC> readings =
           passive_readings(participle);
       if (readings.empty()) continue;
-      const bool plural = Closed().english_plural_pronouns.Holds(tokens[k - 1]) ||
-                          IsPluralObject(tokens[k - 1]);
-      Respell(k, {DecoderTargetAndCost{plural ? "werden" : "wird", 0.0f}},
-              input, table, respelt);
-      Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
-      Respell(participle, std::move(readings), input, table, respelt);
+      const bool plural = Closed().english_plural_pronouns.Holds(s.tokens[k - 1]) ||
+                          IsPluralObject(s.tokens[k - 1]);
+      s.Respell(k, {DecoderTargetAndCost{plural ? "werden" : "wird", 0.0f}});
+      s.Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}});
+      s.Respell(participle, std::move(readings));
       continue;
     }
-    if (!Closed().english_perfect_auxiliaries.Holds(tokens[k])) continue;
+    if (!Closed().english_perfect_auxiliaries.Holds(s.tokens[k])) continue;
     size_t i = k + 1;
-    if (is_adverb(tokens[i])) ++i;
+    if (is_adverb(s.tokens[i])) ++i;
     // A question names its subject first ("Has Lea joined the group?"):
     // up to three words that are no verb and have no participle.
-    const bool question = k == 0 || EndsClauseMark(tokens[k - 1]);
+    const bool question = k == 0 || EndsClauseMark(s.tokens[k - 1]);
     if (question) {
       size_t subject_end = i;
       while (subject_end < n && subject_end < i + 3 &&
-             !EndsClauseMark(tokens[subject_end]) &&
-             !is_adverb(tokens[subject_end]) &&
-             !absl::EqualsIgnoreCase(tokens[subject_end], "been") &&
+             !EndsClauseMark(s.tokens[subject_end]) &&
+             !is_adverb(s.tokens[subject_end]) &&
+             !absl::EqualsIgnoreCase(s.tokens[subject_end], "been") &&
              participles_of(subject_end).empty()) {
         ++subject_end;
       }
       if (subject_end > i && subject_end < n &&
-          NamesNoVerb(state, tokens, numbers, i, subject_end)) {
+          NamesNoVerb(s.state, s.tokens, s.numbers, i, subject_end)) {
         i = subject_end;
-        if (i + 1 < n && is_adverb(tokens[i])) ++i;
+        if (i + 1 < n && is_adverb(s.tokens[i])) ++i;
       }
     }
-    if (i >= n || absl::EqualsIgnoreCase(tokens[i], "to")) continue;
-    if (absl::EqualsIgnoreCase(tokens[i], "been")) {
+    if (i >= n || absl::EqualsIgnoreCase(s.tokens[i], "to")) continue;
+    if (absl::EqualsIgnoreCase(s.tokens[i], "been")) {
       // A perfect passive is the German past passive, as a status says it
       // (ComposePassiveStatus), in running text too: "The file has been
       // deleted" is "Die Datei wurde gelöscht", "Has the file been
       // deleted?" "Wurde die Datei gelöscht?", never "Hat … gewesen …".
       // An adverb may stand before the participle ("has been completely
       // restructured"); "had been" is a pluperfect, left to the table.
-      if (state.trg_lang != "de" || !Closed().english_present_perfect_auxiliaries.Holds(tokens[k])) {
+      if (s.state.trg_lang != "de" ||
+          !Closed().english_present_perfect_auxiliaries.Holds(s.tokens[k])) {
         continue;
       }
       size_t participle = i + 1;
-      if (participle + 1 < n && IsStatusAdverb(tokens[participle])) ++participle;
+      if (participle + 1 < n && IsStatusAdverb(s.tokens[participle])) ++participle;
       if (participle >= n) continue;
       std::set<DecoderTargetAndCost, CompareTandC> readings =
           passive_readings(participle);
       if (readings.empty()) continue;
-      const bool plural = absl::EqualsIgnoreCase(tokens[k], "have");
-      Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}},
-              input, table, respelt);
-      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
-      Respell(participle, std::move(readings), input, table, respelt);
+      const bool plural = absl::EqualsIgnoreCase(s.tokens[k], "have");
+      s.Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}});
+      s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
+      s.Respell(participle, std::move(readings));
       continue;
     }
     std::set<DecoderTargetAndCost, CompareTandC> readings =
         participle_readings(i);
     if (readings.empty()) continue;
-    Respell(i, std::move(readings), input, table, respelt);
+    s.Respell(i, std::move(readings));
   }
 }
 
@@ -989,16 +956,10 @@ void ReadEnglishPerfects(const SentenceReading& s) {
 // %H:%M", "since Monday"): German "seit", never "weil" of a reason. So
 // does one that ends a run cut at a placeholder.
 void ReadEnglishSinceTimes(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "en" || state.trg_lang != "de") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "en" || s.state.trg_lang != "de") return;
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   for (size_t i = 0; i < n; ++i) {
-    if (!absl::EqualsIgnoreCase(tokens[i], "since") || (*input)[i].second != tokens[i]) {
+    if (!absl::EqualsIgnoreCase(s.tokens[i], "since") || (*s.input)[i].second != s.tokens[i]) {
       continue;
     }
     // A text that ends with "since" and no mark is a run the placeholder of
@@ -1006,19 +967,19 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
     // readers as a stand-in.
     if (i + 1 == n) {
       if (i > 0) {
-        Respell(i, {DecoderTargetAndCost{"seit", 0.0f}}, input, table, respelt);
+        s.Respell(i, {DecoderTargetAndCost{"seit", 0.0f}});
       }
       continue;
     }
-    const absl::string_view next = tokens[i + 1];
+    const absl::string_view next = s.tokens[i + 1];
     const bool time =
         absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
         (next.size() > 1 && (next[0] == '%' || next[0] == '{')) ||
         IsStandInShaped(next) ||
         Closed().english_time_words_after_since.Holds(next);
     if (!time) continue;
-    const std::string word = OpensWithCapital(tokens[i]) ? "Seit" : "seit";
-    Respell(i, {DecoderTargetAndCost{word, 0.0f}}, input, table, respelt);
+    const std::string word = OpensWithCapital(s.tokens[i]) ? "Seit" : "seit";
+    s.Respell(i, {DecoderTargetAndCost{word, 0.0f}});
   }
 }
 
@@ -1038,7 +999,7 @@ namespace {
 // token i on, read together as the label composer words them
 // ("Sync-Fortschritt"), so that the opener stays a noun's part.
 void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sentence) {
-  const size_t n = std::min({s.tokens.size(), s.numbers.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   std::vector<std::string> written;
   std::vector<std::string> keys;
   for (size_t k = i; k < n; ++k) {
@@ -1069,17 +1030,11 @@ void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sente
 }  // namespace
 
 void ReadEnglishFiniteVerbs(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "en") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "en") return;
+  const size_t n = s.n(kTokens | kNumbers | kInput);
   bool verb_read = false;  // the clause's finite verb
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    if (i > 0 && OpensEnglishClause(s.tokens[i - 1])) verb_read = false;
     // A causative command says "lassen" where it opens and the verb its
     // object does as an infinitive, "to" with it ("Cause the program to
     // restart": "Lassen das Programm neu starten").
@@ -1092,19 +1047,19 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // with the words after it ("Shut down the system": not "down the").
     std::string apart;
     if (i + 1 < n && PhrasalVerbOfRecord(s, i, &apart) == 2) {
-      const std::string& verb = SpellApart(i, input, respelt);
-      const std::string& particle = SpellApart(i + 1, input, respelt);
-      (*table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
+      const std::string& verb = s.SpellApart(i);
+      const std::string& particle = s.SpellApart(i + 1);
+      (*s.table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
       verb_read = true;
       continue;
     }
     // A word read already, or kept as written, stays so.
-    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
-    const std::string& token = tokens[i];
-    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    if (s.numbers[i] == 0 || (*s.input)[i].second != s.tokens[i]) continue;
+    const std::string& token = s.tokens[i];
+    const bool ends_clause = i + 1 == n || EndsClauseMark(s.tokens[i + 1]);
     const absl::string_view next =
-        ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
-    const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
+        ends_clause ? absl::string_view() : absl::string_view(s.tokens[i + 1]);
+    const bool after_subject = !verb_read && FollowsEnglishSubject(s.tokens, i);
     // A bare verb before its object keeps its verbs: the labels' command
     // verb where they have one, else its candidates but nouns, which
     // German writes with a capital ("Sort the files": no "Art"). Where its
@@ -1115,29 +1070,29 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // short") and a noun label ("Sync Progress (QZX)") have no command's
     // verb.
     const TextSentence* sentence =
-        i == 0 || EndsClauseMark(tokens[i - 1]) ? s.RecordSentence(i) : nullptr;
+        i == 0 || EndsClauseMark(s.tokens[i - 1]) ? s.RecordSentence(i) : nullptr;
     const bool opens_no_command =
         sentence != nullptr && (sentence->noun_opens_subject || sentence->noun_label) &&
         (*s.in_record)[i] == static_cast<int>(FirstWordOf(*s.reading, *sentence));
-    if (opens_no_command && !verb_read && numbers[i] != 0 && (*input)[i].second == tokens[i]) {
+    if (opens_no_command && !verb_read && s.numbers[i] != 0 &&
+        (*s.input)[i].second == s.tokens[i]) {
       // It is a noun: German writes its nouns with a capital, and its verb
       // senses, an infinitive written so, would read as a command
       // ("Aktualisieren Abstand"). With no other noun it stays as written,
       // as German writes such English nouns ("Update", "Download").
-      const std::set<std::string> verbs = SensesOfPart(state, numbers[i], "verb");
+      const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[i], "verb");
       const auto is_noun = [&](const std::string& target) {
         return OpensWithCapital(target) && verbs.count(WithFirstLetter(target, false)) == 0;
       };
-      const auto found = table->find(token);
-      if (found != table->end() &&
+      const auto found = s.table->find(token);
+      if (found != s.table->end() &&
           std::none_of(found->second.begin(), found->second.end(),
                        [&](const DecoderTargetAndCost& candidate) {
                          return candidate.cost != kWholeInputCost && is_noun(candidate.target);
                        })) {
-        SetReadings(i, tokens, n, {DecoderTargetAndCost{s.written[i], 0.0f}}, input, table,
-                    respelt);
+        s.SetReadings(i, n, {DecoderTargetAndCost{s.written[i], 0.0f}});
       } else {
-        KeepReadings(i, tokens, n, is_noun, input, table, respelt);
+        s.KeepReadings(i, n, is_noun);
       }
       if (sentence->noun_label) ReadNounLabel(s, i, *sentence);
     }
@@ -1145,71 +1100,69 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // noun sense ("End the call.", "... and restart.").
     const bool record_verb = IsRecordCommandVerb(s, i);
     if (record_verb ||
-        (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
+        (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(s.tokens, i) &&
          OpensEnglishCommandObject(s, i))) {
       verb_read = true;
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).
       const size_t lead = i - 1;
-      if (i >= 1 && numbers[lead] != 0 &&
-          (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[lead - 1]))) {
-        const absl::string_view german = GermanOfSequencingAdverb(tokens[lead]);
+      if (i >= 1 && s.numbers[lead] != 0 &&
+          (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]))) {
+        const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
         if (!german.empty()) {
           // "First" leads the step here, whatever the number reader made
           // of it.
-          Respell(lead, {DecoderTargetAndCost{WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}},
-                  input, table, respelt);
+          s.Respell(lead, {DecoderTargetAndCost{
+                              WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}});
         }
       }
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").
-      if (!ends_clause && numbers[i + 1] != 0 && (*input)[i + 1].second == tokens[i + 1] &&
+      if (!ends_clause && s.numbers[i + 1] != 0 && (*s.input)[i + 1].second == s.tokens[i + 1] &&
           absl::EndsWith(next, "s") && !absl::EndsWith(next, "ss") &&
-          HasNounSense(state, numbers[i + 1])) {
-        KeepReadings(
-            i + 1, tokens, n,
-            [](const std::string& target) { return OpensWithCapital(target); },
-            input, table, respelt);
+          HasNounSense(s.state, s.numbers[i + 1])) {
+        s.KeepReadings(
+            i + 1, n,
+            [](const std::string& target) { return OpensWithCapital(target); });
       }
       // A phrasal verb written as one word says the verb of its key
       // ("Shutdown the system": "shut down", "herunterfahren").
       std::string phrasal;
       if (record_verb && PhrasalVerbOfRecord(s, i, &phrasal) == 1) {
-        SetReadings(i, tokens, n, {DecoderTargetAndCost{phrasal, 0.0f}}, input, table, respelt);
+        s.SetReadings(i, n, {DecoderTargetAndCost{phrasal, 0.0f}});
         continue;
       }
       // The labels' command verb says it as the interfaces do ("Save your
       // changes": "speichern", not "retten" or "bis auf"), unless it is a
       // candidate with a particle before it: the plain verb is the
       // everyday sense ("Take the umbrella": "nehmen", not "aufnehmen").
-      const auto found = table->find(token);
-      const std::string command = CommandVerbOf(state, absl::AsciiStrToLower(token));
+      const auto found = s.table->find(token);
+      const std::string command = CommandVerbOf(s.state, absl::AsciiStrToLower(token));
       if (!command.empty() &&
-          (found == table->end() ||
+          (found == s.table->end() ||
            std::none_of(found->second.begin(), found->second.end(),
                         [&](const DecoderTargetAndCost& candidate) {
                           return candidate.target.size() < command.size() &&
                                  absl::EndsWith(command, candidate.target);
                         }))) {
-        SetReadings(i, tokens, n, {DecoderTargetAndCost{command, 0.0f}},
-                    input, table, respelt);
+        s.SetReadings(i, n, {DecoderTargetAndCost{command, 0.0f}});
         continue;
       }
-      if (found != table->end() &&
+      if (found != s.table->end() &&
           std::none_of(found->second.begin(), found->second.end(),
                        [](const DecoderTargetAndCost& candidate) {
                          return candidate.cost != kWholeInputCost &&
                                 !OpensWithCapital(candidate.target);
                        })) {
         Lexicon senses;
-        LexiconOfSourceWord(state, numbers[i], &senses);
+        LexiconOfSourceWord(s.state, s.numbers[i], &senses);
         std::set<DecoderTargetAndCost, CompareTandC> verbs;
         const auto [first, last] = senses.equal_range("verb");
         for (auto it = first; it != last; ++it) {
           verbs.insert(DecoderTargetAndCost{it->second, 0.0f});
         }
         if (!verbs.empty()) {
-          SetReadings(i, tokens, n, std::move(verbs), input, table, respelt);
+          s.SetReadings(i, n, std::move(verbs));
         }
         continue;
       }
@@ -1219,7 +1172,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       std::set<std::string> finite;
       if (record_verb) {
         for (const char* part : {"verb", "participle"}) {
-          for (const std::string& sense : SensesOfPart(state, numbers[i], part)) {
+          for (const std::string& sense : SensesOfPart(s.state, s.numbers[i], part)) {
             if (!IsGermanInfinitivePhrase(sense)) finite.insert(sense);
           }
         }
@@ -1228,27 +1181,27 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         return !OpensWithCapital(target) && finite.count(target) == 0;
       };
       std::string own;
-      if (!finite.empty() && found != table->end() &&
+      if (!finite.empty() && found != s.table->end() &&
           std::none_of(found->second.begin(), found->second.end(),
                        [&](const DecoderTargetAndCost& candidate) {
                          return candidate.cost != kWholeInputCost && verb_reading(candidate.target);
                        })) {
-        if (GetSTT(state, token, &own) && IsGermanInfinitivePhrase(own)) {
-          SetReadings(i, tokens, n, {DecoderTargetAndCost{own, 0.0f}}, input, table, respelt);
+        if (GetSTT(s.state, token, &own) && IsGermanInfinitivePhrase(own)) {
+          s.SetReadings(i, n, {DecoderTargetAndCost{own, 0.0f}});
           continue;
         }
         finite.clear();
       }
-      KeepReadings(i, tokens, n, verb_reading, input, table, respelt);
+      s.KeepReadings(i, n, verb_reading);
       continue;
     }
     if (absl::EndsWith(token, "ed")) {
       size_t before = i;
-      if (before > 0 && Closed().english_words_before_participle.Holds(tokens[before - 1])) {
+      if (before > 0 && Closed().english_words_before_participle.Holds(s.tokens[before - 1])) {
         --before;
       }
       const bool participle =
-          before > 0 && Closed().english_auxiliary_words.Holds(tokens[before - 1]);
+          before > 0 && Closed().english_auxiliary_words.Holds(s.tokens[before - 1]);
       const bool finite =
           !participle && after_subject &&
           (ends_clause || Closed().english_determiner_words.Holds(next) ||
@@ -1256,12 +1209,11 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       verb_read = verb_read || finite;
       if (!participle && !finite) continue;
       const std::set<std::string> other =
-          SensesOfPart(state, numbers[i], participle ? "verb" : "participle");
+          SensesOfPart(s.state, s.numbers[i], participle ? "verb" : "participle");
       if (other.empty()) continue;
-      KeepReadings(
-          i, tokens, n,
-          [&](const std::string& target) { return other.count(target) == 0; },
-          input, table, respelt);
+      s.KeepReadings(
+          i, n,
+          [&](const std::string& target) { return other.count(target) == 0; });
       continue;
     }
     // "The file names are …" holds a plural, "The types of …" too.
@@ -1269,12 +1221,11 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // bugs") or an adjective that is no noun or verb ("the external
     // changes") it is a plural noun: German writes its nouns with a capital.
     if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
-        (Closed().english_determiners_before_adjective_only.Holds(tokens[i - 1]) ||
-         IsEnglishAdjectiveOnly(state, numbers[i - 1]))) {
-      KeepReadings(
-          i, tokens, n,
-          [](const std::string& target) { return OpensWithCapital(target); },
-          input, table, respelt);
+        (Closed().english_determiners_before_adjective_only.Holds(s.tokens[i - 1]) ||
+         IsEnglishAdjectiveOnly(s.state, s.numbers[i - 1]))) {
+      s.KeepReadings(
+          i, n,
+          [](const std::string& target) { return OpensWithCapital(target); });
       continue;
     }
     if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
@@ -1282,10 +1233,9 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         !Closed().english_prepositions_after_plurals.Holds(next)) {
       verb_read = true;
       // German writes its nouns with a capital.
-      KeepReadings(
-          i, tokens, n,
-          [](const std::string& target) { return !OpensWithCapital(target); },
-          input, table, respelt);
+      s.KeepReadings(
+          i, n,
+          [](const std::string& target) { return !OpensWithCapital(target); });
     }
   }
 }

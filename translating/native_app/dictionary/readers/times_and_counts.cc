@@ -24,7 +24,6 @@
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -456,7 +455,7 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
   } else if (OpensWithCapital(sentence[the])) {
     article[0] = absl::ascii_toupper(static_cast<unsigned char>(article[0]));
   }
-  Respell(the, {DecoderTargetAndCost{std::move(article), 0.0f}}, s.input, s.table, s.respelt);
+  s.Respell(the, {DecoderTargetAndCost{std::move(article), 0.0f}});
 }
 
 // Whether an English "one" after a noun names it by its number ("Open
@@ -494,13 +493,13 @@ void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string
       read_already(noun + 1)) {
     return;
   }
-  Respell(noun + 1, {DecoderTargetAndCost{"left", 0.0f}}, s.input, s.table, s.respelt);
+  s.Respell(noun + 1, {DecoderTargetAndCost{"left", 0.0f}});
   for (size_t width = 1; width <= 3 && width < noun; ++width) {
     const size_t at = noun - width;
     const CountSpan count = CountAt(sentence, at, "de");
     if (count.count != Count::kMany || at + count.tokens > noun) continue;
     if (absl::EqualsIgnoreCase(sentence[at - 1], "noch") && !read_already(at - 1)) {
-      Respell(at - 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+      s.Respell(at - 1, {DecoderTargetAndCost{"", 0.0f}});
     }
     return;
   }
@@ -520,7 +519,7 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
       !absl::EqualsIgnoreCase(sentence[noun + 1], "left") || read_already(noun + 1)) {
     return;
   }
-  Respell(noun + 1, {DecoderTargetAndCost{"übrig", 0.0f}}, s.input, s.table, s.respelt);
+  s.Respell(noun + 1, {DecoderTargetAndCost{"übrig", 0.0f}});
   // The count before the noun, past at most two adjectives.
   for (size_t width = 1; width <= 3 && width <= noun; ++width) {
     const size_t at = noun - width;
@@ -534,10 +533,9 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
       if (number.empty()) return;
     }
     const bool capital = OpensSentence(sentence, at, true) && OpensWithCapital(sentence[at]);
-    Respell(at, {DecoderTargetAndCost{absl::StrCat(capital ? "Noch " : "noch ", number), 0.0f}},
-            s.input, s.table, s.respelt);
+    s.Respell(at, {DecoderTargetAndCost{absl::StrCat(capital ? "Noch " : "noch ", number), 0.0f}});
     for (size_t k = at + 1; k < at + count.tokens; ++k) {
-      Respell(k, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+      s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
     }
     return;
   }
@@ -550,30 +548,29 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
 bool ReadNumberWordOfOtherPart(const SentenceReading& s, size_t i) {
   const TextToken* record = s.RecordToken(i);
   if (record == nullptr || record->number_word_as == NumberWordAs::kNumber) return false;
-  const MergedDictState& state = s.state;
   if (record->number_word_as == NumberWordAs::kParticle) {
     for (size_t k = 0; k < s.in_record->size() && k < s.written.size(); ++k) {
       if ((*s.in_record)[k] != record->particle_of) continue;
       std::set<DecoderTargetAndCost, CompareTandC> joined =
-          JoinedVerbCandidates(state, s.written[k], s.written[i]);
+          JoinedVerbCandidates(s.state, s.written[k], s.written[i]);
       if (joined.empty()) return true;
-      Respell(k, std::move(joined), s.input, s.table, s.respelt);
-      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+      s.Respell(k, std::move(joined));
+      s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
       return true;
     }
     return true;
   }
-  const absl::optional<NumberWords> number = ReadNumberWord(s.written[i], state.src_lang);
+  const absl::optional<NumberWords> number = ReadNumberWord(s.written[i], s.state.src_lang);
   const std::string number_words =
       number.has_value() ? WriteNumberWords(number->value, NumberKind::kCardinal, "en")
                          : std::string();
   const absl::string_view part = record->number_word_as == NumberWordAs::kVerb ? "verb" : "noun";
   std::set<DecoderTargetAndCost, CompareTandC> readings;
   for (const std::string& spelling : {s.written[i], absl::AsciiStrToLower(s.written[i])}) {
-    const uint32_t word = LookupSrcTextWord(state, spelling);
+    const uint32_t word = LookupSrcTextWord(s.state, spelling);
     if (word == 0) continue;
     Lexicon senses;
-    LexiconOfSourceWord(state, word, &senses);
+    LexiconOfSourceWord(s.state, word, &senses);
     const auto [first, last] = senses.equal_range(std::string(part));
     for (auto it = first; it != last; ++it) {
       if (!number_words.empty() &&
@@ -585,7 +582,7 @@ bool ReadNumberWordOfOtherPart(const SentenceReading& s, size_t i) {
     }
     if (!readings.empty()) break;
   }
-  if (!readings.empty()) Respell(i, std::move(readings), s.input, s.table, s.respelt);
+  if (!readings.empty()) s.Respell(i, std::move(readings));
   return true;
 }
 
@@ -613,8 +610,7 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
 // writes it ("NO." "NR."); English "the no. of copies" is "die Anzahl der
 // Kopien". Its full stop goes with it, and it is never a negation.
 void ReadNumberSigns(const SentenceReading& s) {
-  const std::vector<std::string>& written = s.written;
-  const size_t n = std::min({s.tokens.size(), written.size(), s.input->size()});
+  const size_t n = s.n(kTokens | kWritten | kInput);
   const bool english = s.state.src_lang == "en";
   for (size_t i = 0; i + 1 < n; ++i) {
     const TextToken* record = s.RecordToken(i);
@@ -623,13 +619,13 @@ void ReadNumberSigns(const SentenceReading& s) {
     }
     // The decoder's tokens hold the full stop apart or, where it knows the
     // abbreviation, in the word ("No.").
-    const bool stop_apart = written[i + 1] == "." && (*s.input)[i + 1].second == s.tokens[i + 1];
-    if (!stop_apart && !absl::EndsWith(written[i], ".")) continue;
-    const bool capitals = record->letter_case == LetterCase::kCapitals && written[i].size() > 1;
-    const bool capital = OpensSentence(written, i, true) ||
-                         (english && OpensWithCapital(written[i]));
+    const bool stop_apart = s.written[i + 1] == "." && (*s.input)[i + 1].second == s.tokens[i + 1];
+    if (!stop_apart && !absl::EndsWith(s.written[i], ".")) continue;
+    const bool capitals = record->letter_case == LetterCase::kCapitals && s.written[i].size() > 1;
+    const bool capital = OpensSentence(s.written, i, true) ||
+                         (english && OpensWithCapital(s.written[i]));
     const size_t after = stop_apart ? i + 2 : i + 1;
-    const bool of_follows = english && after < n && absl::EqualsIgnoreCase(written[after], "of");
+    const bool of_follows = english && after < n && absl::EqualsIgnoreCase(s.written[after], "of");
     std::string sign;
     if (english) {
       sign = of_follows ? "Anzahl" : "Nr.";
@@ -637,25 +633,23 @@ void ReadNumberSigns(const SentenceReading& s) {
       sign = capital ? "No." : "no.";
     }
     if (capitals) sign = absl::AsciiStrToUpper(sign);
-    Respell(i, {DecoderTargetAndCost{std::move(sign), 0.0f}}, s.input, s.table, s.respelt);
-    if (stop_apart) Respell(i + 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+    s.Respell(i, {DecoderTargetAndCost{std::move(sign), 0.0f}});
+    if (stop_apart) s.Respell(i + 1, {DecoderTargetAndCost{"", 0.0f}});
     if (!of_follows) continue;
     // "die Anzahl der Seiten": the article before is the noun's, "of" the
     // genitive's article where no article of its own follows.
-    if (i > 0 && absl::EqualsIgnoreCase(written[i - 1], "the") &&
+    if (i > 0 && absl::EqualsIgnoreCase(s.written[i - 1], "the") &&
         (*s.input)[i - 1].second == s.tokens[i - 1]) {
-      Respell(i - 1, {DecoderTargetAndCost{OpensWithCapital(written[i - 1]) ? "Die" : "die", 0.0f}},
-              s.input, s.table, s.respelt);
+      s.Respell(i - 1,
+                {DecoderTargetAndCost{OpensWithCapital(s.written[i - 1]) ? "Die" : "die", 0.0f}});
     }
-    if (after + 1 < n && !Closed().english_determiner_words.Holds(written[after + 1]) &&
+    if (after + 1 < n && !Closed().english_determiner_words.Holds(s.written[after + 1]) &&
         (*s.input)[after].second == s.tokens[after]) {
-      Respell(after, {DecoderTargetAndCost{capitals ? "DER" : "der", 0.0f}}, s.input, s.table,
-              s.respelt);
+      s.Respell(after, {DecoderTargetAndCost{capitals ? "DER" : "der", 0.0f}});
       // What is counted is a noun ("der Kopien", not "der kopiert").
-      KeepReadings(
-          after + 1, s.tokens, n,
-          [](const std::string& target) { return OpensWithCapital(target); }, s.input, s.table,
-          s.respelt);
+      s.KeepReadings(
+          after + 1, n,
+          [](const std::string& target) { return OpensWithCapital(target); });
     }
   }
 }
@@ -669,47 +663,41 @@ void ReadNumberSigns(const SentenceReading& s) {
 // ("halb sieben": "half past six"). The time and count readers after it
 // read these tokens again where they make a time.
 void ReadNumbersInWords(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  const bool english = state.src_lang == "en";
-  if ((!english && state.src_lang != "de") || (state.trg_lang != "en" && state.trg_lang != "de")) {
+  const bool english = s.state.src_lang == "en";
+  if ((!english && s.state.src_lang != "de") ||
+      (s.state.trg_lang != "en" && s.state.trg_lang != "de")) {
     return;
   }
-  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
-  const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  const size_t n = s.n();
+  const std::vector<std::string> sentence(s.written.begin(), s.written.begin() + n);
   const auto read_already = [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
-      if ((*input)[k].second != tokens[k]) return true;
+      if ((*s.input)[k].second != s.tokens[k]) return true;
     }
     return false;
   };
   const auto write = [&](size_t begin, size_t end, std::string text) {
-    Respell(begin, {DecoderTargetAndCost{std::move(text), 0.0f}}, input, table, respelt);
+    s.Respell(begin, {DecoderTargetAndCost{std::move(text), 0.0f}});
     for (size_t k = begin + 1; k < end; ++k) {
-      Respell(k, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
     }
   };
   for (size_t i = 0; i < n; ++i) {
     if (!read_already(i, i + 1) && ReadNumberWordOfOtherPart(s, i)) continue;
     std::string clock;
-    const size_t clock_tokens = ReadClockTime(sentence, i, state.src_lang, &clock);
+    const size_t clock_tokens = ReadClockTime(sentence, i, s.state.src_lang, &clock);
     if (clock_tokens != 0 && !read_already(i, i + clock_tokens)) {
       write(i, i + clock_tokens, std::move(clock));
       i += clock_tokens - 1;
       continue;
     }
-    absl::optional<NumberWords> number = ReadNumberAt(sentence, i, state.src_lang);
+    absl::optional<NumberWords> number = ReadNumberAt(sentence, i, s.state.src_lang);
     if (!number.has_value()) continue;
     if (IsDigitsToken(sentence[i])) {
       // Digits and a scale word: the scale word is written in the target.
-      const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], state.src_lang);
+      const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], s.state.src_lang);
       if (read_already(i + 1, i + 2) || !scale.has_value()) continue;
-      std::string word = WriteScaleWord(*scale, sentence[i] == "1", state.trg_lang);
+      std::string word = WriteScaleWord(*scale, sentence[i] == "1", s.state.trg_lang);
       if (IsInCapitals(sentence[i + 1])) word = absl::AsciiStrToUpper(word);
       if (!word.empty()) write(i + 1, i + 2, std::move(word));
       ++i;
@@ -731,7 +719,7 @@ void ReadNumbersInWords(const SentenceReading& s) {
     const size_t end = i + number->tokens;
     const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
     if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end) &&
-                                 !NamesNounByNumber(state, sentence, numbers, i))) {
+                                 !NamesNounByNumber(s.state, sentence, s.numbers, i))) {
       i = end - 1;
       continue;
     }
@@ -759,19 +747,20 @@ void ReadNumbersInWords(const SentenceReading& s) {
       continue;
     }
     const GermanEnding ending =
-        english ? GermanEndingBefore(state, sentence, i, end, number->kind, number->value)
+        english ? GermanEndingBefore(s.state, sentence, i, end, number->kind, number->value)
                 : GermanEnding::kBare;
-    std::string text = TranslateNumberWords(sentence, i, *number, state.src_lang, ending);
+    std::string text = TranslateNumberWords(sentence, i, *number, s.state.src_lang, ending);
     if (text.empty()) continue;
     // Before no noun German says one "eins" and zero "Null", a noun.
-    const bool before_noun = end < n && HasLetter(sentence[end]) && HasNounSense(state, numbers[end]);
-    if (english && one && (!before_noun || NamesNounByNumber(state, sentence, numbers, i)) &&
+    const bool before_noun =
+        end < n && HasLetter(sentence[end]) && HasNounSense(s.state, s.numbers[end]);
+    if (english && one && (!before_noun || NamesNounByNumber(s.state, sentence, s.numbers, i)) &&
         absl::AsciiStrToLower(text) == "ein") {
       text += OpensWithCapital(text.substr(1)) ? "S" : "s";
     }
     if (english && number->value == 0 && !before_noun && text == "null") text = "Null";
     write(i, end, std::move(text));
-    if (english && ordinal && after_the && state.trg_lang == "de" && !read_already(i - 1, i)) {
+    if (english && ordinal && after_the && s.state.trg_lang == "de" && !read_already(i - 1, i)) {
       WriteArticleBeforeOrdinal(s, sentence, i - 1, end);
     }
     i = end - 1;
@@ -797,32 +786,24 @@ bool IsCountedPlural(const MergedDictState& state,
 // senses. `written` are the tokens as the text writes them. A phrase
 // holding a word another rule has read already is left to that rule.
 void ReadTimesAndCounts(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  const size_t n =
-      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
-  const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  const size_t n = s.n();
+  const std::vector<std::string> sentence(s.written.begin(), s.written.begin() + n);
   // A number in words read as such (ReadNumbersInWords) is read again
   // where it makes a time or counts a noun.
-  const std::vector<bool> number_tokens = NumberTokens(sentence, state.src_lang);
+  const std::vector<bool> number_tokens = NumberTokens(sentence, s.state.src_lang);
   const auto read_already = [&](size_t k) {
     const TextToken* record = s.RecordToken(k);
-    return numbers[k] != 0 && (*input)[k].second != tokens[k] &&
+    return s.numbers[k] != 0 && (*s.input)[k].second != s.tokens[k] &&
            (!number_tokens[k] ||
             (record != nullptr && record->number_word_as != NumberWordAs::kNumber));
   };
   const auto participle_sense = [&](absl::string_view word) {
     const std::vector<std::string> entry =
-        ParticipleSense(state, word, state.src_lang, /*dictionaries=*/true);
+        ParticipleSense(s.state, word, s.state.src_lang, /*dictionaries=*/true);
     return entry.size() == 1 ? entry.front() : std::string();
   };
   for (const std::vector<TokenReading>& phrase :
-       ReadTimePhrases(sentence, state.src_lang, participle_sense)) {
+       ReadTimePhrases(sentence, s.state.src_lang, participle_sense)) {
     if (std::any_of(phrase.begin(), phrase.end(),
                     [&](const TokenReading& reading) {
                       return read_already(reading.token);
@@ -830,22 +811,21 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       continue;
     }
     for (const TokenReading& reading : phrase) {
-      Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}}, input,
-              table, respelt);
+      s.Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}});
     }
   }
   // A count of two words is one count: "a few" is "ein paar", not "ein
   // weniger", and back, "a few", not "a brace of".
   for (size_t k = 0; k + 1 < n; ++k) {
-    if (!CountAt(sentence, k, state.src_lang).few || read_already(k) ||
+    if (!CountAt(sentence, k, s.state.src_lang).few || read_already(k) ||
         read_already(k + 1)) {
       continue;
     }
     const bool capital = OpensWithCapital(sentence[k]);
-    const absl::string_view few = state.src_lang == "en" ? "ein paar" : "a few";
-    Respell(k, {DecoderTargetAndCost{capital ? WithFirstLetter(few, true) : std::string(few), 0.0f}},
-            input, table, respelt);
-    Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    const absl::string_view few = s.state.src_lang == "en" ? "ein paar" : "a few";
+    s.Respell(
+        k, {DecoderTargetAndCost{capital ? WithFirstLetter(few, true) : std::string(few), 0.0f}});
+    s.Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}});
     ++k;
   }
   const auto is_noun = [&](size_t k) {
@@ -859,18 +839,18 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       return false;
     }
     const bool in_capitals = record != nullptr && record->letter_case == LetterCase::kCapitals;
-    if (state.src_lang != "de" || in_capitals || OpensSentence(sentence, k, true)) {
-      return HasNounSense(state, numbers[k]);
+    if (s.state.src_lang != "de" || in_capitals || OpensSentence(sentence, k, true)) {
+      return HasNounSense(s.state, s.numbers[k]);
     }
     // The polite "Sie" is no noun ("Löschen Sie 2 Benutzer").
     if (Closed().german_sie_and_ihnen.Holds(sentence[k])) return false;
-    return numbers[k] != 0 &&
+    return s.numbers[k] != 0 &&
            absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
   };
   // Whether the sentence is a label: read at its first counted noun only.
   absl::optional<bool> label;
-  for (size_t k : CountedNouns(sentence, state.src_lang, is_noun, [&](size_t k) {
-         return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
+  for (size_t k : CountedNouns(sentence, s.state.src_lang, is_noun, [&](size_t k) {
+         return IsAdjectiveBeforeNoun(s.state, sentence, s.numbers, k, is_noun);
        })) {
     if (read_already(k)) continue;
     // "all" that counts a noun is "alle", not "ganz", and back.
@@ -878,29 +858,28 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       const std::string all = absl::AsciiStrToLower(sentence[j - 1]);
       if (all != "all" && all != "alle" && all != "allen" && all != "aller") continue;
       if (!read_already(j - 1)) {
-        const absl::string_view other = state.src_lang == "en" ? "alle" : "all";
-        Respell(j - 1,
+        const absl::string_view other = s.state.src_lang == "en" ? "alle" : "all";
+        s.Respell(j - 1,
                 {DecoderTargetAndCost{OpensWithCapital(sentence[j - 1])
                                           ? WithFirstLetter(other, true)
                                           : std::string(other),
-                                      0.0f}},
-                input, table, respelt);
+                                      0.0f}});
       }
       break;
     }
     ReadCountLeft(s, sentence, k, read_already);
-    const auto found = table->find(tokens[k]);
-    if (found == table->end()) continue;
+    const auto found = s.table->find(s.tokens[k]);
+    if (found == s.table->end()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> plural =
-        PluralReadings(state, found->second);
-    if (state.src_lang == "en" && state.trg_lang == "de") {
-      if (!label.has_value()) label = IsLabelText(absl::StrJoin(sentence, " "), state.src_lang);
+        PluralReadings(s.state, found->second);
+    if (s.state.src_lang == "en" && s.state.trg_lang == "de") {
+      if (!label.has_value()) label = IsLabelText(absl::StrJoin(sentence, " "), s.state.src_lang);
       std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
-          state, sentence[k], *label, plural.empty() ? found->second : plural);
+          s.state, sentence[k], *label, plural.empty() ? found->second : plural);
       if (!answered.empty()) plural = std::move(answered);
     }
     if (plural.empty()) continue;
-    SetReadings(k, tokens, n, std::move(plural), input, table, respelt);
+    s.SetReadings(k, n, std::move(plural));
   }
 }
 
@@ -912,32 +891,25 @@ void ReadTimesAndCounts(const SentenceReading& s) {
 // ist leer", "Die Fenster bleiben offen"). Its other candidates stay; a
 // plural whose candidates lack the plural takes it.
 void ReadGermanNumbers(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<std::string>& written = s.written;
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  PhraseTable* table = s.table;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  if (state.src_lang != "de") return;
-  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  if (s.state.src_lang != "de") return;
+  const size_t n = s.n();
   for (size_t i = 0; i < n; ++i) {
     // German writes its nouns with a capital: as the text writes the word,
     // not as the dictionary stores it ("neue" is no "Neue").
-    if (numbers[i] == 0 || (*input)[i].second != tokens[i] ||
-        !OpensWithCapital(tokens[i]) || !OpensWithCapital(written[i])) {
+    if (s.numbers[i] == 0 || (*s.input)[i].second != s.tokens[i] ||
+        !OpensWithCapital(s.tokens[i]) || !OpensWithCapital(s.written[i])) {
       continue;
     }
     int number = 0;
     bool determined = false;
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
-      const std::string& before = tokens[k - 1];
+      const std::string& before = s.tokens[k - 1];
       number = GermanNumberBefore(before);
       determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
       if (number == 0 && k < i && absl::EqualsIgnoreCase(before, "die") &&
-          absl::EndsWith(tokens[k], "en")) {
+          absl::EndsWith(s.tokens[k], "en")) {
         number = 1;
       }
       // Only an adjective (in small letters) stands between.
@@ -949,24 +921,24 @@ void ReadGermanNumbers(const SentenceReading& s) {
     // werden geöffnet"): it says the number of a noun spelt alike in both
     // numbers only.
     const bool by_determiner = number != 0;
-    if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
+    if (number == 0 && i + 1 < n) number = GermanNumberAfter(s.tokens[i + 1]);
     // Without a determiner, or at the end of the text, a verb after a noun
     // is a label's infinitive ("Ordner löschen", "Den Reiter schieben").
     if (number == 0 && determined && i + 2 < n) {
       number =
-          GermanNumberOfVerb(state, tokens[i], tokens[i + 1], numbers[i + 1]);
+          GermanNumberOfVerb(s.state, s.tokens[i], s.tokens[i + 1], s.numbers[i + 1]);
     }
     if (number == 0) continue;
-    const auto found = table->find(tokens[i]);
-    if (found == table->end()) continue;
-    if (number > 0 && HasNounSense(state, numbers[i]) &&
-        (by_determiner || HasGermanAlikeEnding(tokens[i]))) {
+    const auto found = s.table->find(s.tokens[i]);
+    if (found == s.table->end()) continue;
+    if (number > 0 && HasNounSense(s.state, s.numbers[i]) &&
+        (by_determiner || HasGermanAlikeEnding(s.tokens[i]))) {
       // A plural noun's senses are English plurals, made where its
       // candidates lack them ("mehrere Fehler": "errors").
       std::set<DecoderTargetAndCost, CompareTandC> plural =
-          PluralReadings(state, found->second);
+          PluralReadings(s.state, found->second);
       if (!plural.empty()) {
-        SetReadings(i, tokens, n, std::move(plural), input, table, respelt);
+        s.SetReadings(i, n, std::move(plural));
       }
       continue;
     }
@@ -981,12 +953,11 @@ void ReadGermanNumbers(const SentenceReading& s) {
     }
     const std::set<std::string>& other_number =
         number > 0 ? singulars : plurals;
-    KeepReadings(
-        i, tokens, n,
+    s.KeepReadings(
+        i, n,
         [&](const std::string& target) {
           return other_number.count(target) == 0;
-        },
-        input, table, respelt);
+        });
   }
 }
 
@@ -999,10 +970,9 @@ void ReadGermanNumbers(const SentenceReading& s) {
 // singular.
 void ReadGermanThereIs(const SentenceReading& s) {
   if (s.state.src_lang != "de" || s.state.trg_lang != "en") return;
-  const std::vector<std::string>& tokens = s.tokens;
-  const size_t n = std::min({tokens.size(), s.written.size(), s.numbers.size(), s.input->size()});
+  const size_t n = s.n();
   const std::vector<std::string> sentence(s.written.begin(), s.written.begin() + n);
-  const auto respelt_already = [&](size_t k) { return (*s.input)[k].second != tokens[k]; };
+  const auto respelt_already = [&](size_t k) { return (*s.input)[k].second != s.tokens[k]; };
   const auto opens_clause = [&](size_t k) {
     return k == 0 || !HasLetter(sentence[k - 1]) ||
            Closed().german_main_clause_conjunctions.Holds(sentence[k - 1]);
@@ -1035,16 +1005,14 @@ void ReadGermanThereIs(const SentenceReading& s) {
       return OpensWithCapital(sentence[k]) ? WithFirstLetter(word, true) : std::string(word);
     };
     if (es_first) {
-      Respell(es, {DecoderTargetAndCost{capital(es, "there"), 0.0f}}, s.input, s.table,
-              s.respelt);
-      Respell(i, {DecoderTargetAndCost{verb, 0.0f}}, s.input, s.table, s.respelt);
+      s.Respell(es, {DecoderTargetAndCost{capital(es, "there"), 0.0f}});
+      s.Respell(i, {DecoderTargetAndCost{verb, 0.0f}});
     } else if (opens_clause(i)) {
-      Respell(i, {DecoderTargetAndCost{capital(i, verb), 0.0f}}, s.input, s.table, s.respelt);
-      Respell(es, {DecoderTargetAndCost{"there", 0.0f}}, s.input, s.table, s.respelt);
+      s.Respell(i, {DecoderTargetAndCost{capital(i, verb), 0.0f}});
+      s.Respell(es, {DecoderTargetAndCost{"there", 0.0f}});
     } else {
-      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
-      Respell(es, {DecoderTargetAndCost{absl::StrCat("there ", verb), 0.0f}}, s.input, s.table,
-              s.respelt);
+      s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
+      s.Respell(es, {DecoderTargetAndCost{absl::StrCat("there ", verb), 0.0f}});
     }
   }
 }

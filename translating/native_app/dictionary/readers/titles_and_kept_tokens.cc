@@ -28,15 +28,11 @@ namespace readers {
 // senses that English writes with a capital, the title's: "Mrs", not
 // "woman" or "wife".
 void KeepTitleSenses(const SentenceReading& s) {
-  const MergedDictState& state = s.state;
-  const std::vector<std::string>& tokens = s.tokens;
-  const std::vector<bool>& names = s.names;
-  PhraseTable* table = s.table;
-  if (state.src_lang != "de") return;
-  for (size_t i = 0; i + 1 < tokens.size() && i + 1 < names.size(); ++i) {
-    if (!names[i + 1] || !IsGermanTitleBeforeName(tokens[i])) continue;
-    const auto found = table->find(tokens[i]);
-    if (found == table->end()) continue;
+  if (s.state.src_lang != "de") return;
+  for (size_t i = 0; i + 1 < s.tokens.size() && i + 1 < s.names.size(); ++i) {
+    if (!s.names[i + 1] || !IsGermanTitleBeforeName(s.tokens[i])) continue;
+    const auto found = s.table->find(s.tokens[i]);
+    if (found == s.table->end()) continue;
     auto& candidates = found->second;
     const auto untitled = [](const DecoderTargetAndCost& candidate) {
       return candidate.cost != kWholeInputCost &&
@@ -57,18 +53,15 @@ void KeepTitleSenses(const SentenceReading& s) {
 // takes a spelling of its own with no candidates, so that no key of the
 // word reads it.
 void SpellKeptTokensApart(const SentenceReading& s) {
-  const std::vector<uint32_t>& numbers = s.numbers;
-  std::vector<std::pair<int, std::string>>* input = s.input;
-  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
-  const size_t n = std::min(numbers.size(), input->size());
+  const size_t n = s.n(kNumbers | kInput);
   std::set<absl::string_view> words;
   for (size_t i = 0; i < n; ++i) {
-    if (numbers[i] != 0) words.insert((*input)[i].second);
+    if (s.numbers[i] != 0) words.insert((*s.input)[i].second);
   }
   if (words.empty()) return;
   for (size_t i = 0; i < n; ++i) {
-    if (numbers[i] == 0 && words.count((*input)[i].second) != 0) {
-      SpellApart(i, input, respelt);
+    if (s.numbers[i] == 0 && words.count((*s.input)[i].second) != 0) {
+      s.SpellApart(i);
     }
   }
 }
@@ -112,7 +105,7 @@ std::string WithAcronymJoined(const MergedDictState& state, absl::string_view an
 // joined to the noun that heads it ("DNS-Server").
 void KeepAcronymsOfKeys(const SentenceReading& s) {
   if (s.state.src_lang != "en") return;
-  const size_t n = std::min(s.tokens.size(), s.written.size());
+  const size_t n = s.n(kTokens | kWritten);
   for (size_t i = 0; i + 1 < n; ++i) {
     const TextToken* token = s.RecordToken(i);
     if (token == nullptr || token->kept != KeptAs::kAcronym ||

@@ -1,4 +1,4 @@
-#include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/sentencereaders.h"
 
 #include "translating/native_app/dictionary/readers/reading.h"
 

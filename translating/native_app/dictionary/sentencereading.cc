@@ -1,6 +1,7 @@
-// What the sentence readers share: giving a token of the decoder's input
-// a spelling and readings of its own, and the closed classes of English
-// words they read clauses by.
+// What the sentence readers share: one sentence's bounds, giving a token
+// of the decoder's input a spelling and readings of its own, and the closed
+// classes of English words they read clauses by.
+#include "translating/native_app/dictionary/sentencereading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,35 +12,31 @@
 #include <vector>
 
 #include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
-#include "absl/types/optional.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/readers/reading.h"
 
 namespace translating::native_app::mergeddict::readers {
 
-// Gives token k of the decoder's input a spelling of its own, returned: the
-// unit separator and the position, a spelling no token of text takes.
-// `respelt` records each spelling with the one it replaced.
-const std::string& SpellApart(
-    size_t k, std::vector<std::pair<int, std::string>>* input,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+size_t SentenceReading::n(uint8_t vectors) const {
+  size_t bound = std::numeric_limits<size_t>::max();
+  if ((vectors & kTokens) != 0) bound = std::min(bound, tokens.size());
+  if ((vectors & kWritten) != 0) bound = std::min(bound, written.size());
+  if ((vectors & kNumbers) != 0) bound = std::min(bound, numbers.size());
+  if ((vectors & kInput) != 0) bound = std::min(bound, input->size());
+  return bound;
+}
+
+const std::string& SentenceReading::SpellApart(size_t k) const {
   std::string spelling = absl::StrCat((*input)[k].second, "\x1f", k);
   respelt->emplace_back(spelling, (*input)[k].second);
   (*input)[k].second = std::move(spelling);
   return (*input)[k].second;
 }
 
-// Gives token k a spelling of its own with the given readings, so that the
-// same word elsewhere in the sentence keeps its own senses.
-void Respell(size_t k, std::set<DecoderTargetAndCost, CompareTandC> readings,
-             std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-             std::vector<std::pair<std::string, std::string>>* respelt) {
-  (*table)[SpellApart(k, input, respelt)] = std::move(readings);
+void SentenceReading::Respell(size_t k,
+                              std::set<DecoderTargetAndCost, CompareTandC> readings) const {
+  (*table)[SpellApart(k)] = std::move(readings);
 }
 
 // Whether a token ends a clause even between words: a hyphen joins them
@@ -75,18 +72,12 @@ bool NamesNoVerb(const MergedDictState& state,
   return true;
 }
 
-// Gives token i the readings: in place where the token stands in the
-// sentence once, so that it keeps the keys it opens or closes ("drei
-// Kinder"), else under a spelling of its own.
-void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
-                 std::set<DecoderTargetAndCost, CompareTandC> readings,
-                 std::vector<std::pair<int, std::string>>* input,
-                 PhraseTable* table,
-                 std::vector<std::pair<std::string, std::string>>* respelt) {
+void SentenceReading::SetReadings(size_t i, size_t n,
+                                  std::set<DecoderTargetAndCost, CompareTandC> readings) const {
   if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
     (*table)[tokens[i]] = std::move(readings);
   } else {
-    Respell(i, std::move(readings), input, table, respelt);
+    Respell(i, std::move(readings));
   }
 }
 
