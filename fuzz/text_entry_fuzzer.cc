@@ -39,6 +39,7 @@
 #include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/textreader.h"
 #include "translating/native_app/dictionary/textreading.h"
 
 namespace {

@@ -6,8 +6,10 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/kinds/sentence_kinds.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/package_testing.h"
+#include "translating/native_app/dictionary/textreader.h"
 #include "translating/native_app/dictionary/textreading.h"
 
 namespace translating::native_app::mergeddict {

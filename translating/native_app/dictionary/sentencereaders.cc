@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/sentencereaders.h"
 
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/textreader.h"
 
 namespace translating::native_app::mergeddict::readers {
 namespace {
@@ -51,8 +52,10 @@ constexpr Reader kReaders[] = {
 }  // namespace
 
 void ReadSentence(const SentenceReading& sentence, bool word_by_word) {
+  SentenceReading with_maker = sentence;
+  with_maker.label_ordinals = &LabelOrdinals;
   for (const Reader& reader : kReaders) {
-    if (!word_by_word || reader.word_by_word) reader.read(sentence);
+    if (!word_by_word || reader.word_by_word) reader.read(with_maker);
   }
 }
 

@@ -47,6 +47,11 @@ struct SentenceReading {
   std::vector<std::pair<std::string, std::string>>* respelt;
   const TextReading* reading = nullptr;
   const std::vector<int>* in_record = nullptr;
+  // The maker's ordinals of a label's words (LabelOrdinals, textreader.h),
+  // which the runner gives: no room includes the maker, which runs the
+  // rooms' decisions.
+  std::vector<uint64_t> (*label_ordinals)(const TextReading* reading, absl::string_view text,
+                                          absl::string_view language) = nullptr;
 
   // How many tokens every one of the named vectors (Parallel) holds, all
   // four by default: a reader reads no further than the shortest of those
@@ -80,6 +85,12 @@ struct SentenceReading {
     const TextToken* token = RecordToken(i);
     return token != nullptr && token->number.has_value() &&
            token->number->kind == NumberKind::kCardinal;
+  }
+
+  // Each blank-separated word's ordinal of a label cut from the sentence,
+  // as the record reads it, else as a reading of the label alone does.
+  std::vector<uint64_t> LabelOrdinals(absl::string_view label) const {
+    return label_ordinals(reading, label, state.src_lang);
   }
 
   // Gives token k of the input a spelling of its own, returned: the unit

@@ -5,103 +5,18 @@
 // none decides a name, a count or a kind again; the answer is checked
 // against it before it is written (answercheck.h).
 //
-// The kind of a sentence is decided here, by one ordered table of rules for
-// each language (SentenceKinds in textreading.cc): the first rule that
-// matches gives the kind, and each language's last matches every sentence.
-// SentenceKindRuleNames gives the tables' names, which are these, in this
-// order.
-//
-// English, first match wins. The opener is the first word, or the second
-// after a command's lead ("Please", "Then", "Finally"); rules 2 to 11 take
-// an opener shaped as a base form (no "-ed", "-ing", third person "-s",
-// auxiliary, object opener, preposition or clause opener; not "Do" before
-// its subject) that opens the sentence:
-//   1. no_words: a sentence of no word is a label.
-//   2. causative: "Cause", its object of at most four words and "to" before
-//      a verb is a causative command (`causative_verb`, the verb after "to").
-//   3. noun_opens_subject_asked: an opener with a verb sense, a noun after
-//      it and a finite verb after the noun phrase it opens is the subject's
-//      noun (`noun_opens_subject`); asked, a question.
-//   4. noun_opens_subject: the same not asked is a statement ("Update
-//      interval is too short.").
-//   5. command_label: a text without a finishing mark and without a finite
-//      verb that opens with a word of a verb sense and a word with a capital
-//      after it, its head, a noun, which a preposition, a kept token, a mark
-//      but a pair's slash, or the end follows ("Save File", "Download Speed
-//      for QRT"), is a command where the package's catalogues read it as a
-//      command label (ReadsLabelTest: how often the opener opens commands
-//      and noun labels, how they use the head, and whether the preposition
-//      after the head says where or how a command acts): its opener the verb
-//      (`command_label`). A phrasal verb's particle after the opener ("Log
-//      Out Guest") leaves the rule.
-//   6. noun_label: the same read as a noun label is a label, whatever its
-//      length (`noun_label`: "Sync Progress"). Where the catalogues say
-//      nothing, go on.
-//   7. command_opener: an opener with an object, a preposition, a number or
-//      a kept token after it, or a finishing mark, or a lead before it, is
-//      a command where the package gives it a verb sense; before a bare noun
-//      only where the catalogues command with it ("Save changes?", but
-//      "Water city."); after a lead before its object always ("Finally load
-//      the file.").
-//   8. verb_before_determiner: a base form before a determiner, which
-//      follows no first word of a noun label, is a command where the package
-//      gives it a verb reading, one of no part of speech too ("Block the
-//      sender": "sperren").
-//   9. verb_before_modifier: so is one before a word that only modifies and
-//      a noun ("Block large images", "Block pop-up windows"; "Block size"
-//      stays a label).
-//  10. phrasal_verb_apart: a phrasal verb written apart before its object
-//      that the catalogues command with none of their units is a command
-//      ("Shut down the system", but "Turn off the lamp" is theirs;
-//      `phrasal_verbs`).
-//  11. phrasal_verb_joined: a phrasal verb written as one word before a
-//      determiner whose key apart reads as a verb is a command ("Shutdown
-//      the system": "shut down").
-//  12. status_question: a text ending in "?" that opens with a finite
-//      auxiliary and holds a participle asks a status ("Is the file
-//      saved?").
-//  13. asked: any other text ending in "?" is a question ("Saved?").
-//  14. status: a text of at most three words without a finite verb whose
-//      last word is a participle, not a word the package knows only as a
-//      noun, is a status ("Saved.", "File saved").
-//  15. short_label: a text of at most four words without a finishing mark
-//      and without a finite verb is a label ("Print Preview").
-//  16. statement: anything else is a statement.
-//
-// German, first match wins:
-//   1. no_words: a sentence of no word is a label.
-//   2. question_word: a question word first, asked, is a question ("Wie
-//      öffnen Sie das Protokoll?").
-//   3. verb_first_asked: an auxiliary or modal first, or a word before a
-//      subject pronoun, asked, is a question ("Sind Sie sicher?").
-//   4. verb_then_sie: a verb first with "Sie" after it, not asked, is a
-//      command ("Öffnen Sie das Menü.").
-//   5. sequencing_adverb: a sequencing adverb or "Bitte" ("Dann",
-//      "Anschließend", ...) before verb and "Sie", not asked, is a command.
-//   6. du_form: a du-form first, before what it acts on, not asked, is a
-//      command ("Kopiere die Datei.").
-//   7. fronted_phrase_asked: another fronted phrase before a verb and "Sie",
-//      asked, is a question.
-//   8. fronted_phrase: the same not asked is a statement, never a question;
-//      its subject is the reader where "Sie" has its capital
-//      (`polite_subject`: "Mit Alt+F7 öffnen Sie das Protokoll.").
-//   9. infinitive_last: an infinitive closing the text or its first clause,
-//      with no finite verb and no full stop or "!", is a command label,
-//      asked or not ("Änderungen speichern?").
-//  10. asked: any other text ending in "?" is a question.
-//  11. short_label: a text of at most four words without a finishing mark
-//      and without a finite verb is a label.
-//  12. statement: anything else is a statement.
-//
-// A command's clause after "and" or "und" that opens with a verb commands
-// too (`joined_verbs`): in English a base form of the package or one before
-// an object, in German a verb before "Sie".
+// This is the record alone: its types, its tokens and sentences and what
+// finds a place in them, the tokenizer and letter case. The maker
+// (ReadText, textreader.h) tokenizes the text through it and runs each
+// word class's decision over it, in its room (numbers/, names/, states/,
+// kinds/); what the record leaves to the package it was read with (the
+// kinds of its sentences, how a noun is written) reaches it through the
+// decisions the maker installs (PackageDecisions).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -111,12 +26,9 @@
 #include "absl/types/optional.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/countreading.h"
-#include "translating/native_app/dictionary/labelreading.h"
 #include "translating/native_app/dictionary/numberwords.h"
 
 namespace translating::native_app::mergeddict {
-
-struct MergedDictState;
 
 // Why a token is kept as written.
 enum class KeptAs : uint8_t {
@@ -144,10 +56,6 @@ enum class SentenceKind : uint8_t {
 
 // The kind's name, for notes and tests ("statement").
 absl::string_view SentenceKindName(SentenceKind kind);
-
-// The names of a language's rules of kinds ("en", "de"), in the order they
-// are tried: the ones this header documents.
-std::vector<absl::string_view> SentenceKindRuleNames(absl::string_view language);
 
 struct ReadNumber {
   uint64_t value = 0;  // a fraction's denominator
@@ -258,21 +166,23 @@ struct KeptSpan {
   KeptAs why;
 };
 
-// Whether a word in small letters opens commands in the package's interface
-// wording (a verb its catalogues command with), beside the dictionaries'
-// verb senses.
-using OpensCommandsTest = std::function<bool(absl::string_view lower_word)>;
+class TextReading;
 
-// How the package's catalogues read a label that opens with a word of a
-// verb sense and ends its first noun phrase with a head ("copy",
-// "progress"; both in small letters): a command label, a noun label, or
-// unknown where they say nothing of either word.
-// `lower_after` is the word after the head, or empty; `label` the whole
-// text of the label's sentence, which a catalogue may hold whole (then its
-// wording stands, and nothing is decided).
-using ReadsLabelTest =
-    std::function<LabelReading(absl::string_view lower_opener, absl::string_view lower_head,
-                               absl::string_view lower_after, absl::string_view label)>;
+// What the record leaves to the package it was read with, which the maker
+// installs (ReadText, textreader.h): the kinds of its sentences, decided on
+// the first call of sentences() or SentenceOf() (most texts are never
+// asked, and deciding looks words up in the package), and how the noun at
+// a token is written.
+class PackageDecisions {
+ public:
+  virtual ~PackageDecisions() = default;
+  // Decides the kind of each sentence of the record (TextSentence::kind and
+  // what the rules record on it).
+  virtual void DecideKinds(const TextReading& reading,
+                           std::vector<TextSentence>* sentences) const = 0;
+  // What a count before token i counts by how the noun there is written.
+  virtual Count NounNumberAt(const TextReading& reading, size_t i) const = 0;
+};
 
 class TextReading {
  public:
@@ -281,9 +191,8 @@ class TextReading {
   absl::string_view text() const { return text_; }
   absl::string_view language() const { return language_; }
   // The kinds of the sentences are decided on the first call of
-  // sentences() or SentenceOf(): most texts are never asked, and deciding
-  // looks words up in the package. SentenceBounds() gives the sentences
-  // with their tokens but no kind.
+  // sentences() or SentenceOf() (PackageDecisions). SentenceBounds() gives
+  // the sentences with their tokens but no kind.
   const std::vector<TextToken>& tokens() const { return tokens_; }
   const std::vector<TextSentence>& sentences() const {
     DecideKinds();
@@ -327,8 +236,8 @@ class TextReading {
   absl::optional<size_t> TokenAtByte(size_t at) const;
 
   // What a count before token i counts by how the noun there is written
-  // (NounNumberOf, by the package the record was read with); kNone
-  // without a package.
+  // (NounNumberOf, numbers/, by the package the record was read with);
+  // kNone without a package.
   Count NounNumberAt(size_t i) const;
 
   // Kept tokens, number tokens, and whether anything is there to check.
@@ -336,10 +245,16 @@ class TextReading {
   bool HoldsNumbers() const;
 
  private:
-  friend TextReading ReadText(const MergedDictState* state, absl::string_view text,
-                              absl::string_view language, std::vector<KeptSpan> kept,
-                              const OpensCommandsTest& opens_commands,
-                              const ReadsLabelTest& reads_label);
+  // The maker (textreader.cc) fills the record.
+  friend class TextReader;
+
+  // Splits the text into tokens: the spans the caller keeps whole (in any
+  // order; where two overlap the outermost wins), then runs of characters
+  // that are neither blank nor a mark, and marks one by one.
+  void Tokenize(std::vector<KeptSpan> kept);
+  // Sentences end after ".", "!", "?" or "…" (with what closes after
+  // them), and for their kind after ":" and ";".
+  void BoundSentences();
   void DecideKinds() const;
 
   std::string text_;
@@ -347,87 +262,30 @@ class TextReading {
   std::vector<TextToken> tokens_;
   mutable std::vector<TextSentence> sentences_;
   mutable bool kinds_decided_ = false;
-  const MergedDictState* state_ = nullptr;
-  OpensCommandsTest opens_commands_;
-  ReadsLabelTest reads_label_;
+  std::shared_ptr<const PackageDecisions> decisions_;
   struct AlignmentIndex;
   std::shared_ptr<const AlignmentIndex> alignment_index_;
 };
 
-// Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller
-// keeps, in any order; they may overlap (the outermost wins). `state` is the
-// loaded package whose senses tell a verb from a noun; null reads by shape
-// alone. `opens_commands`, where given, names more verbs; `reads_label`,
-// where given, tells command labels from noun labels (English rules
-// command_label and noun_label).
-TextReading ReadText(const MergedDictState* state, absl::string_view text,
-                     absl::string_view language, std::vector<KeptSpan> kept,
-                     const OpensCommandsTest& opens_commands = nullptr,
-                     const ReadsLabelTest& reads_label = nullptr);
+// The letter case of a token's letters ("Datei": capitalised; "iPhone",
+// "PowerPoint": mixed).
+LetterCase LetterCaseOf(absl::string_view token);
 
-// Each blank-separated word's ordinal as the text's record reads it, 0 for
-// a word that is none or only a part of one: `reading` (the record of the
-// text the label was cut from, or null) where it holds the words, else a
-// reading of the text alone. The label path reads ordinals by it, as the
-// sentence path reads them off the record.
-std::vector<uint64_t> LabelOrdinals(const TextReading* reading, absl::string_view text,
-                                    absl::string_view language);
+// A number in digits, with thousands separators or a decimal part
+// ("1,000", "2.5").
+bool IsNumberInDigits(absl::string_view token);
 
-// Whether a text is a phrase looked up, whose reading would hold nothing to
-// check or decide: at most three words of small ASCII letters (an
-// apostrophe or hyphen inside), none a number in words and no "or" that
-// may join two states ("good morning", "thanks a lot").
-bool HoldsNothingToRead(absl::string_view text, absl::string_view language);
+// The marks that end a sentence: ".", "!", "?", "…" and "...".
+bool EndsSentence(absl::string_view token);
+
+// A colon or semicolon closes what stands before it as a sentence of its
+// own for its kind ("3 files: Save the pages."), as the marks that end a
+// sentence do.
+bool EndsKindScope(absl::string_view token);
 
 // The word in small letters, ASCII and the Latin-1 capitals German writes
 // ("ÖFFNEN": "öffnen", "COPY": "copy").
 std::string InSmallLetters(absl::string_view word);
-
-// The English auxiliaries and modals in a finite form ("is", "does",
-// "can't").
-bool IsEnglishFiniteAuxiliary(absl::string_view word);
-
-// The state words that stand alone after a name ("XQ on", "QZX aus").
-bool IsStateWordAfterName(absl::string_view word, absl::string_view language);
-
-// An acronym (IsAcronymShaped, wordshapes.h) that no word of the package
-// spells in small letters, or longer than a word written for weight may be
-// ("QA", "API"; not "NOT", "AND", "WARNING").
-bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
-
-// Whether a noun is written as one or as more than one, by the package's
-// senses and the plurals it knows: what a count or a counting placeholder
-// before `word` counts (CountStandIns, interfacetext.h). English: a noun,
-// one where its spelling takes a plural ("file", not "files"). German
-// writes its nouns with a capital: any word the package knows, one where
-// none of its senses is an English plural ("Datei", not "Dateien" nor
-// "Fenster": "windows") and the package knows a plural of it. A plural
-// in "s" counts only after a vowel ("Fotos"): after a consonant it is
-// the genitive singular ("Zeichens"). kNone for no noun.
-Count NounNumberOf(const MergedDictState& state, absl::string_view word);
-
-// The functions below read the record of the request's text, which the
-// engine's entry makes and passes down every path under it; `reading` is
-// null where none was made.
-
-// What the record decided of a label (words between blanks) that opens
-// one of its sentences (English rules command_label and noun_label): a
-// command whose verb is the label's first word, or a noun label; unknown
-// without a record or where the label opens none of its sentences.
-LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label);
-
-// Where the record reads the first word of a label that opens one of its
-// sentences as the command's phrasal verb (`phrasal_verbs`), the verb's
-// key ("Shut down the system": "shut down"); else "".
-std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label);
-
-// `label` with each word the record reads as written for weight
-// (TextToken::emphasis) in small letters, so that a composer reads it as
-// the word it is ("VERY large archive": "very large archive"); the
-// capitals go back on its translation after every path. Unchanged without
-// a record.
-std::string LabelWithEmphasisInSmallLetters(const TextReading* reading,
-                                            absl::string_view label);
 
 }  // namespace translating::native_app::mergeddict
 

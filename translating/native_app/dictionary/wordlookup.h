@@ -1,7 +1,7 @@
-// What the sentence readers (readers/), the labels and the kept names ask
-// of the word lookup: the numbers of words, their candidates and senses,
-// and where a word stands. The lookup and the decoder are in
-// mergeddicttrans.cc.
+// What the sentence readers, the labels and the kept names ask of the word
+// lookup: the numbers of words, their candidates and senses, and where a
+// word stands (its letters: lookupletters.h). The lookup and the decoder
+// are in mergeddicttrans.cc.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_WORDLOOKUP_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_WORDLOOKUP_H_
 
@@ -13,6 +13,7 @@
 
 #include "absl/strings/string_view.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "translating/native_app/dictionary/lookupletters.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 
 namespace translating::native_app::mergeddict {
@@ -72,9 +73,6 @@ void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
 // one filed as a noun or, into German, one written with a capital.
 bool HasNounSense(const MergedDictState& state, uint32_t number);
 
-// Whether the token holds a letter.
-bool HasLetter(absl::string_view token);
-
 // Whether token i opens a sentence: only tokens without letters (quotes,
 // brackets, dashes) stand between it and the start of the text or the mark
 // that ends the sentence before.
@@ -84,9 +82,6 @@ bool OpensSentence(const std::vector<std::string>& tokens, size_t i,
 // The parts of speech of a source word's senses as letters: 'v' verb, 'a'
 // adjective, 'n' noun.
 std::string PartsOfSpeechOf(const MergedDictState& state, uint32_t number);
-
-// Whether a text opens with a capital letter (of ASCII or Latin-1).
-bool OpensWithCapital(absl::string_view text);
 
 }  // namespace translating::native_app::mergeddict
 

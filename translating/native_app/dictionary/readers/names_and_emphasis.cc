@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/names/name_reading.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"

@@ -226,20 +226,20 @@ std::string CasedSide(const MergedDictState& state, absl::string_view side, bool
 // "connect", "find": "suchen"), the label composer's reading of it, else
 // the package's candidates of the word in small letters. A side of two
 // other words written together takes no labels' verb ("Name/Title").
-std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
-    const MergedDictState& state, const TextReading* record, absl::string_view token,
-    bool opposites, bool pair_opens) {
+std::set<DecoderTargetAndCost, CompareTandC> SideReadings(const SentenceReading& s,
+                                                          absl::string_view token,
+                                                          bool opposites, bool pair_opens) {
   const std::string lower = absl::AsciiStrToLower(token);
-  const uint32_t number = LookupSrcTextWord(state, lower);
-  const bool noun = number != 0 && PartsOfSpeechOf(state, number).find('n') != std::string::npos;
+  const uint32_t number = LookupSrcTextWord(s.state, lower);
+  const bool noun = number != 0 && PartsOfSpeechOf(s.state, number).find('n') != std::string::npos;
   const auto one = [&](const std::string& reading) {
     return std::set<DecoderTargetAndCost, CompareTandC>{
-        {CasedSide(state, token, pair_opens, noun, reading), 0.0f}};
+        {CasedSide(s.state, token, pair_opens, noun, reading), 0.0f}};
   };
-  const absl::string_view interface_state = InterfaceStateOf(state, token);
+  const absl::string_view interface_state = InterfaceStateOf(s.state, token);
   if (!interface_state.empty()) return one(std::string(interface_state));
   std::vector<std::string> label =
-      opposites ? FindLabelEntry(state, "_verb_", lower) : std::vector<std::string>();
+      opposites ? FindLabelEntry(s.state, "_verb_", lower) : std::vector<std::string>();
   label.erase(std::find_if(label.begin(), label.end(),
                            [](const std::string& word) {
                              return absl::StartsWith(word, "_");
@@ -247,10 +247,10 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
               label.end());
   if (!label.empty() && !label[0].empty()) return one(absl::StrJoin(label, " "));
   std::string alone;
-  if (GetSTT(state, lower, &alone) && !alone.empty() && alone != lower) return one(alone);
+  if (GetSTT(s.state, lower, &alone) && !alone.empty() && alone != lower) return one(alone);
   std::string before;
   std::vector<std::string> kept;
-  if (TranslateOneLabel(state, token, LabelOrdinals(record, token, state.src_lang), &before,
+  if (TranslateOneLabel(s.state, token, s.LabelOrdinals(token), &before,
                         &alone, &kept) &&
       kept.empty() &&
       !alone.empty() && alone != token) {
@@ -260,15 +260,15 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
   if (number != 0) {
     const std::vector<uint32_t> word = {number};
     std::vector<uint32_t> options;
-    AppendAllTrans(state, word, 0, &options);
+    AppendAllTrans(s.state, word, 0, &options);
     PhraseTable phrases;
-    AppendTargetVecToPhrases(state, word, options, &phrases);
+    AppendTargetVecToPhrases(s.state, word, options, &phrases);
     for (const auto& [key, found] : phrases) {
       if (absl::AsciiStrToLower(key) != lower) continue;
       for (const DecoderTargetAndCost& candidate : found) {
         if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
           candidates.insert(
-              {CasedSide(state, token, pair_opens, noun, candidate.target), candidate.cost});
+              {CasedSide(s.state, token, pair_opens, noun, candidate.target), candidate.cost});
         }
       }
     }
@@ -386,9 +386,9 @@ void ReadStatesTogether(const SentenceReading& s) {
           WholeOfCutShortSide(s.state, s.written[first], s.written[first + 2]);
       if (whole.empty()) continue;
       std::set<DecoderTargetAndCost, CompareTandC> one =
-          SideReadings(s.state, s.reading, whole, /*opposites=*/true, pair_opens);
+          SideReadings(s, whole, /*opposites=*/true, pair_opens);
       std::set<DecoderTargetAndCost, CompareTandC> other =
-          SideReadings(s.state, s.reading, s.written[first + 2], /*opposites=*/true, pair_opens);
+          SideReadings(s, s.written[first + 2], /*opposites=*/true, pair_opens);
       if (one.empty() || other.empty()) continue;
       sides.push_back({first, std::move(one)});
       sides.push_back({first + 2, std::move(other)});
@@ -429,7 +429,7 @@ void ReadStatesTogether(const SentenceReading& s) {
       const bool opposites = AreOppositeWords(left, right);
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
-            SideReadings(s.state, s.reading, s.written[k], opposites, pair_opens);
+            SideReadings(s, s.written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
       if (sides.empty()) continue;

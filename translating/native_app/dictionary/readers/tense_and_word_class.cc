@@ -1018,7 +1018,7 @@ void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sente
   std::vector<std::string> kept;
   if (written.size() < 2 || (*s.input)[i].second != s.tokens[i] ||
       !TranslateOneLabel(s.state, absl::StrJoin(written, " "),
-                         LabelOrdinals(s.reading, absl::StrJoin(written, " "), s.state.src_lang),
+                         s.LabelOrdinals(absl::StrJoin(written, " ")),
                          &before,
                          &label, &kept, LabelReading::kNounLabel) ||
       !kept.empty() || label.empty()) {

@@ -1,0 +1,72 @@
+#include "translating/native_app/dictionary/states/state_reading.h"
+
+#include "absl/strings/match.h"
+#include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/lookupletters.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+
+namespace translating::native_app::mergeddict {
+
+void ReadStates(absl::string_view language, const TextReading& reading,
+                std::vector<TextToken>* tokens) {
+  for (size_t i = 0; i + 2 < tokens->size(); ++i) {
+    TextToken& a = (*tokens)[i];
+    TextToken& b = (*tokens)[i + 2];
+    if (!a.is_word() || !b.is_word()) continue;
+    const absl::string_view joiner = reading.TokenText((*tokens)[i + 1]);
+    char joined = 0;
+    if (joiner == "/") joined = '/';
+    else if (joiner == "|") joined = '|';
+    else if (Closed().state_joining_words.Holds(joiner)) joined = 'o';
+    if (joined == 0) continue;
+    const absl::string_view left = reading.TokenText(a);
+    const absl::string_view right = reading.TokenText(b);
+    // A German side cut short by a hyphen of omission ("ein-/ausblenden")
+    // is its partner's other half.
+    const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
+    // A pipe joins two labels unless they are states.
+    if (!cut_short && !(joined == 'o' || joined == '|'
+                            ? IsStatePair(left, right, language)
+                            : AreSidesWrittenTogether(left, right, language))) {
+      continue;
+    }
+    a.state_pair = static_cast<int>(i + 2);
+    b.state_pair = static_cast<int>(i);
+    a.state_joiner = b.state_joiner = joined;
+    a.state = b.state = true;
+  }
+  // A state alone after what it is the state of, a name kept as written
+  // ("XQ on", "(PZK aus)", "QRT disabled:"), where no noun phrase goes on
+  // after it ("OK on the dialog"). German "an", "aus", "ein" before a full
+  // stop close a separable verb ("Geben Sie die PIN ein.").
+  for (size_t i = 1; i < tokens->size(); ++i) {
+    TextToken& word = (*tokens)[i];
+    const TextToken& before = (*tokens)[i - 1];
+    if (word.state || !word.is_word() || before.kept == KeptAs::kNotKept ||
+        before.kept == KeptAs::kPlaceholder || !IsStateWordAfterName(reading.TokenText(word), language)) {
+      continue;
+    }
+    if (i + 1 < tokens->size()) {
+      const absl::string_view next = reading.TokenText((*tokens)[i + 1]);
+      // A question mark closes the state only where the name opens the
+      // question or follows a label's colon ("Status: QZX on?"); after a
+      // verb it may close a separable one ("Schalten Sie QZX ein?").
+      const bool opens_question = i < 2 || reading.TokenText((*tokens)[i - 2]) == ":";
+      const bool closes = next == ")" || next == ":" || next == "," || next == "]" ||
+                          (next == "?" && opens_question);
+      if (language == "de" ? !closes : !closes && (Closed().articles_after_state_word.Holds(next) || !HasLetter(next))) {
+        continue;
+      }
+    }
+    word.state = true;
+  }
+}
+
+bool IsStateWordAfterName(absl::string_view word, absl::string_view language) {
+  static const WordSet* const kEnglish = new WordSet({"on", "off", "enabled", "disabled"});
+  static const WordSet* const kGerman =
+      new WordSet({"an", "aus", "ein", "aktiviert", "deaktiviert"});
+  return (language == "de" ? *kGerman : *kEnglish).Holds(word);
+}
+
+}  // namespace translating::native_app::mergeddict
