@@ -32,10 +32,11 @@
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/labels/compose_label.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
-#include "translating/native_app/dictionary/negationframe.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 #include "util/utf8/internal/unilib.h"
+#include "translating/native_app/dictionary/negation/negation_frames.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ English (the "No" button is "Nein"), and "gescheitert" as "fehlgeschlagen"
 (both say "failed").
 
 The C++ engine reads the same lists (translating/native_app/dictionary/
-negationframe.cc); negation_test.py checks that they agree.
+closedwords.cc); negation_test.py checks that they agree.
 """
 
 import collections

@@ -7,8 +7,8 @@ participles of their negated frames (negation.Frames).
 The package holds the senses as label entries of the marker "_pas_"
 (English participle: German participle, and back); the engine composes a
 message of the shape from them, its subject translated on its own
-(translating/native_app/dictionary/negationframe.cc, whose shapes these
-are; passive_test.py checks that the two agree). A participle's catalogue
+(translating/native_app/dictionary/negation/negation_frames.cc, whose
+shapes these are; passive_test.py checks that the two agree). A participle's catalogue
 sense keeps a status a statement: "wurde" is the passive's auxiliary, never
 "würde", and "saved" is "gespeichert", not "aufgehoben".
 """

@@ -16,9 +16,9 @@ import negation  # noqa: E402
 import passive  # noqa: E402
 import passive_messages  # noqa: E402
 
-ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
-                             'dictionary', 'negationframe.cc')
-WORDS_SOURCE = os.path.join(os.path.dirname(ENGINE_SOURCE), 'closedwords.cc')
+DICTIONARY = os.path.join(TOOLS, '..', 'translating', 'native_app',
+                          'dictionary')
+WORDS_SOURCE = os.path.join(DICTIONARY, 'closedwords.cc')
 
 
 # Verb lines of Ding's, and a noun's.
@@ -194,8 +194,8 @@ class SensesTest(unittest.TestCase):
                 'de\t=\t_ptc_ geweißt\tunknown\tpainted'])
 
     def test_the_engine_reads_the_same_marker(self):
-        with open(os.path.join(os.path.dirname(ENGINE_SOURCE),
-                               'negationframe.h'), encoding='utf-8') as f:
+        with open(os.path.join(DICTIONARY, 'negation', 'negation_frames.h'),
+                  encoding='utf-8') as f:
             header = f.read()
         self.assertIn('kDictionaryParticipleMarker = "%s"'
                       % passive.DICTIONARY_MARKER, header)

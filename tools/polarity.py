@@ -22,7 +22,7 @@ import phrasal_verbs
 # Adverbs of frequency: they open commands in both languages and stay words
 # of their own ("Never ask": "Nie nachfragen"); no noun, though a German
 # label opens with a capital ("Nie"). The engine reads the same lists
-# (translating/native_app/dictionary/negationframe.cc).
+# (translating/native_app/dictionary/closedwords.cc).
 # Each English one with its German ones; "always" and "never" are an
 # opposite pair too.
 FREQUENCY_ADVERBS = (('always', ('immer',)), ('never', ('nie', 'niemals')))

@@ -16,10 +16,9 @@ import opposites  # noqa: E402
 import phrasal_verbs  # noqa: E402
 import polarity  # noqa: E402
 
-ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
-                             'dictionary', 'negationframe.cc')
-WORDS_SOURCE = os.path.join(os.path.dirname(ENGINE_SOURCE),
-                            'closedwords.cc')
+DICTIONARY = os.path.join(TOOLS, '..', 'translating', 'native_app',
+                          'dictionary')
+WORDS_SOURCE = os.path.join(DICTIONARY, 'closedwords.cc')
 
 # Lines in Ding's form: "German | forms :: English | forms".
 DING = '''\

@@ -22,7 +22,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/interfacetext.h"
-#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "tools/demo_package/identifier_testing.h"
 #include "unicode/locid.h"

@@ -24,7 +24,7 @@
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"

@@ -25,7 +25,7 @@
 #include "absl/strings/strip.h"
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
-#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/negation/negation_frames.h"
 #include "translating/native_app/dictionary/package_testing.h"
 
 namespace lingoweave::examples {

@@ -19,7 +19,7 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
-#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/sentencereaders.h"
 
+#include "translating/native_app/dictionary/negation/correlatives.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreader.h"
 

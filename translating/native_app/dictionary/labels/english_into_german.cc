@@ -23,7 +23,7 @@
 #include "translating/native_app/dictionary/labels/label_entries_internal.h"
 #include "translating/native_app/dictionary/labels/labels_internal.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"

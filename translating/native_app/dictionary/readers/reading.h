@@ -54,7 +54,6 @@ void ReadSplitPhrasalVerbs(const SentenceReading& s);
 void ReadSeparableVerbs(const SentenceReading& s);
 
 // kinds_and_negations.cc
-void ReadCorrelativeNegations(const SentenceReading& s);
 void ReadGermanPoliteImperatives(const SentenceReading& s);
 
 void ReadGermanFamiliarImperatives(const SentenceReading& s);

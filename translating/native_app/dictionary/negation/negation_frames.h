@@ -1,20 +1,21 @@
-// Negation in messages: whether a text holds a negation word, and the
-// frames in which catalogues word a failed action ("Could not open %s":
-// "%s konnte nicht geöffnet werden"; "Öffnen von %s fehlgeschlagen":
-// "Failed to open %s"). The package's generator learns each frame's
-// wording and each verb's forms from the build catalogues
+// Negation in messages: the frames in which catalogues word a failed
+// action ("Could not open %s": "%s konnte nicht geöffnet werden"; "Öffnen
+// von %s fehlgeschlagen": "Failed to open %s"), the passive statuses, and
+// the negation words said plainer. The package's generator learns each
+// frame's wording and each verb's forms from the build catalogues
 // (tools/negation.py, whose word lists these are) and writes them as label
 // entries of the marker "_neg_"; the engine composes a message whose whole
 // text opens or closes such a frame from them, its object translated on
-// its own.
-#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_
-#define TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_
+// its own. Whether a text holds a negation word is negation_words.h's.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NEGATION_NEGATION_FRAMES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_NEGATION_NEGATION_FRAMES_H_
 
 #include <string>
 #include <vector>
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/negation/negation_words.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -22,19 +23,6 @@ namespace translating::native_app::mergeddict {
 inline constexpr absl::string_view kNegationMarker = "_neg_";
 // The key of German "<subject> ist fehlgeschlagen" (or "gescheitert").
 inline constexpr absl::string_view kGermanSubjectFailed = "ist fehlgeschlagen";
-
-// Whether the text ("en" or "de"; other languages hold none) holds a
-// negation word: English not, no, none, never, cannot, unable, failed,
-// without and words ending in "n't"; German nicht, kein-, nie, niemals,
-// ohne, fehlgeschlagen, gescheitert, nein. Letter case is ignored.
-bool IsNegated(absl::string_view text, absl::string_view language);
-
-// Whether the word in lower case is an adverb of frequency that opens a
-// command in either language and stays a word of its own there: English
-// never, always; German nie, niemals, immer ("Never ask": "Nie
-// nachfragen", not a compound of "Nie").
-bool IsFrequencyAdverb(absl::string_view lower_word,
-                       absl::string_view language);
 
 // A message that is a frame: its frame's key ("cannot", "could not",
 // "unable to", "failed to", "failed" of "<subject> failed"; German "kann",
@@ -156,22 +144,6 @@ inline constexpr absl::string_view kPassiveMarker = "_pas_";
 // participles the catalogues give no sense (tools/passive.py).
 inline constexpr absl::string_view kDictionaryParticipleMarker = "_ptc_";
 
-// Whether an English word is an adverb that may stand between a status's
-// auxiliary and its participle: one of manner ending in "-ly"
-// ("externally") or of time ("already"). Running text reads its
-// passives by the same rule (ReadEnglishPerfects).
-bool IsStatusAdverb(absl::string_view word);
-
-// Whether a German word names a time ahead ("morgen", "bald", "nächste"):
-// with one, "wird" and a participle are the future ("will be deleted"),
-// else the present passive ("is deleted").
-bool IsGermanWordOfTimeAhead(absl::string_view word);
-
-// Whether a German word, in any letter case, opens a phrase of time
-// ("täglich", "jede Nacht", "morgen"): a clause it opens has its subject
-// after the verb ("Täglich wird %s gesichert"), and a status no subject.
-bool OpensGermanTimePhrase(absl::string_view word);
-
 // The passive status of a text ("en" or "de"), or none.
 absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
                                                  absl::string_view language);
@@ -185,11 +157,6 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
 std::string EnglishSubject(absl::string_view german_article,
                            absl::string_view english_noun,
                            absl::optional<bool> plural = absl::nullopt);
-
-// Whether an English object is plural: the last word before its first
-// preposition is an English plural ("%d barns", "files on %s"), not
-// "process" or "status".
-bool IsPluralObject(absl::string_view object);
 
 // A German article and noun of the nominative ("der Verwalter", "die
 // Gruppe", "eine Datei") in the dative ("dem Verwalter", "der Gruppe",
@@ -216,4 +183,4 @@ absl::optional<std::string> ComposePassiveStatus(
 
 }  // namespace translating::native_app::mergeddict
 
-#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATION_NEGATION_FRAMES_H_
