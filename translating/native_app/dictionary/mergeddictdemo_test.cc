@@ -19,11 +19,11 @@
 #include "nlp/pagelight/decoder/pagelight_decoder_testing.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
-#include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {

@@ -107,7 +107,7 @@ struct TextToken {
   bool number_sign = false;
   // A word in capitals amid small letters written for weight ("alle
   // DATEN"): translated, its translation written in capitals
-  // (ReadWordInCapitals, keptnames.h).
+  // (ReadWordInCapitals, names/kept_names.h).
   bool emphasis = false;
 
   bool is_word() const {

@@ -7,8 +7,8 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
-#include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -33,7 +33,7 @@ KeptAs KeptByShape(const MergedDictState* state, absl::string_view token,
   return KeptAs::kNotKept;
 }
 
-// Words in capitals amid small letters (ReadWordInCapitals, keptnames.h):
+// Words in capitals amid small letters (ReadWordInCapitals, kept_names.h):
 // a name is kept, a word written for weight is translated.
 void ReadWordsInCapitals(const MergedDictState& state, const TextReading& reading,
                          std::vector<TextToken>* tokens) {

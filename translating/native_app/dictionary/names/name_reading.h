@@ -1,7 +1,7 @@
 // The names of a text's reading (textreading.h): what is kept as written
 // by its shape (an acronym, a slash code), a word in capitals amid small
 // letters (a name kept as written, or a word written for weight:
-// ReadWordInCapitals, keptnames.h) and two capitals that are the whole
+// ReadWordInCapitals, kept_names.h) and two capitals that are the whole
 // text. The maker (ReadText, textreader.h) runs them in its order.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_NAME_READING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_NAME_READING_H_
@@ -17,11 +17,11 @@ namespace translating::native_app::mergeddict {
 struct MergedDictState;
 
 // What a token of letters is kept as, by its shape: an acronym, a slash
-// code (IsSlashCode, keptnames.h). `state` null reads by shape alone.
+// code (IsSlashCode, kept_names.h). `state` null reads by shape alone.
 KeptAs KeptByShape(const MergedDictState* state, absl::string_view token,
                    absl::string_view language);
 
-// Words in capitals amid small letters (ReadWordInCapitals, keptnames.h):
+// Words in capitals amid small letters (ReadWordInCapitals, kept_names.h):
 // a name is kept, a word written for weight is translated
 // (TextToken::emphasis).
 void ReadWordsInCapitals(const MergedDictState& state, const TextReading& reading,

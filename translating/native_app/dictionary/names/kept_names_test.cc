@@ -1,4 +1,4 @@
-#include "translating/native_app/dictionary/keptnames.h"
+#include "translating/native_app/dictionary/names/kept_names.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // dictionaries show to be a name rather than words. The engine hides each
 // behind a stand-in (keptstandins.h), so that it passes through every path
 // byte for byte and counts as translated.
-#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTNAMES_H_
-#define TRANSLATING_NATIVE_APP_DICTIONARY_KEPTNAMES_H_
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_KEPT_NAMES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_KEPT_NAMES_H_
 
 #include <cstdint>
 #include <string>
@@ -157,4 +157,4 @@ std::vector<std::string> CallerNamesIn(absl::string_view text,
 
 }  // namespace translating::native_app::mergeddict
 
-#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_KEPTNAMES_H_
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_KEPT_NAMES_H_
