@@ -1,8 +1,14 @@
 #include "translating/native_app/dictionary/sentencereaders.h"
 
+#include "translating/native_app/dictionary/kepttokens/kept_token_readers.h"
+#include "translating/native_app/dictionary/kinds/kind_readers.h"
+#include "translating/native_app/dictionary/names/name_readers.h"
 #include "translating/native_app/dictionary/negation/correlatives.h"
-#include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/numbers/number_readers.h"
+#include "translating/native_app/dictionary/states/state_readers.h"
+#include "translating/native_app/dictionary/tenses/tense_readers.h"
 #include "translating/native_app/dictionary/textreader.h"
+#include "translating/native_app/dictionary/titles/title_readers.h"
 
 namespace translating::native_app::mergeddict::readers {
 namespace {

@@ -1,70 +1,20 @@
-// Titles and kept tokens: a German title before a name keeps only the
-// senses English writes with a capital ("Frau": "Mrs"), and a token read as
-// no word (a unit, a name, a number) takes a spelling of its own with no
-// candidates wherever a word of the sentence shares its spelling.
+// Acronyms of keys: an acronym that the record keeps and that opens a key
+// with the words after it keeps its letters in the key's answers.
+#include "translating/native_app/dictionary/names/name_readers.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
-#include "absl/types/optional.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
-namespace translating::native_app::mergeddict {
-namespace readers {
-
-// A German title before a name ("Frau Klein", "Herrn Dr. Klein") keeps the
-// senses that English writes with a capital, the title's: "Mrs", not
-// "woman" or "wife".
-void KeepTitleSenses(const SentenceReading& s) {
-  if (s.state.src_lang != "de") return;
-  for (size_t i = 0; i + 1 < s.tokens.size() && i + 1 < s.names.size(); ++i) {
-    if (!s.names[i + 1] || !IsGermanTitleBeforeName(s.tokens[i])) continue;
-    const auto found = s.table->find(s.tokens[i]);
-    if (found == s.table->end()) continue;
-    auto& candidates = found->second;
-    const auto untitled = [](const DecoderTargetAndCost& candidate) {
-      return candidate.cost != kWholeInputCost &&
-             (candidate.target.empty() ||
-              !absl::ascii_isupper(static_cast<unsigned char>(candidate.target[0])));
-    };
-    if (std::all_of(candidates.begin(), candidates.end(), untitled)) continue;
-    for (auto it = candidates.begin(); it != candidates.end();) {
-      it = untitled(*it) ? candidates.erase(it) : std::next(it);
-    }
-  }
-}
-
-// A token read as no word (number 0: a unit after its number, a name, a
-// number) is copied as written, however the same spelling reads elsewhere
-// in the sentence: "in" of "5 ft 10 in" beside "lives in", "V" of "230 V"
-// beside "V steht für Volt". Where a word shares its spelling, the token
-// takes a spelling of its own with no candidates, so that no key of the
-// word reads it.
-void SpellKeptTokensApart(const SentenceReading& s) {
-  const size_t n = s.n(kNumbers | kInput);
-  std::set<absl::string_view> words;
-  for (size_t i = 0; i < n; ++i) {
-    if (s.numbers[i] != 0) words.insert((*s.input)[i].second);
-  }
-  if (words.empty()) return;
-  for (size_t i = 0; i < n; ++i) {
-    if (s.numbers[i] == 0 && words.count((*s.input)[i].second) != 0) {
-      s.SpellApart(i);
-    }
-  }
-}
+namespace translating::native_app::mergeddict::readers {
 
 namespace {
 
@@ -134,5 +84,4 @@ void KeepAcronymsOfKeys(const SentenceReading& s) {
   }
 }
 
-}  // namespace readers
-}  // namespace translating::native_app::mergeddict
+}  // namespace translating::native_app::mergeddict::readers

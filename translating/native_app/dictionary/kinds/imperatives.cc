@@ -2,6 +2,8 @@
 // reads as an English imperative, giving the words it reads spellings of
 // their own with the readings of the whole.
 
+#include "translating/native_app/dictionary/kinds/kind_readers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -21,7 +23,6 @@
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
-#include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 

@@ -4,6 +4,8 @@
 // particle ends its clause. Each gives the words it reads spellings of
 // their own in the decoder's input, with the readings of the whole.
 
+#include "translating/native_app/dictionary/states/state_readers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -24,7 +26,6 @@
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
-#include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 

@@ -5,6 +5,8 @@
 // readings into the table, under a spelling of its own where the word
 // stands in the sentence more than once.
 
+#include "translating/native_app/dictionary/numbers/number_readers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -24,8 +26,9 @@
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/countreading.h"
+#include "translating/native_app/dictionary/states/state_readers.h"
+#include "translating/native_app/dictionary/tenses/tense_readers.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 

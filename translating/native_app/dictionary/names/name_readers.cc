@@ -5,6 +5,8 @@
 // word joined by hyphens keeps an acronym part as written and reads a part
 // the dictionaries know only whole or joined to the next.
 
+#include "translating/native_app/dictionary/names/name_readers.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -25,7 +27,6 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
-#include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
