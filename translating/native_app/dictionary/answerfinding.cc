@@ -1,0 +1,33 @@
+#include "translating/native_app/dictionary/answerfinding.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "absl/strings/match.h"
+#include "translating/native_app/dictionary/textreading.h"
+
+namespace translating::native_app::mergeddict {
+
+bool IsSameWord(absl::string_view a, absl::string_view b) {
+  if (absl::EqualsIgnoreCase(a, b)) return true;
+  const bool ascii =
+      std::all_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && InSmallLetters(a) == InSmallLetters(b);
+}
+
+bool IsIn(absl::string_view word, const std::vector<std::string>& words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+void AddNew(std::string word, std::vector<std::string>* words) {
+  if (!word.empty() && !IsIn(word, *words)) words->push_back(std::move(word));
+}
+
+void AddFinding(AnswerFault fault, std::string note, std::vector<AnswerFinding>* findings) {
+  for (const AnswerFinding& finding : *findings) {
+    if (finding.note == note) return;
+  }
+  findings->push_back({fault, std::move(note)});
+}
+
+}  // namespace translating::native_app::mergeddict

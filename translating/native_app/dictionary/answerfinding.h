@@ -1,0 +1,46 @@
+// What the answer check finds: the fault of each finding with its note,
+// and the word tests every room's check shares. Each room's check
+// (its acceptance) adds its findings; answercheck.h runs them in order.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERFINDING_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERFINDING_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+
+namespace translating::native_app::mergeddict {
+
+enum class AnswerFault : uint8_t {
+  kKeptTokenChanged,   // a kept token lost or changed
+  kNumberChanged,      // a number's value lost or changed
+  kCountedNounNumber,  // a count of more than one before a singular noun
+  kStateSideCopied,    // a side of a pair of states copied untranslated,
+                       // or a state said by no word of that state
+  kKindChanged,        // a statement as a command or question, a command
+                       // as a noun phrase, a question without its mark
+};
+
+struct AnswerFinding {
+  AnswerFault fault;
+  // What was read and what came out, for a note: "the statement came out
+  // as a command", "\"zwei\" (2) lost".
+  std::string note;
+};
+
+// One word whatever its letter case ("Datei", "DATEI"; "Öffnen", "öffnen").
+bool IsSameWord(absl::string_view a, absl::string_view b);
+
+// Whether `words` holds `word` as written.
+bool IsIn(absl::string_view word, const std::vector<std::string>& words);
+
+// Adds a word not empty and not held yet.
+void AddNew(std::string word, std::vector<std::string>* words);
+
+// Adds a finding unless one of its note is there.
+void AddFinding(AnswerFault fault, std::string note, std::vector<AnswerFinding>* findings);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERFINDING_H_

@@ -1,0 +1,808 @@
+#include "translating/native_app/dictionary/kinds/kind_check.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/answersenses.h"
+#include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/kinds/sentence_kinds.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/wordlookup.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// The words of a command's sentence besides its verb whose noun senses are
+// looked up: a command is short, and its object comes early.
+constexpr size_t kMaxLookedUpWords = 6;
+
+// A German infinitive's ending ("kopieren", "ändern", "wechseln").
+bool HasInfinitiveEnding(absl::string_view word) {
+  return word.size() > 3 &&
+         (absl::EndsWith(word, "en") || absl::EndsWith(word, "ern") || absl::EndsWith(word, "eln"));
+}
+
+// The word of a verb sense that a command puts first or, in German, last,
+// in small letters: German writes a phrase's infinitive last ("auf den
+// neuesten Stand bringen": "bringen", "sich anmelden": "anmelden"),
+// English its verb first ("log in": "log", "to open": "open").
+std::string VerbWordOf(absl::string_view sense, absl::string_view target) {
+  std::vector<absl::string_view> words;
+  for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
+    if (word.front() == '(' || word.back() == ')' || Closed().sense_words_of_no_verb.Holds(word)) continue;
+    words.push_back(word);
+  }
+  if (words.empty()) return std::string();
+  return InSmallLetters(target == "de" ? words.back() : words.front());
+}
+
+// Whether a verb sense may open a command: an infinitive ("aktualisieren",
+// "update"), no auxiliary or modal ("konnte", "could", "sein").
+bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
+  if (verb.empty()) return false;
+  if (language == "de") {
+    return HasInfinitiveEnding(verb) && !IsGermanAuxiliary(verb) && !IsGermanModal(verb);
+  }
+  return !Closed().english_auxiliaries_no_command_verb.Holds(verb);
+}
+
+// The verbs a word of the source may be in the target language, each as a
+// command puts it: its verb senses, a sense the package tags with no part
+// of speech that has a German infinitive's shape where the word may be a
+// verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb
+// the package's labels give it (for a word that is no command's verb, only
+// where the others give none).
+// A German verb of more than one word ("neu laden") is also kept whole, in
+// small letters: a command that opens with it opens with its verb.
+void AddVerbOfWords(absl::string_view sense, absl::string_view target,
+                    std::vector<std::string>* verbs) {
+  if (target != "de") return;
+  std::vector<std::string> words;
+  for (absl::string_view word : absl::StrSplit(sense, ' ', absl::SkipEmpty())) {
+    if (word.front() == '(' || word.back() == ')' || absl::EqualsIgnoreCase(word, "sich")) continue;
+    words.push_back(InSmallLetters(word));
+  }
+  if (words.size() > 1) AddNew(absl::StrJoin(words, " "), verbs);
+}
+
+void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::string_view target,
+                const std::function<std::string(absl::string_view)>& label_verb,
+                bool labels_always, std::vector<std::string>* verbs) {
+  const uint32_t number = SourceWordNumber(state, word);
+  Lexicon senses;
+  if (number != 0) LexiconOfSourceWord(state, number, &senses);
+  const size_t known = verbs->size();
+  absl::optional<bool> may_be_verb;
+  for (const auto& [part, sense] : senses) {
+    bool untagged_infinitive = part.empty() && target == "de" &&
+                               sense.find(' ') == std::string::npos && !OpensWithCapital(sense) &&
+                               HasInfinitiveEnding(sense);
+    if (untagged_infinitive && !may_be_verb.has_value()) {
+      may_be_verb = PartsOfSpeechOf(state, number).find('v') != std::string::npos;
+    }
+    untagged_infinitive = untagged_infinitive && *may_be_verb;
+    if (part != "verb" && !untagged_infinitive) continue;
+    std::string verb = VerbWordOf(sense, target);
+    if (IsCommandVerb(verb, target)) {
+      AddNew(std::move(verb), verbs);
+      AddVerbOfWords(sense, target, verbs);
+    }
+  }
+  // The labels' verb: a command's or a label's always ("move":
+  // "verschieben" beside "bewegen"), a statement's opener's where the
+  // dictionaries give none.
+  if (label_verb != nullptr && (labels_always || verbs->size() == known)) {
+    const std::string sense = label_verb(InSmallLetters(word));
+    const std::string verb = sense.empty() ? sense : VerbWordOf(sense, target);
+    if (IsCommandVerb(verb, target)) {
+      AddNew(verb, verbs);
+      AddVerbOfWords(sense, target, verbs);
+    }
+  }
+}
+
+// Whether a sentence holds a finite auxiliary or modal.
+bool HoldsFiniteAuxiliary(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    const absl::string_view word = reading.TokenText(i);
+    if (reading.language() == "de" ? IsGermanAuxiliary(word) || IsGermanModal(word)
+                                   : IsEnglishFiniteAuxiliary(word)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tokens with letters of a sentence.
+size_t WordsOfSentence(const TextReading& reading, const TextSentence& sentence) {
+  size_t words = 0;
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    if (HasLetter(reading.TokenText(i))) ++words;
+  }
+  return words;
+}
+
+// Whether a sentence ends with a finishing mark (".", "!", "?").
+bool EndsWithMark(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.end_token; i > sentence.first_token; --i) {
+    const absl::string_view token = reading.TokenText(i - 1);
+    if (token == "." || token == "!" || token == "?") return true;
+    if (HasLetter(token) || reading.tokens()[i - 1].kept != KeptAs::kNotKept) return false;
+  }
+  return false;
+}
+
+// The first token of a sentence with a letter or digit, or its end.
+size_t OpenerOf(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    const absl::string_view token = reading.TokenText(i);
+    if (reading.tokens()[i].kept != KeptAs::kNotKept || HasLetter(token) ||
+        std::any_of(token.begin(), token.end(), absl::ascii_isdigit)) {
+      return i;
+    }
+  }
+  return sentence.end_token;
+}
+
+// Question marks outside kept tokens: a kept token's are counted by the
+// kept tokens' check.
+size_t QuestionMarksOutsideKept(const TextReading& reading, size_t* in_kept) {
+  size_t marks = 0;
+  *in_kept = 0;
+  for (const TextToken& token : reading.tokens()) {
+    const absl::string_view text = reading.TokenText(token);
+    const size_t count = std::count(text.begin(), text.end(), '?');
+    (token.kept != KeptAs::kNotKept ? *in_kept : marks) += count;
+  }
+  return marks;
+}
+
+std::string KindChange(SentenceKind kind, absl::string_view what) {
+  return absl::StrCat("the ", SentenceKindName(kind), " ", what);
+}
+
+// Whether an English answer holds "do", "does" or "did" as a word: only
+// then can it ask by inversion.
+bool HoldsDoForm(absl::string_view answer) {
+  for (size_t at = 0; at < answer.size();) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(answer[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < answer.size() && absl::ascii_isalpha(static_cast<unsigned char>(answer[end]))) {
+      ++end;
+    }
+    const absl::string_view word = answer.substr(at, end - at);
+    if (Closed().english_do_forms.Holds(word)) return true;
+    at = end;
+  }
+  return false;
+}
+
+bool AsksNothing(const TextSentence& sentence) {
+  return !sentence.asked &&
+         (sentence.kind == SentenceKind::kStatement || sentence.kind == SentenceKind::kCommand);
+}
+
+// Which tokens of the answer stand for which sentence of the source: the
+// whole answer for a source of one sentence, sentence for sentence where
+// both hold as many; none where they do not pair up.
+std::vector<std::pair<size_t, size_t>> AnswerSentences(const TextReading& reading,
+                                                       const TextReading& read) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  if (reading.sentences().size() == 1) {
+    spans.emplace_back(0, read.tokens().size());
+  } else if (reading.sentences().size() == read.sentences().size()) {
+    for (const TextSentence& sentence : read.sentences()) {
+      spans.emplace_back(sentence.first_token, sentence.end_token);
+    }
+  }
+  return spans;
+}
+
+bool IsClauseBreak(absl::string_view token) {
+  return EndsClauseMark(token) || token == "(" || token == "[" ||
+         Closed().clause_break_words.Holds(token);
+}
+
+// Words that may stand before a command's verb in its clause or after it:
+// "Bitte speichern", "Do not save", "Now restart", "Datei nicht speichern".
+bool IsBesideVerb(absl::string_view word) {
+  return Closed().words_beside_command_verb.Holds(word);
+}
+
+bool IsWordToken(const TextReading& read, size_t i) {
+  return HasLetter(read.TokenText(i)) && !read.tokens()[i].number.has_value();
+}
+
+// The first and last word of each clause of a span of the answer.
+std::vector<std::pair<size_t, size_t>> ClauseEnds(const TextReading& read, size_t begin,
+                                                  size_t end) {
+  std::vector<std::pair<size_t, size_t>> clauses;
+  size_t first = end;
+  size_t last = end;
+  const auto close = [&] {
+    if (first != end) clauses.emplace_back(first, last);
+    first = last = end;
+  };
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (IsClauseBreak(text)) {
+      close();
+      continue;
+    }
+    if (!IsWordToken(read, i)) continue;
+    if (first == end && IsBesideVerb(text)) continue;
+    if (first == end) first = i;
+    if (!IsBesideVerb(text)) last = i;
+  }
+  close();
+  return clauses;
+}
+
+bool IsVerbWord(absl::string_view word, const std::vector<std::string>& verbs, bool german) {
+  const std::string lower = InSmallLetters(word);
+  for (const std::string& verb : verbs) {
+    if (lower == verb) return true;
+    // A du-form: "Kopiere die Datei".
+    if (german && verb.size() > 4 && verb.back() == 'n' &&
+        absl::string_view(verb).substr(0, verb.size() - 1) == lower) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a German clause writes the verb split, its particle last
+// ("Melden Sie sich an" of "anmelden").
+bool IsSplitVerb(absl::string_view first, absl::string_view last,
+                 const std::vector<std::string>& verbs) {
+  const std::string particle = InSmallLetters(last);
+  if (!IsGermanSeparableParticle(particle)) return false;
+  const std::string joined = absl::StrCat(particle, InSmallLetters(first));
+  return IsIn(joined, verbs);
+}
+
+// Whether an answer's clause is worded as a German command is: a verb with
+// "Sie" after it first ("Stellen Sie sicher"), or an infinitive in small
+// letters last ("Datei kopieren").
+bool IsGermanCommandClause(const TextReading& read, size_t first, size_t last) {
+  if (first + 1 < read.tokens().size() && read.TokenText(first + 1) == "Sie") return true;
+  return read.tokens()[last].letter_case == LetterCase::kLower &&
+         HasInfinitiveEnding(read.TokenText(last));
+}
+
+// The first word of a span, past the words that may stand before a verb.
+size_t FirstWord(const TextReading& read, size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i) {
+    if (IsWordToken(read, i) && !IsBesideVerb(read.TokenText(i))) return i;
+    if (read.tokens()[i].number.has_value() || read.tokens()[i].kept != KeptAs::kNotKept) {
+      return end;
+    }
+  }
+  return end;
+}
+
+size_t NextWordToken(const TextReading& read, size_t i, size_t end) {
+  for (size_t k = i + 1; k < end; ++k) {
+    const absl::string_view text = read.TokenText(k);
+    if (HasLetter(text) || read.tokens()[k].kept != KeptAs::kNotKept) return k;
+    if (!IsQuotationMark(text)) return end;
+  }
+  return end;
+}
+
+bool OpensEnglishObject(absl::string_view word) {
+  return Closed().english_object_openers_of_answers.Holds(word);
+}
+
+// Prepositions and conjunctions, after which a noun goes on as a phrase.
+bool IsEnglishLinkWord(absl::string_view word) {
+  return Closed().english_link_words.Holds(word);
+}
+
+// A command whose answer holds its verb in no place a command puts it
+// (first in a clause, or in German last or split around it) and opens with
+// a noun instead: the verb's own noun before its object ("Kopie 2 Dateien"
+// for "Copy 2 files."), or in English a noun of the source with the verb
+// after it, in the German order ("File copy" for "Datei kopieren").
+// Whether an English answer to a German command keeps the German order: no
+// clause opens with the command's verb, which stands after its object
+// ("Sechs Seiten jetzt kopieren?": "Six pages now copy?").
+bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
+                         const std::vector<std::string>& verbs,
+                         const std::vector<std::string>& other_verbs) {
+  // A verb after a word, a number or a kept token of its own clause; a
+  // parenthesis neither opens nor closes one ("The pages (877 files) now
+  // scroll?"). In a clause a verb opens, the senses of that verb may come
+  // again as nouns ("Save the file": "file" is a sense of "speichern"), but
+  // another verb of the source may not ("Keep the pages sort").
+  enum class Opened { kNone, kByVerb, kByOther } opened = Opened::kNone;
+  bool after_other = false;
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (text == "(" || text == ")" || text == "[" || text == "]") continue;
+    if (IsClauseBreak(text)) {
+      after_other = false;
+      opened = Opened::kNone;
+      continue;
+    }
+    const bool verb = IsVerbWord(text, verbs, /*german=*/false);
+    const bool other = IsVerbWord(text, other_verbs, /*german=*/false);
+    if (verb || other) {
+      if (!after_other) {
+        opened = verb ? Opened::kByVerb : Opened::kByOther;
+      } else if (opened == Opened::kNone || (opened == Opened::kByVerb && other && !verb) ||
+                 (opened == Opened::kByOther && verb && !other)) {
+        return true;
+      }
+    }
+    // "First" is an ordinal, and a word beside the verb.
+    if (IsBesideVerb(text)) continue;
+    const TextToken& token = read.tokens()[i];
+    after_other = after_other || IsWordToken(read, i) || token.number.has_value() ||
+                  token.kept != KeptAs::kNotKept;
+  }
+  return false;
+}
+
+bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t end,
+                                const std::vector<std::string>& verbs,
+                                const std::vector<std::string>& verb_nouns,
+                                const std::vector<std::string>& nouns, bool german) {
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsVerbWord(read.TokenText(first), verbs, german) ||
+        (german && IsVerbWord(read.TokenText(last), verbs, german))) {
+      return false;
+    }
+    if (german && (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs) ||
+                   IsGermanCommandClause(read, first, last))) {
+      return false;
+    }
+  }
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end) return false;
+  // An answer with a finite verb is a clause, whatever the source's first
+  // word read as ("Log für %s ist leer").
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view word = read.TokenText(i);
+    if (german ? IsGermanAuxiliary(word) || IsGermanModal(word) : IsEnglishFiniteAuxiliary(word)) {
+      return false;
+    }
+  }
+  const std::string first = InSmallLetters(read.TokenText(opener));
+  if (!german && IsIn(first, nouns)) {
+    for (size_t i = opener + 1; i < end; ++i) {
+      if (IsVerbWord(read.TokenText(i), verbs, /*german=*/false)) return true;
+    }
+  }
+  if (!IsIn(first, verb_nouns)) return false;
+  // What follows the verb's noun: a genitive, a preposition or an
+  // adjective makes it the nominal wording a catalogue may give a command
+  // ("Abfrage der Datenbank", "Liste aller Komponenten", "Copy of the
+  // file"); its object right after it, a number or a sign does not.
+  size_t next = opener + 1;
+  while (next < end && IsQuotationMark(read.TokenText(next))) ++next;
+  if (next == end) return false;
+  const TextToken& token = read.tokens()[next];
+  const absl::string_view word = read.TokenText(next);
+  if (token.number.has_value() || token.letter_case == LetterCase::kNoLetters) {
+    return !EndsClauseMark(word) && word != "(" && word != "[";
+  }
+  if (german) {
+    return token.letter_case == LetterCase::kCapitalised ||
+           token.letter_case == LetterCase::kCapitals;
+  }
+  return !OpensEnglishObject(word) && !IsEnglishLinkWord(word);
+}
+
+// A statement whose answer opens with a verb that its first word may be,
+// used as a command's: "Aktualisieren Abstand ist zu kurz." for "Update
+// interval is too short.", "Save the file failed." for "Speichern der
+// Datei ist fehlgeschlagen.". A German infinitive that is the subject
+// ("Herunterladen ist abgeschlossen", "Herunterladen der Datei") is right.
+bool StatementCameOutAsCommand(const TextReading& read, size_t begin, size_t end,
+                               const std::vector<std::string>& verbs, bool german,
+                               bool noun_subject) {
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end || !IsIn(InSmallLetters(read.TokenText(opener)), verbs)) return false;
+  const size_t next = NextWordToken(read, opener, end);
+  if (next == end) return false;
+  if (german) {
+    const LetterCase letter_case = read.tokens()[next].letter_case;
+    // An infinitive in small letters opens no subject, whatever follows
+    // but a finite verb ("herunterladen ist fehlgeschlagen" after a colon).
+    const absl::string_view after = read.TokenText(next);
+    // Where the source's first word is its subject's noun, the verb before
+    // a word in small letters is no subject either ("Importieren log ist
+    // leer").
+    const bool lower_opener =
+        (read.tokens()[opener].letter_case == LetterCase::kLower ||
+         (noun_subject && letter_case == LetterCase::kLower)) &&
+        !IsGermanAuxiliary(after) && !IsGermanModal(after);
+    return lower_opener || letter_case == LetterCase::kCapitalised ||
+           letter_case == LetterCase::kCapitals || read.tokens()[next].kept != KeptAs::kNotKept;
+  }
+  return OpensEnglishObject(read.TokenText(next));
+}
+
+// Whether a German answer opens as a command does, with an infinitive with
+// a capital before an article or a word in small letters ("Rücken die
+// Seiten"): it then says a verb, which must be one of the command's.
+bool OpensWithOtherInfinitive(const TextReading& read, size_t begin, size_t end,
+                              const std::vector<std::string>& verb_nouns,
+                              const std::vector<std::string>& nouns) {
+  const size_t opener = FirstWord(read, begin, end);
+  if (opener == end || read.tokens()[opener].letter_case != LetterCase::kCapitalised) {
+    return false;
+  }
+  // A noun of the source's words ("Garten" of "garden") is no verb.
+  const std::string lower = InSmallLetters(read.TokenText(opener));
+  if (!HasInfinitiveEnding(lower) || IsIn(lower, verb_nouns) || IsIn(lower, nouns)) return false;
+  const size_t next = NextWordToken(read, opener, end);
+  return next != end && (IsSameWord(read.TokenText(next), "Sie") ||
+                         read.tokens()[next].letter_case == LetterCase::kLower);
+}
+
+// Whether the answer to a command says one of its verbs at all: a form a
+// command writes, or split around its clause ("Melden Sie sich an").
+bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
+               const std::vector<std::string>& verbs, bool german) {
+  for (size_t i = begin; i < end; ++i) {
+    if (IsVerbWord(read.TokenText(i), verbs, german)) return true;
+  }
+  if (!german) return false;
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs)) return true;
+  }
+  return false;
+}
+
+// Whether the words from token `first` on say one of the verbs of more
+// than one word ("Neu laden", "Rückgängig machen").
+bool OpensWithVerbOfWords(const TextReading& read, size_t first, size_t end,
+                          const std::vector<std::string>& verbs) {
+  for (const std::string& verb : verbs) {
+    const std::vector<absl::string_view> words = absl::StrSplit(verb, ' ', absl::SkipEmpty());
+    if (words.size() < 2) continue;
+    size_t at = first;
+    bool said = true;
+    for (const absl::string_view word : words) {
+      if (at >= end || !IsSameWord(read.TokenText(at), word)) {
+        said = false;
+        break;
+      }
+      at = NextWordToken(read, at, end);
+    }
+    if (said) return true;
+  }
+  return false;
+}
+
+// Whether a German answer to a command holds the verb inside a clause with
+// no "Sie" after it: neither first nor last, as a German command puts it
+// ("Abschließend drucken 857 Dateien im Album.").
+bool CommandVerbInside(const TextReading& read, size_t begin, size_t end,
+                       const std::vector<std::string>& verbs) {
+  bool inside = false;
+  for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
+    if (IsVerbWord(read.TokenText(first), verbs, /*german=*/true) ||
+        IsVerbWord(read.TokenText(last), verbs, /*german=*/true) ||
+        IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs) ||
+        OpensWithVerbOfWords(read, first, end, verbs) || IsGermanCommandClause(read, first, last)) {
+      return false;
+    }
+    for (size_t i = first + 1; i < last; ++i) {
+      if (!IsVerbWord(read.TokenText(i), verbs, /*german=*/true)) continue;
+      const size_t next = NextWordToken(read, i, end);
+      if (next == end || !IsSameWord(read.TokenText(next), "Sie")) inside = true;
+    }
+  }
+  return inside;
+}
+
+bool IsEnglishSubjectPronoun(absl::string_view word) {
+  return Closed().english_subject_pronouns.Holds(word);
+}
+
+// An English answer asking by inversion where its source asks nothing:
+// "With Alt+F7 do you open the log." for "Mit Alt+F7 öffnen Sie das
+// Protokoll.", "last do you shop the album" for "Zuletzt laden Sie ...".
+bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
+  for (size_t i = begin; i + 1 < end; ++i) {
+    if (!Closed().english_do_forms.Holds(read.TokenText(i))) continue;
+    const size_t subject = NextWordToken(read, i, end);
+    if (subject == end ||
+        !Closed().english_subjects_after_do.Holds(read.TokenText(subject))) {
+      continue;
+    }
+    size_t before = i;
+    while (before > begin && !HasLetter(read.TokenText(before - 1)) &&
+           read.tokens()[before - 1].kept == KeptAs::kNotKept &&
+           !read.tokens()[before - 1].number.has_value()) {
+      --before;
+    }
+    if (before > begin && IsEnglishSubjectPronoun(read.TokenText(before - 1))) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
+                        std::vector<AnswerFinding>* findings) {
+  size_t in_kept = 0;
+  const size_t asked = QuestionMarksOutsideKept(reading, &in_kept);
+  size_t answered = std::count(answer.begin(), answer.end(), '?');
+  answered = answered > in_kept ? answered - in_kept : 0;
+  if (asked == 0 && answered > 0) {
+    const std::vector<TextSentence>& sentences = reading.sentences();
+    AddFinding(AnswerFault::kKindChanged,
+               sentences.size() == 1 ? KindChange(sentences[0].kind, "came out as a question")
+                                     : std::string("a question mark the source lacks"),
+               findings);
+  } else if (answered < asked) {
+    const std::vector<TextSentence>& sentences = reading.sentences();
+    const auto question = std::find_if(sentences.begin(), sentences.end(),
+                                       [](const TextSentence& s) { return s.asked; });
+    AddFinding(AnswerFault::kKindChanged,
+               KindChange(question != sentences.end() ? question->kind : SentenceKind::kQuestion,
+                          "lost its question mark"),
+               findings);
+  }
+}
+
+bool MayAskByInversion(const TextReading& reading, absl::string_view answer) {
+  return HoldsDoForm(answer) &&
+         std::any_of(reading.sentences().begin(), reading.sentences().end(), AsksNothing);
+}
+
+KindExpectations KindExpectations::Of(
+    const TextReading& reading, const MergedDictState& state, absl::string_view target_language,
+    const std::function<std::string(absl::string_view)>& label_verb) {
+  KindExpectations expected;
+  const absl::string_view source = reading.language();
+  const absl::string_view target = target_language;
+  const bool english_german = source == "en" && target == "de";
+  const bool german_english = source == "de" && target == "en";
+  const std::vector<TextToken>& tokens = reading.tokens();
+  Lexicon senses;
+  // A word alone with no mark has no kind to check; the kinds are decided
+  // only where a sentence may have one.
+  const std::vector<TextSentence>& bounds = reading.SentenceBounds();
+  const auto tokens_of = [&](size_t i) -> const TextToken& { return reading.tokens()[i]; };
+  // A fragment in small letters without a finishing mark is a phrase looked
+  // up, not a sentence or an interface text: its kind is not checked.
+  const bool kinds_asked = std::any_of(bounds.begin(), bounds.end(), [&](const TextSentence& s) {
+    if (EndsWithMark(reading, s)) return true;
+    const size_t opener = OpenerOf(reading, s);
+    return WordsOfSentence(reading, s) >= 2 && opener < s.end_token &&
+           tokens_of(opener).letter_case != LetterCase::kLower;
+  });
+  const size_t sentence_count = kinds_asked ? reading.sentences().size() : 0;
+  for (size_t k = 0; k < sentence_count; ++k) {
+    const TextSentence& sentence = reading.sentences()[k];
+    if (german_english && sentence.polite_subject) expected.addressed.push_back(k);
+    VerbLed led;
+    led.sentence = k;
+    const bool finite = HoldsFiniteAuxiliary(reading, sentence);
+    if (sentence.kind == SentenceKind::kCommand && sentence.verb >= 0) {
+      // A word alone is a label as much as a command ("Update":
+      // "Aktualisierung", "Back": "Zurück"); a command with an auxiliary
+      // or a modal may be a statement ("Log for %s is empty", "Anwendung
+      // muss libpam wieder aufrufen").
+      if ((WordsOfSentence(reading, sentence) < 2 && !EndsWithMark(reading, sentence)) || finite) {
+        continue;
+      }
+      led.command = true;
+      led.command_label = english_german && sentence.command_label;
+      led.unsure_label = led.command_label && sentence.label_unsure;
+      std::vector<std::string> verbs_of_any;
+      size_t looked_up = 0;
+      AddVerbsOf(state, reading.TokenText(sentence.verb), target, label_verb,
+                 /*labels_always=*/true, &led.verbs);
+      // A causative says "lassen" ("Cause the program to restart").
+      if (sentence.causative_verb >= 0 && target == "de") AddNew("lassen", &led.verbs);
+      // A phrasal verb says its key's verb ("Shut down": "herunterfahren").
+      for (const auto& [token, key] : sentence.phrasal_verbs) {
+        std::string phrasal;
+        if (token == sentence.verb && GetSTT(state, key, &phrasal)) {
+          AddNew(VerbWordOf(phrasal, target), &led.verbs);
+        }
+      }
+      if (source == "de") {
+        // Each infinitive in small letters closing a clause commands too
+        // ("Die Seiten sortieren und BRL behalten?").
+        for (size_t i = sentence.first_token; i + 1 < sentence.end_token; ++i) {
+          const absl::string_view next = reading.TokenText(i + 1);
+          // "zu entfernen" after "versuchen Sie" commands nothing.
+          const bool after_zu = i > 0 && absl::EqualsIgnoreCase(reading.TokenText(i - 1), "zu");
+          if (static_cast<int>(i) == sentence.verb || !tokens[i].is_word() || tokens[i].state ||
+              after_zu ||
+              tokens[i].letter_case != LetterCase::kLower ||
+              !HasInfinitiveEnding(reading.TokenText(i)) ||
+              !(IsClauseBreak(next) || next == "?" || next == "!")) {
+            continue;
+          }
+          SensesOf(state, reading.TokenText(i), &senses);
+          for (const auto& [part, sense] : senses) {
+            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.other_verbs);
+          }
+        }
+      }
+      for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+        const bool verb = static_cast<int>(i) == sentence.verb;
+        if (!verb && (!tokens[i].is_word() || looked_up++ >= kMaxLookedUpWords)) continue;
+        SensesOf(state, reading.TokenText(i), &senses);
+        for (const auto& [part, sense] : senses) {
+          if (part == "verb") {
+            const std::string word = VerbWordOf(sense, target);
+            if (verb) AddNew(word, &led.verbs);
+            AddNew(word, &verbs_of_any);
+          }
+        }
+        for (const std::string& noun : OneWordSenses(senses, "noun")) {
+          AddNew(InSmallLetters(noun), verb ? &led.verb_nouns : &led.nouns);
+        }
+      }
+      // A word that a verb of the source may be is no noun's evidence.
+      for (std::vector<std::string>* nouns : {&led.verb_nouns, &led.nouns}) {
+        nouns->erase(
+            std::remove_if(nouns->begin(), nouns->end(),
+                           [&](const std::string& noun) { return IsIn(noun, verbs_of_any); }),
+            nouns->end());
+      }
+    } else if (english_german && WordsOfSentence(reading, sentence) >= 2 &&
+               (sentence.kind == SentenceKind::kLabel ||
+                (sentence.kind == SentenceKind::kStatement && !finite &&
+                 !EndsWithMark(reading, sentence)))) {
+      // A label, or a longer text of a label's wording: no finite verb, no
+      // finishing mark, and its second word with a capital ("Export
+      // Settings of the Album"; "Export logs to a file" commands). Labels
+      // are written with capitals; a phrase in small letters is looked up
+      // as a phrase ("good morning").
+      const size_t opener = OpenerOf(reading, sentence);
+      if (opener == sentence.end_token || !tokens[opener].is_word() ||
+          tokens[opener].letter_case == LetterCase::kLower) {
+        continue;
+      }
+      if (sentence.kind == SentenceKind::kStatement &&
+          (opener + 1 >= sentence.end_token || !tokens[opener + 1].is_word() ||
+           tokens[opener + 1].letter_case == LetterCase::kLower)) {
+        continue;
+      }
+      led.label = true;
+      led.noun_label = sentence.noun_label;
+      AddVerbsOf(state, reading.TokenText(opener), target, label_verb,
+                 /*labels_always=*/true, &led.verbs);
+    } else if (sentence.kind == SentenceKind::kStatement && !sentence.asked && finite) {
+      // A statement told by its finite verb: a text without one is a
+      // label's wording, which an answer may give as a command
+      // ("Erzeugen eines Zip-Archivs": "Generate a zip archive").
+      const size_t opener = OpenerOf(reading, sentence);
+      if (opener == sentence.end_token || !tokens[opener].is_word()) continue;
+      // A German statement opens with a verb as its subject only as an
+      // infinitive with a capital ("Speichern der Datei ist
+      // fehlgeschlagen"); another verb form first is a command's ("benutze
+      // den Commit, der ... ist").
+      if (source == "de" && (tokens[opener].letter_case != LetterCase::kCapitalised ||
+                             !HasInfinitiveEnding(InSmallLetters(reading.TokenText(opener))))) {
+        continue;
+      }
+      AddVerbsOf(state, reading.TokenText(opener), target, label_verb,
+                 /*labels_always=*/false, &led.verbs);
+      led.noun_subject = sentence.noun_opens_subject;
+    }
+    if (!led.verbs.empty()) expected.verb_led.push_back(std::move(led));
+  }
+  return expected;
+}
+
+void CheckKinds(const TextReading& reading, const TextReading& read,
+                const KindExpectations& expected, absl::string_view target_language,
+                bool inversion, std::vector<AnswerFinding>* findings) {
+  const std::vector<std::pair<size_t, size_t>> spans = AnswerSentences(reading, read);
+  if (spans.empty()) return;
+  const bool german = target_language == "de";
+  for (const KindExpectations::VerbLed& led : expected.verb_led) {
+    const auto [begin, end] = spans[led.sentence];
+    const SentenceKind kind = reading.sentences()[led.sentence].kind;
+    if (led.label || led.command_label) {
+      const size_t opener = FirstWord(read, begin, end);
+      // The verb first, in small letters or before a noun: German puts a
+      // label's verb last ("Qualität scannen") and a noun made of a verb
+      // before no bare noun. A command's may lead with "Sie" after it.
+      const size_t next = opener + 1;
+      const bool noun_after =
+          next < end && (read.tokens()[next].letter_case == LetterCase::kCapitalised ||
+                         read.tokens()[next].letter_case == LetterCase::kCapitals ||
+                         read.tokens()[next].letter_case == LetterCase::kMixed) &&
+          !(led.command_label && absl::EqualsIgnoreCase(read.TokenText(next), "sie"));
+      if (opener != end &&
+          (read.tokens()[opener].letter_case == LetterCase::kLower || noun_after) &&
+          IsVerbWord(read.TokenText(opener), led.verbs, /*german=*/true)) {
+        AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", findings);
+        continue;
+      }
+      if ((led.noun_label || led.unsure_label) && german) {
+        size_t last = end;
+        for (size_t i = end; i > begin && last == end; --i) {
+          if (read.tokens()[i - 1].is_word()) last = i - 1;
+        }
+        // A text in capitals writes its verb so too.
+        const LetterCase last_case = last != end ? read.tokens()[last].letter_case
+                                                 : LetterCase::kNoLetters;
+        if ((last_case == LetterCase::kLower || last_case == LetterCase::kCapitals) &&
+            IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
+          AddFinding(AnswerFault::kKindChanged,
+                     led.noun_label ? "the noun label came out with its verb last"
+                                    : "the label may be a noun label; it came out as a command",
+                     findings);
+        }
+      }
+      if (led.label) continue;
+    }
+    if (led.command && german &&
+        OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns) &&
+        !HoldsVerb(read, begin, end, led.verbs, german)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
+                 findings);
+      continue;
+    }
+    // A command label's infinitive may stand before a preposition that
+    // ends it, as the field after it does ("Sitzung speichern als").
+    if (led.command && german && !led.command_label &&
+        CommandVerbInside(read, begin, end, led.verbs)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),
+                 findings);
+      continue;
+    }
+    if (led.command && !german &&
+        CommandVerbCameLast(read, begin, end, led.verbs, led.other_verbs)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb last"),
+                 findings);
+      continue;
+    }
+    if (led.command ? CommandCameOutAsNounPhrase(read, begin, end, led.verbs, led.verb_nouns,
+                                                 led.nouns, german)
+                    : StatementCameOutAsCommand(read, begin, end, led.verbs, german,
+                                                led.noun_subject)) {
+      AddFinding(
+          AnswerFault::kKindChanged,
+          KindChange(kind, led.command ? "came out as a noun phrase" : "came out as a command"),
+          findings);
+    }
+  }
+  for (size_t k : expected.addressed) {
+    const auto [begin, end] = spans[k];
+    bool you = false;
+    for (size_t i = begin; i < end && !you; ++i) {
+      you = Closed().english_you_words.Holds(read.TokenText(i));
+    }
+    if (!you) {
+      AddFinding(AnswerFault::kKindChanged, "the statement lost its subject \"you\"", findings);
+    }
+  }
+  if (inversion) {
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const TextSentence& sentence = reading.sentences()[k];
+      if (AsksNothing(sentence) && AsksByInversion(read, spans[k].first, spans[k].second)) {
+        AddFinding(AnswerFault::kKindChanged, KindChange(sentence.kind, "came out as a question"),
+                   findings);
+      }
+    }
+  }
+}
+
+}  // namespace translating::native_app::mergeddict

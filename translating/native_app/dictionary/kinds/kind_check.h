@@ -1,0 +1,91 @@
+// The kinds' acceptance: the sentence's kind as the answer's surface
+// shows it: its question marks, a command's verb where a command puts it,
+// a label and a statement not worded as commands, a statement that
+// addresses the reader still saying "you", no question asked by
+// inversion where the source asks none. The labels' part of the
+// verb-led check (a label, a noun label, a command label) is here too:
+// it is one check.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_KIND_CHECK_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_KIND_CHECK_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "translating/native_app/dictionary/answerfinding.h"
+#include "translating/native_app/dictionary/textreading.h"
+
+namespace translating::native_app::mergeddict {
+
+struct MergedDictState;
+
+// What the kinds' check expects of the target language: the target verb
+// senses of each command's verb and of a statement's opener, looked up in
+// the package once.
+struct KindExpectations {
+  // `label_verb`, where given, names the target verb the package's labels
+  // give a word in small letters ("download": "herunterladen"), or "".
+  static KindExpectations Of(const TextReading& reading, const MergedDictState& state,
+                             absl::string_view target_language,
+                             const std::function<std::string(absl::string_view)>& label_verb);
+  bool empty() const { return verb_led.empty() && addressed.empty(); }
+
+  // A sentence whose answer must or must not open with a verb.
+  struct VerbLed {
+    size_t sentence = 0;
+    bool command = false;
+    // An English label of words: German writes no label with its verb
+    // first in small letters ("synchronisieren Fortschritt").
+    bool label = false;
+    // A label the record reads as a noun label ("Copy Progress"): German
+    // writes it as a noun phrase, never with its verb last ("Fortschritt
+    // kopieren").
+    bool noun_label = false;
+    // A command label the record read by the catalogues ("Save File"):
+    // German writes none with its verb first, as for any label.
+    bool command_label = false;
+    // Of those, one the counts did not decide from a noun label: reported
+    // where it comes out with its verb last.
+    bool unsure_label = false;
+    // A statement whose first word opens its subject as a noun.
+    bool noun_subject = false;
+    // A command's verb's target senses, or the verbs a statement's opener
+    // word may be: the word a command puts first (or, in German, last),
+    // in small letters.
+    std::vector<std::string> verbs;
+    // A command's: the noun senses of its verb, and those of its other
+    // words, which an answer that is a noun phrase opens with.
+    std::vector<std::string> verb_nouns;
+    // A German command's other infinitives closing a clause ("Die Seiten
+    // sortieren und BRL behalten?"): their verb senses.
+    std::vector<std::string> other_verbs;
+    std::vector<std::string> nouns;
+  };
+
+  std::vector<VerbLed> verb_led;
+  // German statements whose subject is the reader ("Sie"): the answer says
+  // "you".
+  std::vector<size_t> addressed;
+};
+
+// A question asked where the source asks none, and a question mark lost.
+void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
+                        std::vector<AnswerFinding>* findings);
+
+// Whether an English answer may ask by inversion where its source asks
+// nothing: it holds "do", "does" or "did" as a word and the source a
+// statement or command that asks nothing.
+bool MayAskByInversion(const TextReading& reading, absl::string_view answer);
+
+// Each verb-led sentence whose answer (`read`, its reading) has changed
+// its kind, each addressed statement without "you", and, where
+// `inversion`, each sentence that asks nothing answered by inversion.
+void CheckKinds(const TextReading& reading, const TextReading& read,
+                const KindExpectations& expected, absl::string_view target_language,
+                bool inversion, std::vector<AnswerFinding>* findings);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_KIND_CHECK_H_

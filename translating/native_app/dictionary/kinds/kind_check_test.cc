@@ -1,0 +1,159 @@
+#include "translating/native_app/dictionary/kinds/kind_check.h"
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/answercheck_testing.h"
+#include "translating/native_app/dictionary/kinds/sentence_kinds.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::UnorderedElementsAreArray;
+
+TEST(CheckAnswerTest, QuestionMarksKeptAndNotAdded) {
+  ExpectNotes(
+      nullptr, "en", "de",
+      {
+          {"Where is the file?", "Wo ist die Datei?", {}},
+          {"Where is the file?", "Wo ist die Datei.", {"the question lost its question mark"}},
+          {"The file is too large.",
+           "Ist die Datei zu groß?",
+           {"the statement came out as a question"}},
+          // A mark a kept token holds is the kept token's.
+          {"See example.org/a?b=1 for more.",
+           "Siehe example.org/a?b=1 für mehr.",
+           {},
+           {"example.org/a?b=1"}},
+      });
+}
+
+TEST(CheckAnswerTest, InversionAfterAFrontedPhraseAsksWhereTheSourceTells) {
+  ExpectNotes(
+      nullptr, "de", "en",
+      {
+          {"Mit Alt+F7 öffnen Sie das Protokoll.", "With Alt+F7 you open the log.", {}, {"Alt+F7"}},
+          {"Mit Alt+F7 öffnen Sie das Protokoll.",
+           "With Alt+F7 do you open the log.",
+           {"the statement came out as a question"},
+           {"Alt+F7"}},
+          {"Im Menü sehen Sie alle Dateien.",
+           "In the menu do you see all files",
+           {"the statement came out as a question"}},
+          // "do" after its subject, and an inversion English asks for.
+          {"Im Menü sehen Sie alle Dateien.", "In the menu you do see all files.", {}},
+          {"Sehen Sie im Menü alle Dateien?", "In the menu, do you see all files?", {}},
+      });
+}
+
+// A label of a verb-like opener as the record reads it by the catalogues
+// (here a reading of two labels): a noun label comes out with no verb
+// last, a command label with no verb first.
+TEST_F(CheckAnswerWithPackageTest, NounAndCommandLabelsFollowTheRecord) {
+  const ReadsLabelTest reads_label = [](absl::string_view opener, absl::string_view head,
+                                        absl::string_view, absl::string_view) {
+    if (opener != "copy") return LabelReading::kUnknown;
+    if (head == "folder") return LabelReading::kCommandUnsure;
+    return head == "progress" ? LabelReading::kNounLabel : LabelReading::kCommand;
+  };
+  const AnswerCase kCases[] = {
+      {"Copy Progress", "Kopierfortschritt", {}},
+      {"Copy Progress", "Fortschritt kopieren", {"the noun label came out with its verb last"}},
+      {"Copy Progress for QRT",
+       "Fortschritt f\u00fcr QRT kopieren",
+       {"the noun label came out with its verb last"}},
+      {"Copy Progress", "kopieren Fortschritt", {"the label came out with a verb first"}},
+      {"Copy File", "Datei kopieren", {}},
+      {"Copy File", "Kopieren Sie die Datei", {}},
+      {"Copy File", "Kopieren Datei", {"the label came out with a verb first"}},
+      // A label the counts do not decide: a command is reported, in
+      // capitals too; a noun label passes.
+      {"Copy Folder for QRT",
+       "Ordner f\u00fcr QRT kopieren",
+       {"the label may be a noun label; it came out as a command"}},
+      {"Copy Folder", "Kopierordner", {}},
+  };
+  for (const AnswerCase& c : kCases) {
+    const TextReading reading = ReadText(en_de_, c.source, "en", {}, nullptr, reads_label);
+    const AnswerExpectations expected = AnswerExpectations::Of(reading, en_de_, "de");
+    EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, c.answer)),
+                UnorderedElementsAreArray(c.notes))
+        << c.source << " -> " << c.answer;
+  }
+}
+
+TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
+  ExpectNotes(
+      en_de_, "en", "de",
+      {
+          {"Update interval is too short.", "Aktualisierungsabstand ist zu kurz.", {}},
+          {"Update interval is too short.",
+           "Aktualisieren Abstand ist zu kurz.",
+           {"the statement came out as a command"}},
+          {"Download is complete.", "Herunterladen ist abgeschlossen.", {}},
+          {"Copy 2 files.", "Kopieren Sie 2 Dateien.", {}},
+          {"Copy 2 files.", "2 Dateien kopieren.", {}},
+          {"Copy 2 files.", "Kopiere 2 Dateien.", {}},
+          {"Copy 2 files.", "Kopie 2 Dateien.", {"the command came out as a noun phrase"}},
+          {"List 2 files.", "Liste 2 Dateien.", {"the command came out as a noun phrase"}},
+          // A catalogue's nominal wording of a command.
+          {"List all files.", "Liste aller Dateien.", {}},
+          // A modal opens no command.
+          {"Could not copy the file.", "Konnte die Datei nicht kopieren.", {}},
+          {"Sign in to the folder.", "Melden Sie sich im Ordner an.", {}},
+          // Idioms: worded as a command, though with another verb.
+          {"Make sure the file is copied.", "Stellen Sie sicher, dass die Datei kopiert ist.", {}},
+          // A label: German puts its verb last, never first before a noun.
+          {"Copy File", "Datei kopieren", {}},
+          {"Copy File", "kopieren Datei", {"the label came out with a verb first"}},
+          // A word alone is a label as much as a command.
+          {"Copy", "Kopie", {}},
+          {"Back", "Zurück", {}},
+          // German puts a command's verb first or last, never inside
+          // without "Sie"; an infinitive first is the command's verb.
+          {"Finally copy the file.", "Abschließend kopieren Sie die Datei.", {}},
+          {"Finally copy the file.",
+           "Abschließend kopieren die Datei.",
+           {"the command came out with its verb inside"}},
+          {"Copy the file.", "Rücken die Datei.", {"the command came out without its verb"}},
+          // A verb of two words opens the command with both.
+          {"Hibernate the laptop.", "Winterschlaf halten den Laptop.", {}},
+          {"Hibernate the laptop.", "Den Laptop Winterschlaf halten.", {}},
+      });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Öffnen Sie das Menü.", "Open the menu.", {}},
+                  {"Öffnen Sie das Menü.", "Please open the menu.", {}},
+                  {"Öffnen Sie das Menü.", "Menu open.", {"the command came out with its verb last"}},
+                  {"Datei kopieren", "Copy file", {}},
+                  {"Datei kopieren", "File copy", {"the command came out with its verb last"}},
+                  // After a count, a parenthesis, or in a second clause.
+                  {"2 Dateien jetzt kopieren?", "2 files now copy?",
+                   {"the command came out with its verb last"}},
+                  {"Die Datei (2 Ordner) jetzt kopieren?", "The file (2 folders) now copy?",
+                   {"the command came out with its verb last"}},
+                  {"Die Datei (2 Ordner) jetzt kopieren?", "Copy the file (2 folders) now?", {}},
+                  {"Die Datei jetzt kopieren, auch den Ordner?",
+                   "The file now copy, also the folder?",
+                   {"the command came out with its verb last"}},
+                  // A statement whose subject is the reader says "you"; one
+                  // that does not ask asks no question.
+                  {"Im Ordner kopieren Sie die Datei.", "In the folder you copy the file.", {}},
+                  {"Im Ordner kopieren Sie die Datei.",
+                   "In the folder copy her the file.",
+                   {"the statement lost its subject \"you\""}},
+                  {"Zuerst kopieren Sie die Datei.", "First copy the file.", {}},
+                  {"Zuletzt kopieren Sie die Datei.",
+                   "Last do you copy the file.",
+                   {"the command came out as a question", "the command came out with its verb last"}},
+                  {"Stellen Sie sicher, dass die Datei gespeichert ist.",
+                   "Make sure that the file is saved.",
+                   {}},
+                  {"Speichern der Datei ist fehlgeschlagen.", "Saving the file failed.", {}},
+                  {"Speichern der Datei ist fehlgeschlagen.",
+                   "Save the file failed.",
+                   {"the statement came out as a command"}},
+              });
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,39 @@
+#include "translating/native_app/dictionary/states/state_check.h"
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/answercheck_testing.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Enable / Disable", "Aktivieren / Deaktivieren", {}},
+                  {"Enable / Disable",
+                   "Aktivieren / Disable",
+                   {"the state \"Disable\" copied untranslated"}},
+                  {"Online / Offline", "Online / Offline", {}},
+              });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Ein / Aus", "On / Off", {}},
+                  {"Ein / Aus", "Ein / Off", {"the state \"Ein\" copied untranslated"}},
+                  // A state alone after a name says its state.
+                  {"Datei (QZX aus)", "File (QZX off)", {}},
+                  {"Datei (QZX aus)", "File (QZX from)", {"the state \"aus\" came out as no state"}},
+              });
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"QZX on: copy the file", "QZX an: Datei kopieren", {}},
+                  {"QZX on: copy the file",
+                   "QZX auf: Datei kopieren",
+                   {"the state \"on\" came out as no state"}},
+                  // Before a full stop or an article, "on" is no state.
+                  {"Press OK on the dialog", "OK im Dialog drücken", {}},
+              });
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
