@@ -2,8 +2,8 @@
 """Finds include circles between the components of a source folder.
 
 A component is a header with its source of one name (x.h, x.cc and an
-internal header x_internal.h), or a subfolder whole (readers/: the readers
-and the header they share). A component includes another where one of its
+internal header x_internal.h), or a subfolder whole (numbers/: a word
+class's decision, rewrites and check). A component includes another where one of its
 files includes one of the other's headers. Tests and test helpers
 (*_test.cc, *_testing.*) are left out. Prints each circle (components that
 reach one another) with its includes, and exits 1 where there is one.
