@@ -92,12 +92,13 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
   const Count count = CountOfToken(tokens[i], language);
   if (count != Count::kNone) return {count, 1};
   if (words != CountWords::kForNouns) return {};
-  const absl::string_view word = tokens[i];
-  const bool all = CountsInGerman(language)
-                       ? SameCountWord(word, "alle") || SameCountWord(word, "allen") ||
-                             SameCountWord(word, "aller")
-                       : CountsInEnglish(language) && SameCountWord(word, "all");
-  return all ? CountSpan{Count::kMany, 1} : CountSpan{};
+  return IsAllBeforeNouns(tokens[i], language) ? CountSpan{Count::kMany, 1} : CountSpan{};
+}
+
+bool IsAllBeforeNouns(absl::string_view word, absl::string_view language) {
+  return CountsInGerman(language) ? SameCountWord(word, "alle") || SameCountWord(word, "allen") ||
+                                        SameCountWord(word, "aller")
+                                  : CountsInEnglish(language) && SameCountWord(word, "all");
 }
 
 }  // namespace translating::native_app::mergeddict

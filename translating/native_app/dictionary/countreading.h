@@ -1,9 +1,11 @@
 // The one reader of counts, English and German: what a token or the
 // tokens at a place count (nothing, one, more than one), as digits,
 // digits with a scale word, a cardinal in words, an article, "a few" or
-// "ein paar", and "all" before a noun. The text's record reads its
-// numbers by it (textreading.h), and so do the time phrases, the counted
-// nouns, the labels' composer and the answer check, so that a count in
+// "ein paar", and "all" before a noun. The maker of a text's record reads
+// every token's counts by it once (TextToken::counts, textreading.h); the
+// time phrases, the counted nouns and the sentence readers read them off
+// the record where their tokens are the record's (ReentryCounts), and by
+// it where they are not, as the labels' composer does, so that a count in
 // words counts wherever digits do.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_COUNTREADING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_COUNTREADING_H_
@@ -19,7 +21,7 @@
 
 namespace translating::native_app::mergeddict {
 
-enum class Count { kNone, kOne, kMany };
+enum class Count : uint8_t { kNone, kOne, kMany };
 
 // Digits with at most one decimal mark between digits: "2", "10", "2,5";
 // not "-1", "10:30", "3." nor "1.2.3".
@@ -56,6 +58,41 @@ struct CountSpan {
 };
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language,
                   CountWords words = CountWords::kNumbersAndArticles);
+
+// Whether a word is one that CountWords::kForNouns adds: "all", "alle",
+// "allen", "aller", in any letter case.
+bool IsAllBeforeNouns(absl::string_view word, absl::string_view language);
+
+// The counts at the tokens of a sentence, read from the tokens (CountAt,
+// CountOfToken). Where the tokens were cut from a request's text, its
+// record reads them instead where it holds them (ReentryCounts,
+// textreading.h): the readers of times and counts take either.
+class SentenceCounts {
+ public:
+  // `tokens` and `language` must outlive it.
+  SentenceCounts(const std::vector<std::string>& tokens, absl::string_view language)
+      : tokens_(tokens), language_(language) {}
+  SentenceCounts(const SentenceCounts&) = delete;
+  SentenceCounts& operator=(const SentenceCounts&) = delete;
+  virtual ~SentenceCounts() = default;
+
+  const std::vector<std::string>& tokens() const { return tokens_; }
+  absl::string_view language() const { return language_; }
+
+  virtual CountSpan CountAt(size_t i, CountWords words = CountWords::kNumbersAndArticles) const {
+    return mergeddict::CountAt(tokens_, i, language_, words);
+  }
+  Count CountOfToken(size_t i) const { return CountOfToken(i, tokens_[i]); }
+  // What `spelt`, another spelling of token i (the package's stored one),
+  // counts alone.
+  virtual Count CountOfToken(size_t i, absl::string_view spelt) const {
+    return mergeddict::CountOfToken(spelt, language_);
+  }
+
+ private:
+  const std::vector<std::string>& tokens_;
+  absl::string_view language_;
+};
 
 }  // namespace translating::native_app::mergeddict
 

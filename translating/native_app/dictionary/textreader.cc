@@ -98,6 +98,7 @@ TextReading TextReader::Read(const MergedDictState* state, absl::string_view tex
   ReadTwoCapitalsAlone(state, reading, &reading.tokens_);
   ReadNumbers(state, reading.language_, reading, &reading.tokens_);
   ReadTimeUnits(reading, &reading.tokens_);
+  ReadCounts(reading, &reading.tokens_);
   ReadStates(reading.language_, reading, &reading.tokens_);
   reading.BoundSentences();
   reading.decisions_ =

@@ -391,6 +391,89 @@ void TextReading::DecideKinds() const {
   if (decisions_ != nullptr) decisions_->DecideKinds(*this, &sentences_);
 }
 
+namespace {
+
+// Whether a token holds a letter of any script (a byte past ASCII may be
+// one): the readers of counts compare and read only such tokens.
+bool HoldsLetterByte(absl::string_view token) {
+  return std::any_of(token.begin(), token.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || absl::ascii_isalpha(byte);
+  });
+}
+
+// Whether every reader of counts stops before a token: no number in words
+// goes on over one without letters, but for a hyphen between blanks
+// ("forty - two").
+bool StopsCounts(absl::string_view token) {
+  return token != "-" && token != "--" && !HoldsLetterByte(token);
+}
+
+}  // namespace
+
+ReentryCounts::ReentryCounts(const std::vector<std::string>& tokens, absl::string_view language,
+                             const TextReading* reading, const std::vector<int>* in_record)
+    : SentenceCounts(tokens, language) {
+  if (reading == nullptr || reading->empty() || language != reading->language()) return;
+  reading_ = reading;
+  if (in_record == nullptr) {
+    aligned_ = reading->Align(tokens);
+    in_record = &aligned_;
+  }
+  in_record_ = in_record;
+  run_from_.resize(tokens.size());
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const int own = RecordTokenOf(k);
+    const bool follows = own > 0 && k > 0 && run_from_[k - 1] < k &&
+                         (*in_record)[k - 1] == own - 1;
+    run_from_[k] = own < 0 ? static_cast<uint32_t>(k + 1)
+                           : follows ? run_from_[k - 1] : static_cast<uint32_t>(k);
+  }
+}
+
+int ReentryCounts::RecordTokenOf(size_t i) const {
+  if (reading_ == nullptr || i >= tokens().size() || i >= in_record_->size() ||
+      (*in_record_)[i] < 0) {
+    return -1;
+  }
+  const int own = (*in_record_)[i];
+  return reading_->TokenText(static_cast<size_t>(own)) == tokens()[i] ? own : -1;
+}
+
+CountSpan ReentryCounts::CountAt(size_t i, CountWords words) const {
+  const std::vector<std::string>& sentence = tokens();
+  const auto from_tokens = [&] { return SentenceCounts::CountAt(i, words); };
+  if (reading_ == nullptr || i >= sentence.size() || run_from_[i] > i) return from_tokens();
+  const size_t own = static_cast<size_t>((*in_record_)[i]);
+  // A count reads back two tokens at most ("the one thousandth") and on
+  // over words to the first token that stops it, the token after it at
+  // least ("5 billion", "a few"): those must be the record's own, one for
+  // one, and where the re-entry ends the record must end too or hold what
+  // reads as nothing.
+  size_t last = i + 1;
+  if (!StopsCounts(sentence[i])) {
+    while (last < sentence.size() && !StopsCounts(sentence[last])) ++last;
+  }
+  const size_t first = i >= 2 ? i - 2 : 0;
+  if (run_from_[std::min(last, sentence.size() - 1)] > first) return from_tokens();
+  for (size_t back = i + 1; back <= 2; ++back) {
+    if (own >= back && HoldsLetterByte(reading_->TokenText(own - back))) return from_tokens();
+  }
+  if (last >= sentence.size()) {
+    const size_t after = own + (sentence.size() - i);
+    if (after < reading_->size() && !StopsCounts(reading_->TokenText(after))) {
+      return from_tokens();
+    }
+  }
+  return reading_->CountAt(own, words);
+}
+
+Count ReentryCounts::CountOfToken(size_t i, absl::string_view spelt) const {
+  const int own = RecordTokenOf(i);
+  if (own < 0 || spelt != tokens()[i]) return SentenceCounts::CountOfToken(i, spelt);
+  return reading_->CountOfToken(static_cast<size_t>(own));
+}
+
 std::string InSmallLetters(absl::string_view word) {
   std::string lower(word.size(), '\0');
   for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));

@@ -80,6 +80,20 @@ struct ReadNumber {
 // package ("Gib Acht": "achtgeben").
 enum class NumberWordAs : uint8_t { kNumber, kVerb, kNoun, kParticle };
 
+// What the counts read at a token (countreading.h), which the maker reads
+// once for every token of the record: CountAt's in either CountWords and
+// CountOfToken's.
+struct TokenCounts {
+  uint64_t value = 0;          // CountSpan::value
+  uint32_t tokens = 0;         // CountSpan::tokens
+  Count count = Count::kNone;  // CountAt's
+  Count alone = Count::kNone;  // CountOfToken's
+  bool few = false;            // CountSpan::few
+  // "all" before a noun: CountWords::kForNouns counts more than one where
+  // CountAt counts none.
+  bool all = false;
+};
+
 struct TextToken {
   size_t begin = 0;
   size_t end = 0;  // one past
@@ -109,6 +123,7 @@ struct TextToken {
   // DATEN"): translated, its translation written in capitals
   // (ReadWordInCapitals, names/kept_names.h).
   bool emphasis = false;
+  TokenCounts counts;
 
   bool is_word() const {
     return kept == KeptAs::kNotKept && letter_case != LetterCase::kNoLetters;
@@ -240,6 +255,16 @@ class TextReading {
   // kNone without a package.
   Count NounNumberAt(size_t i) const;
 
+  // The count that opens at token i and what token i counts alone, as
+  // CountAt and CountOfToken read the record's tokens in its language.
+  CountSpan CountAt(size_t i, CountWords words = CountWords::kNumbersAndArticles) const {
+    if (i >= tokens_.size()) return {};
+    const TokenCounts& counts = tokens_[i].counts;
+    if (words == CountWords::kForNouns && counts.all) return {Count::kMany, 1};
+    return {counts.count, counts.tokens, counts.few, counts.value};
+  }
+  Count CountOfToken(size_t i) const { return tokens_[i].counts.alone; }
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;
@@ -265,6 +290,36 @@ class TextReading {
   std::shared_ptr<const PackageDecisions> decisions_;
   struct AlignmentIndex;
   std::shared_ptr<const AlignmentIndex> alignment_index_;
+};
+
+// The counts of a re-entry's tokens (a sentence as the decoder cuts it,
+// the words a rule reads): the record's where the tokens a count reads are
+// the record's own, one for one and as written, else read from the tokens
+// (SentenceCounts): text the rules composed, tokens the record does not
+// hold or holds otherwise, another language than the record's.
+class ReentryCounts final : public SentenceCounts {
+ public:
+  // `in_record` gives each token's place in `reading` (TextReading::Align),
+  // or is null to align them here. Without a reading every count is read
+  // from the tokens. `tokens`, `language` and `in_record` must outlive it.
+  ReentryCounts(const std::vector<std::string>& tokens, absl::string_view language,
+                const TextReading* reading, const std::vector<int>* in_record = nullptr);
+
+  using SentenceCounts::CountOfToken;
+  CountSpan CountAt(size_t i, CountWords words = CountWords::kNumbersAndArticles) const override;
+  Count CountOfToken(size_t i, absl::string_view spelt) const override;
+
+ private:
+  // The record's token that token i is as written, or -1.
+  int RecordTokenOf(size_t i) const;
+
+  const TextReading* reading_ = nullptr;
+  std::vector<int> aligned_;
+  const std::vector<int>* in_record_ = nullptr;
+  // For a token the record holds as written, the first of the run of such
+  // tokens, each the record's token after the one before, that ends at it;
+  // for any other token, the token after it.
+  std::vector<uint32_t> run_from_;
 };
 
 // The letter case of a token's letters ("Datei": capitalised; "iPhone",

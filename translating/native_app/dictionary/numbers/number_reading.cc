@@ -276,6 +276,24 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
   }
 }
 
+void ReadCounts(const TextReading& reading, std::vector<TextToken>* tokens) {
+  const absl::string_view language = reading.language();
+  std::vector<std::string> spelled;
+  spelled.reserve(tokens->size());
+  for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
+  for (size_t i = 0; i < spelled.size(); ++i) {
+    const CountSpan span = CountAt(spelled, i, language);
+    TokenCounts& counts = (*tokens)[i].counts;
+    counts.value = span.value;
+    counts.tokens = static_cast<uint32_t>(span.tokens);
+    counts.count = span.count;
+    counts.few = span.few;
+    counts.alone = CountOfToken(spelled[i], language);
+    counts.all = span.count == Count::kNone && IsAllBeforeNouns(spelled[i], language) &&
+                 CountAt(spelled, i, language, CountWords::kForNouns).count == Count::kMany;
+  }
+}
+
 void ReadTimeUnits(const TextReading& reading, std::vector<TextToken>* tokens) {
   for (size_t i = 0; i < tokens->size(); ++i) {
     const TextToken& token = (*tokens)[i];

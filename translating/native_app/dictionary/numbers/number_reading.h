@@ -28,6 +28,10 @@ void ReadNumberSigns(const TextReading& reading, std::vector<TextToken>* tokens)
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens);
 
+// What each token counts (TextToken::counts): CountAt and CountOfToken
+// over the record's tokens in its language, read once for every path.
+void ReadCounts(const TextReading& reading, std::vector<TextToken>* tokens);
+
 // A unit of time where a number stands or counts it ("second", "3
 // minutes"; TextToken::time_unit).
 void ReadTimeUnits(const TextReading& reading, std::vector<TextToken>* tokens);
