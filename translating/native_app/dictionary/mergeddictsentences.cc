@@ -573,7 +573,9 @@ absl::Status TranslateSentences(
       }
       // Counts and times are read by the sentence path's rules, not word
       // by word.
-      const bool counted = HoldsTimeOrCountWord(sentences[n], state.src_lang);
+      const std::vector<std::string> words = TimeAndCountWordsOf(sentences[n]);
+      const bool counted =
+          HoldsTimeOrCountWord(ReentryCounts(words, state.src_lang, reading));
       if (!counted &&
           TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
         if (whole_texts) StyleLabelAnswer(state, sentences[n], &after[n]);

@@ -1207,13 +1207,15 @@ bool HasNounSense(const MergedDictState& state, uint32_t number) {
 namespace {
 
 // Decodes the tokens (stored spellings) with the candidates of their
-// numbers, which it leaves in `table`.
+// numbers, which it leaves in `table`. `in_record`, where given, is the
+// written tokens' alignment with `reading`.
 std::vector<TranslationEntry> DecodeWithTable(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers, bool word_by_word, PhraseTable* table,
     const std::vector<bool>& names = {},
-    const std::vector<std::string>* written = nullptr, const TextReading* reading = nullptr) {
+    const std::vector<std::string>* written = nullptr, const TextReading* reading = nullptr,
+    const std::vector<int>* aligned = nullptr) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -1225,7 +1227,8 @@ std::vector<TranslationEntry> DecodeWithTable(
   // Where the request's text was read, each token's place in its record.
   const std::vector<std::string>& as_written = written != nullptr ? *written : tokens;
   const std::vector<int> in_record =
-      reading != nullptr ? reading->Align(as_written) : std::vector<int>();
+      aligned != nullptr ? *aligned
+      : reading != nullptr ? reading->Align(as_written) : std::vector<int>();
   readers::ReadSentence({state, tokens, as_written, numbers, names, &input, table, &respelt,
                          reading, &in_record},
                         word_by_word);
@@ -1307,8 +1310,11 @@ struct SourceWords {
   std::vector<bool> names;
 };
 
+// `in_record` is the tokens' alignment with `reading`.
 SourceWords ReadSourceWords(const MergedDictState& state,
-                            const std::vector<std::string>& tokens) {
+                            const std::vector<std::string>& tokens,
+                            const TextReading* reading = nullptr,
+                            const std::vector<int>* in_record = nullptr) {
   SourceWords words;
   ConvertSourceToInternal(state, tokens, &words.spellings, &words.numbers,
                           &words.names);
@@ -1318,10 +1324,11 @@ SourceWords ReadSourceWords(const MergedDictState& state,
   // not "malt"): ReadTimesAndCounts gives it its plural senses.
   const size_t n =
       std::min({tokens.size(), words.numbers.size(), words.names.size()});
+  const ReentryCounts counts(tokens, state.src_lang, reading, in_record);
   for (size_t i = 1; i < n; ++i) {
     // The count is read before the senses: most words are counted by none,
     // and their senses are never looked up.
-    if (words.names[i] || !readers::IsCountedPlural(state, tokens, words.numbers, i) ||
+    if (words.names[i] || !readers::IsCountedPlural(state, counts, words.numbers, i) ||
         (words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i]) &&
          HasNounSense(state, words.numbers[i]))) {
       continue;
@@ -1349,7 +1356,7 @@ std::vector<TranslationEntry> DecodeTokens(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& all_tokens, const SourceWords& words,
     size_t begin, size_t end, std::vector<std::string>* untranslated,
-    const TextReading* reading = nullptr) {
+    const TextReading* reading = nullptr, const std::vector<int>* aligned = nullptr) {
   const std::vector<std::string> spellings(words.spellings.begin() + begin,
                                            words.spellings.begin() + end);
   const std::vector<uint32_t> numbers(words.numbers.begin() + begin,
@@ -1360,7 +1367,7 @@ std::vector<TranslationEntry> DecodeTokens(
   const std::vector<std::string> written(all_tokens.begin() + begin,
                                          all_tokens.begin() + end);
   std::vector<TranslationEntry> entries = DecodeWithTable(
-      state, decoder, spellings, numbers, false, &table, names, &written, reading);
+      state, decoder, spellings, numbers, false, &table, names, &written, reading, aligned);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);
@@ -1413,11 +1420,19 @@ std::vector<TranslationEntry> DecodePieces(
     const std::vector<std::string>& tokens,
     std::vector<std::string>* untranslated, const TextReading* reading = nullptr) {
   std::vector<TranslationEntry> entries;
-  const SourceWords words = ReadSourceWords(state, tokens);
+  // The tokens' places in the record, found once: the counts of English
+  // words read them, and so does the decoder where the text is one piece,
+  // as most are.
+  const bool one_piece = PieceEnd(tokens, 0) == tokens.size();
+  const bool aligned = reading != nullptr && (one_piece || state.src_lang == "en");
+  const std::vector<int> in_record = aligned ? reading->Align(tokens) : std::vector<int>();
+  const SourceWords words =
+      ReadSourceWords(state, tokens, reading, aligned ? &in_record : nullptr);
   for (size_t begin = 0; begin < tokens.size();) {
     const size_t end = PieceEnd(tokens, begin);
     for (TranslationEntry& entry : DecodeTokens(
-             state, decoder, tokens, words, begin, end, untranslated, reading)) {
+             state, decoder, tokens, words, begin, end, untranslated, reading,
+             aligned && one_piece ? &in_record : nullptr)) {
       entry.src_start += static_cast<int>(begin);
       entries.push_back(std::move(entry));
     }

@@ -87,6 +87,12 @@ struct SentenceReading {
            token->number->kind == NumberKind::kCardinal;
   }
 
+  // The counts of tokens as the text writes them (`written` or the first
+  // of them): the record's where it holds them (ReentryCounts).
+  ReentryCounts CountsOf(const std::vector<std::string>& sentence) const {
+    return ReentryCounts(sentence, state.src_lang, reading, in_record);
+  }
+
   // Each blank-separated word's ordinal of a label cut from the sentence,
   // as the record reads it, else as a reading of the label alone does.
   std::vector<uint64_t> LabelOrdinals(absl::string_view label) const {

@@ -132,14 +132,15 @@ bool IsGermanStatusAuxiliary(absl::string_view lower) {
 // direction make them.
 class TimePhraseReader {
  public:
-  TimePhraseReader(const std::vector<std::string>& tokens, absl::string_view language,
+  TimePhraseReader(const SentenceCounts& counts,
                    const std::function<std::string(absl::string_view)>& participle_sense)
-      : tokens_(tokens),
-        language_(language),
-        german_(IsGermanLanguage(language)),
+      : tokens_(counts.tokens()),
+        language_(counts.language()),
+        counts_(counts),
+        german_(IsGermanLanguage(language_)),
         participle_sense_(participle_sense) {
-    lower_.reserve(tokens.size());
-    for (const std::string& token : tokens) lower_.push_back(absl::AsciiStrToLower(token));
+    lower_.reserve(tokens_.size());
+    for (const std::string& token : tokens_) lower_.push_back(absl::AsciiStrToLower(token));
   }
 
   std::vector<std::vector<TokenReading>> Read() {
@@ -218,7 +219,7 @@ class TimePhraseReader {
   using Readings = std::vector<std::pair<size_t, std::string>>;
 
   absl::optional<CountAndUnit> CountAndUnitAt(size_t i, bool more_allowed) const {
-    const CountSpan count = CountAt(tokens_, i, language_);
+    const CountSpan count = counts_.CountAt(i);
     if (count.count == Count::kNone) return absl::nullopt;
     size_t unit_at = i + count.tokens;
     const bool more =
@@ -492,6 +493,7 @@ class TimePhraseReader {
   const std::vector<std::string>& tokens_;
   std::vector<std::string> lower_;
   const absl::string_view language_;
+  const SentenceCounts& counts_;
   const bool german_;
   const std::function<std::string(absl::string_view)>& participle_sense_;
   std::vector<std::vector<TokenReading>> phrases_;
@@ -554,7 +556,13 @@ bool IsTimeUnitWord(absl::string_view word, absl::string_view language) {
 std::vector<std::vector<TokenReading>> ReadTimePhrases(
     const std::vector<std::string>& tokens, absl::string_view language,
     const std::function<std::string(absl::string_view)>& participle_sense) {
-  return TimePhraseReader(tokens, language, participle_sense).Read();
+  return ReadTimePhrases(SentenceCounts(tokens, language), participle_sense);
+}
+
+std::vector<std::vector<TokenReading>> ReadTimePhrases(
+    const SentenceCounts& counts,
+    const std::function<std::string(absl::string_view)>& participle_sense) {
+  return TimePhraseReader(counts, participle_sense).Read();
 }
 
 bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language) {
@@ -576,35 +584,44 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
   return !Closed().english_function_words_after_count.HoldsAsWritten(lower);
 }
 
+std::vector<std::string> TimeAndCountWordsOf(absl::string_view text) {
+  std::vector<std::string> words;
+  for (size_t at = 0, end = 0; at < text.size(); at = end) {
+    const absl::string_view word = WordAfter(text, at, &end);
+    if (end == at) {
+      ++end;  // a tab
+      continue;
+    }
+    if (!word.empty()) words.emplace_back(word);
+  }
+  return words;
+}
+
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
   if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return false;
-  const auto for_each_word = [text](const auto& take) {
-    for (size_t at = 0, end = 0; at < text.size(); at = end) {
-      const absl::string_view word = WordAfter(text, at, &end);
-      if (end == at) {
-        ++end;  // a tab
-        continue;
-      }
-      if (!word.empty()) take(word);
-    }
-  };
+  const std::vector<std::string> words = TimeAndCountWordsOf(text);
+  return HoldsTimeOrCountWord(SentenceCounts(words, language));
+}
+
+bool HoldsTimeOrCountWord(const SentenceCounts& counts) {
+  const std::vector<std::string>& tokens = counts.tokens();
+  const absl::string_view language = counts.language();
+  if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return false;
   // A count in words and a time phrase both open with a count or a
   // fraction, and a time phrase holds a unit of time: a text of neither,
   // as most are, is read no further, and one of no unit for no time phrase.
   bool holds_count = false;
-  for_each_word([&](absl::string_view word) {
-    holds_count = holds_count || CountOfToken(word, language) != Count::kNone ||
-                  ReadNumberWord(word, language).has_value();
-  });
+  for (size_t i = 0; i < tokens.size() && !holds_count; ++i) {
+    holds_count = counts.CountOfToken(i) != Count::kNone ||
+                  ReadNumberWord(tokens[i], language).has_value();
+  }
   if (!holds_count) return false;
-  std::vector<std::string> tokens;
   bool holds_unit = false;
-  for_each_word([&](absl::string_view word) {
-    tokens.emplace_back(word);
+  for (const std::string& word : tokens) {
     holds_unit = holds_unit || FindTimeUnit(word, language).has_value();
-  });
+  }
   for (size_t i = 0; i < tokens.size(); ++i) {
-    const CountSpan count = CountAt(tokens, i, language);
+    const CountSpan count = counts.CountAt(i);
     if (count.count == Count::kMany && !IsCountInDigits(tokens[i]) && i + count.tokens < tokens.size()) {
       return true;
     }
@@ -621,8 +638,7 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
     if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }
   return holds_unit &&
-         !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
-              .empty();
+         !ReadTimePhrases(counts, [](absl::string_view) { return std::string(); }).empty();
 }
 
 namespace {
@@ -643,9 +659,17 @@ bool IsArticleWord(absl::string_view word) {
 std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
                                  const std::function<bool(size_t)>& is_noun,
                                  const std::function<bool(size_t)>& is_adjective) {
+  return CountedNouns(SentenceCounts(tokens, language), is_noun, is_adjective);
+}
+
+std::vector<size_t> CountedNouns(const SentenceCounts& counts,
+                                 const std::function<bool(size_t)>& is_noun,
+                                 const std::function<bool(size_t)>& is_adjective) {
+  const std::vector<std::string>& tokens = counts.tokens();
+  const absl::string_view language = counts.language();
   std::vector<size_t> counted;
   for (size_t c = 0; c < tokens.size(); ++c) {
-    const CountSpan count = CountAt(tokens, c, language, CountWords::kForNouns);
+    const CountSpan count = counts.CountAt(c, CountWords::kForNouns);
     if (count.count != Count::kMany) continue;
     // "Seite 2 Zeichen" numbers a page: no count. A noun after its article
     // is a clause's subject or object before the count ("Hat das Hotel 28
@@ -670,7 +694,7 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
     }
     // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" numbers things.
     if (absl::AsciiStrToLower(tokens[i]) == "uhr" ||
-        (i + 1 < tokens.size() && CountOfToken(tokens[i + 1], language) != Count::kNone)) {
+        (i + 1 < tokens.size() && counts.CountOfToken(i + 1) != Count::kNone)) {
       continue;
     }
     if (is_noun(i)) counted.push_back(i);
@@ -679,6 +703,12 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 }
 
 bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
+  return CountedAsMany(SentenceCounts(tokens, language), i);
+}
+
+bool CountedAsMany(const SentenceCounts& counts, size_t i) {
+  const std::vector<std::string>& tokens = counts.tokens();
+  const absl::string_view language = counts.language();
   // A count in words may take several tokens ("three hundred and one"),
   // the last of them a number word.
   const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
@@ -688,7 +718,7 @@ bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::strin
     return true;
   }
   for (size_t width = 1; width <= widest && width <= i; ++width) {
-    const CountSpan count = CountAt(tokens, i - width, language, CountWords::kForNouns);
+    const CountSpan count = counts.CountAt(i - width, CountWords::kForNouns);
     if (count.count == Count::kMany && count.tokens == width) return true;
   }
   return false;

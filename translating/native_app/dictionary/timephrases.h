@@ -49,6 +49,11 @@ struct TokenReading {
 std::vector<std::vector<TokenReading>> ReadTimePhrases(
     const std::vector<std::string>& tokens, absl::string_view language,
     const std::function<std::string(absl::string_view)>& participle_sense);
+// The same, whose counts `counts` reads: the record's where the tokens
+// were cut from a request's (ReentryCounts, textreading.h).
+std::vector<std::vector<TokenReading>> ReadTimePhrases(
+    const SentenceCounts& counts,
+    const std::function<std::string(absl::string_view)>& participle_sense);
 
 // Whether a word may be an adjective between a count and its noun by its
 // shape: German in small letters with an ending of declension ("neue",
@@ -62,6 +67,12 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
 // counts, where a whole-input answer or a label's composer would read its
 // words one by one ("in einer Minute": "right", "noch": "still").
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language);
+// The same of a text's words (TimeAndCountWordsOf), whose counts `counts`
+// reads: the record's where the text was cut from a request's
+// (ReentryCounts, textreading.h).
+bool HoldsTimeOrCountWord(const SentenceCounts& counts);
+// The words of a text between blanks, with no mark at either end.
+std::vector<std::string> TimeAndCountWordsOf(absl::string_view text);
 
 // The tokens that are nouns counted by more than one: those for which
 // `is_noun` holds after such a count or "all" ("alle", "allen", "aller";
@@ -73,11 +84,15 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language);
 std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
                                  const std::function<bool(size_t)>& is_noun,
                                  const std::function<bool(size_t)>& is_adjective);
+std::vector<size_t> CountedNouns(const SentenceCounts& counts,
+                                 const std::function<bool(size_t)>& is_noun,
+                                 const std::function<bool(size_t)>& is_adjective);
 
 // Whether the words before tokens[i] count it as more than one, as
 // CountedNouns reads them, with no word between: "2 pictures", "a few
 // pictures", "all pictures".
 bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
+bool CountedAsMany(const SentenceCounts& counts, size_t i);
 
 // An English noun's plural: an irregular one ("child": "children",
 // "knife": "knives"), else by its spelling ("sign": "signs", "box":

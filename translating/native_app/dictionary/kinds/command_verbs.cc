@@ -86,7 +86,9 @@ bool IsEnglishSequencingAdverb(absl::string_view token) {
 // sentence ("Report this message", "Please sort the files") or a present
 // right after a plural noun a determiner or number opens, or after a plural
 // pronoun ("Two devices share this account", "These files use a lot").
-bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
+// `counts` reads the sentence as written.
+bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i,
+                            const ReentryCounts& counts) {
   const absl::string_view token = tokens[i];
   // "-ing" is a gerund ("auto-saving a draft"), but "bring"; "-s" a
   // third person, but "press".
@@ -114,7 +116,7 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
          !absl::EndsWith(subject, "ss") &&
          (OpensEnglishObject(tokens[i - 2]) ||
           Closed().english_quantifiers_before_plural_subject.Holds(tokens[i - 2]) ||
-          CountOfToken(tokens[i - 2], "en") == Count::kMany ||
+          counts.CountOfToken(i - 2, tokens[i - 2]) == Count::kMany ||
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
 
@@ -307,6 +309,7 @@ void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sente
 void ReadEnglishFiniteVerbs(const SentenceReading& s) {
   if (s.state.src_lang != "en") return;
   const size_t n = s.n(kTokens | kNumbers | kInput);
+  const ReentryCounts counts = s.CountsOf(s.written);
   bool verb_read = false;  // the clause's finite verb
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && OpensEnglishClause(s.tokens[i - 1])) verb_read = false;
@@ -375,8 +378,8 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // noun sense ("End the call.", "... and restart.").
     const bool record_verb = IsRecordCommandVerb(s, i);
     if (record_verb ||
-        (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(s.tokens, i) &&
-         OpensEnglishCommandObject(s, i))) {
+        (!verb_read && !ends_clause && !opens_no_command &&
+         IsEnglishBareVerbPlace(s.tokens, i, counts) && OpensEnglishCommandObject(s, i))) {
       verb_read = true;
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).

@@ -289,12 +289,13 @@ class AnswerNumbersByMatch {
 // and its words in small letters, which may be made of a number in words
 // ("dreimal", "zweifach", "threefold").
 struct NumbersInWordsOfAnswer {
-  NumbersInWordsOfAnswer(const TextReading& read, absl::string_view language) {
+  explicit NumbersInWordsOfAnswer(const TextReading& read) {
+    const absl::string_view language = read.language();
     for (size_t i = 0; i < read.tokens().size(); ++i) {
       const absl::string_view text = read.TokenText(i);
       const std::string lower = InSmallLetters(text);
       if (HasLetter(text)) {
-        says_one = says_one || CountOfToken(text, language) == Count::kOne;
+        says_one = says_one || read.CountOfToken(i) == Count::kOne;
         says_two = says_two || (language == "de" ? absl::StartsWith(lower, "beid") || lower == "paar"
                                                  : lower == "both" || lower == "pair" ||
                                                        lower == "couple" || lower == "twice");
@@ -334,7 +335,7 @@ void CheckNumbers(const TextReading& reading, const TextReading& read,
     const ReadNumber& number = *reading.tokens()[i].number;
     const Digits digits = number.in_words ? Digits() : DigitsOf(reading.TokenText(i));
     if (by_match.Take(number, digits)) continue;
-    if (!in_words.has_value()) in_words.emplace(read, read.language());
+    if (!in_words.has_value()) in_words.emplace(read);
     const uint64_t value = number.in_words ? number.value : digits.value.value_or(0);
     if (number.kind == NumberKind::kCardinal && (value == 1 || value == 2) &&
         (number.in_words || digits.digits.size() == 1) && in_words->SaysOneOrTwo(value)) {

@@ -262,7 +262,8 @@ bool IsGermanOpenDeterminer(absl::string_view token) {
   return Closed().german_plural_determiners.Holds(token);
 }
 
-int GermanNumberBefore(absl::string_view token) {
+// `token` stands at `at` of the sentence whose counts `counts` reads.
+int GermanNumberBefore(absl::string_view token, const ReentryCounts& counts, size_t at) {
   if (Closed().german_plural_quantifiers.HoldsIgnoringAsciiCase(token)) {
     return 1;
   }
@@ -270,7 +271,7 @@ int GermanNumberBefore(absl::string_view token) {
   // one ("eine" and "einer" give no cue here). Digits are CountedNouns',
   // which knows a unit symbol between: "200 g Mehl".
   if (!IsCountInDigits(token) && !Closed().german_feminine_one.Holds(token)) {
-    const Count count = CountOfToken(token, "de");
+    const Count count = counts.CountOfToken(at, token);
     if (count != Count::kNone) return count == Count::kOne ? -1 : 1;
   }
   if (Closed().german_singular_determiners.Holds(token)) {
@@ -490,8 +491,9 @@ bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, siz
 
 // And back: "noch 3 Dateien übrig" is "3 files left", "noch" no "more".
 template <typename ReadAlready>
-void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
-                         size_t noun, const ReadAlready& read_already) {
+void ReadGermanCountLeft(const SentenceReading& s, const ReentryCounts& counts, size_t noun,
+                         const ReadAlready& read_already) {
+  const std::vector<std::string>& sentence = counts.tokens();
   if (noun + 1 >= sentence.size() || !absl::EqualsIgnoreCase(sentence[noun + 1], "übrig") ||
       read_already(noun + 1)) {
     return;
@@ -499,7 +501,7 @@ void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string
   s.Respell(noun + 1, {DecoderTargetAndCost{"left", 0.0f}});
   for (size_t width = 1; width <= 3 && width < noun; ++width) {
     const size_t at = noun - width;
-    const CountSpan count = CountAt(sentence, at, "de");
+    const CountSpan count = counts.CountAt(at);
     if (count.count != Count::kMany || at + count.tokens > noun) continue;
     if (absl::EqualsIgnoreCase(sentence[at - 1], "noch") && !read_already(at - 1)) {
       s.Respell(at - 1, {DecoderTargetAndCost{"", 0.0f}});
@@ -512,10 +514,11 @@ void ReadGermanCountLeft(const SentenceReading& s, const std::vector<std::string
 // side: "3 copies left" is "noch 3 Kopien übrig". A count in words or
 // digits takes "noch" before it; a word read already keeps its reading.
 template <typename ReadAlready>
-void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sentence,
-                   size_t noun, const ReadAlready& read_already) {
+void ReadCountLeft(const SentenceReading& s, const ReentryCounts& counts, size_t noun,
+                   const ReadAlready& read_already) {
+  const std::vector<std::string>& sentence = counts.tokens();
   if (s.state.src_lang == "de" && s.state.trg_lang == "en") {
-    ReadGermanCountLeft(s, sentence, noun, read_already);
+    ReadGermanCountLeft(s, counts, noun, read_already);
     return;
   }
   if (s.state.src_lang != "en" || s.state.trg_lang != "de" || noun + 1 >= sentence.size() ||
@@ -526,7 +529,7 @@ void ReadCountLeft(const SentenceReading& s, const std::vector<std::string>& sen
   // The count before the noun, past at most two adjectives.
   for (size_t width = 1; width <= 3 && width <= noun; ++width) {
     const size_t at = noun - width;
-    const CountSpan count = CountAt(sentence, at, "en");
+    const CountSpan count = counts.CountAt(at);
     if (count.count != Count::kMany || at + count.tokens > noun) continue;
     if (count.few || read_already(at)) return;
     std::string number = sentence[at];
@@ -773,12 +776,10 @@ void ReadNumbersInWords(const SentenceReading& s) {
 // Whether an English word stands where a count of more than one
 // counts it: right after the count ("2 pictures", "all pictures") or after
 // the count and an adjective ("2 new pictures").
-bool IsCountedPlural(const MergedDictState& state,
-                     const std::vector<std::string>& tokens,
+bool IsCountedPlural(const MergedDictState& state, const ReentryCounts& counts,
                      const std::vector<uint32_t>& numbers, size_t i) {
-  if (CountedAsMany(tokens, i, state.src_lang)) return true;
-  return i >= 2 && i - 1 < numbers.size() &&
-         CountedAsMany(tokens, i - 1, state.src_lang) &&
+  if (CountedAsMany(counts, i)) return true;
+  return i >= 2 && i - 1 < numbers.size() && CountedAsMany(counts, i - 1) &&
          PartsOfSpeechOf(state, numbers[i - 1]).find('a') != std::string::npos;
 }
 
@@ -805,8 +806,8 @@ void ReadTimesAndCounts(const SentenceReading& s) {
         ParticipleSense(s.state, word, s.state.src_lang, /*dictionaries=*/true);
     return entry.size() == 1 ? entry.front() : std::string();
   };
-  for (const std::vector<TokenReading>& phrase :
-       ReadTimePhrases(sentence, s.state.src_lang, participle_sense)) {
+  const ReentryCounts counts = s.CountsOf(sentence);
+  for (const std::vector<TokenReading>& phrase : ReadTimePhrases(counts, participle_sense)) {
     if (std::any_of(phrase.begin(), phrase.end(),
                     [&](const TokenReading& reading) {
                       return read_already(reading.token);
@@ -820,7 +821,7 @@ void ReadTimesAndCounts(const SentenceReading& s) {
   // A count of two words is one count: "a few" is "ein paar", not "ein
   // weniger", and back, "a few", not "a brace of".
   for (size_t k = 0; k + 1 < n; ++k) {
-    if (!CountAt(sentence, k, s.state.src_lang).few || read_already(k) ||
+    if (!counts.CountAt(k).few || read_already(k) ||
         read_already(k + 1)) {
       continue;
     }
@@ -852,7 +853,7 @@ void ReadTimesAndCounts(const SentenceReading& s) {
   };
   // Whether the sentence is a label: read at its first counted noun only.
   absl::optional<bool> label;
-  for (size_t k : CountedNouns(sentence, s.state.src_lang, is_noun, [&](size_t k) {
+  for (size_t k : CountedNouns(counts, is_noun, [&](size_t k) {
          return IsAdjectiveBeforeNoun(s.state, sentence, s.numbers, k, is_noun);
        })) {
     if (read_already(k)) continue;
@@ -870,7 +871,7 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       }
       break;
     }
-    ReadCountLeft(s, sentence, k, read_already);
+    ReadCountLeft(s, counts, k, read_already);
     const auto found = s.table->find(s.tokens[k]);
     if (found == s.table->end()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> plural =
@@ -896,6 +897,8 @@ void ReadTimesAndCounts(const SentenceReading& s) {
 void ReadGermanNumbers(const SentenceReading& s) {
   if (s.state.src_lang != "de") return;
   const size_t n = s.n();
+  // A token counts alone here, whatever stands after the sentence's first n.
+  const ReentryCounts counts = s.CountsOf(s.written);
   for (size_t i = 0; i < n; ++i) {
     // German writes its nouns with a capital: as the text writes the word,
     // not as the dictionary stores it ("neue" is no "Neue").
@@ -907,7 +910,7 @@ void ReadGermanNumbers(const SentenceReading& s) {
     bool determined = false;
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
       const std::string& before = s.tokens[k - 1];
-      number = GermanNumberBefore(before);
+      number = GermanNumberBefore(before, counts, k - 1);
       determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
@@ -975,6 +978,7 @@ void ReadGermanThereIs(const SentenceReading& s) {
   if (s.state.src_lang != "de" || s.state.trg_lang != "en") return;
   const size_t n = s.n();
   const std::vector<std::string> sentence(s.written.begin(), s.written.begin() + n);
+  const ReentryCounts counts = s.CountsOf(sentence);
   const auto respelt_already = [&](size_t k) { return (*s.input)[k].second != s.tokens[k]; };
   const auto opens_clause = [&](size_t k) {
     return k == 0 || !HasLetter(sentence[k - 1]) ||
@@ -993,14 +997,14 @@ void ReadGermanThereIs(const SentenceReading& s) {
     // article in the accusative; "es" before anything else is an object
     // ("Er gibt es mir").
     int number = 0;
-    if (CountAt(sentence, what, "de").few) {
+    if (counts.CountAt(what).few) {
       number = 1;
     } else if (IsCountInDigits(sentence[what])) {
-      number = CountOfToken(sentence[what], "de") == Count::kOne ? -1 : 1;
+      number = counts.CountOfToken(what) == Count::kOne ? -1 : 1;
     } else if (Closed().german_indefinite_objects.Holds(sentence[what])) {
       number = -1;
     } else if (!Closed().german_indefinite_datives.Holds(sentence[what])) {
-      number = GermanNumberBefore(sentence[what]) > 0 ? 1 : 0;
+      number = GermanNumberBefore(sentence[what], counts, what) > 0 ? 1 : 0;
     }
     if (number == 0) continue;
     const std::string verb = number > 0 ? (past ? "were" : "are") : (past ? "was" : "is");

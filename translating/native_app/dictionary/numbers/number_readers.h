@@ -26,9 +26,8 @@ void ReadGermanThereIs(const SentenceReading& s);
 
 // Whether an English word stands where a count of more than one
 // counts it: right after the count ("2 pictures", "all pictures") or after
-// the count and an adjective ("2 new pictures").
-bool IsCountedPlural(const MergedDictState& state,
-                     const std::vector<std::string>& tokens,
+// the count and an adjective ("2 new pictures"). `counts` reads the tokens.
+bool IsCountedPlural(const MergedDictState& state, const ReentryCounts& counts,
                      const std::vector<uint32_t>& numbers, size_t i);
 
 }  // namespace translating::native_app::mergeddict::readers
