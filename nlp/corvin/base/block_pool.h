@@ -68,17 +68,22 @@ class BlockPool {
 
   BlockPool() = default;
   ~BlockPool() {
-    for (SizeClass& size_class : classes_) {
-      while (size_class.head != nullptr) {
-        FreeBlock* block = size_class.head;
-        size_class.head = block->next;
-        ::operator delete(block);
-      }
+    for (FreeBlock*& head : small_) FreeAll(&head);
+    for (SizeClass& size_class : classes_) FreeAll(&size_class.head);
+  }
+
+  static void FreeAll(FreeBlock** head) {
+    while (*head != nullptr) {
+      FreeBlock* block = *head;
+      *head = block->next;
+      ::operator delete(block);
     }
   }
 
-  // A handful of sizes: a linear search beats hashing.
+  // Small sizes, in steps of a word, are found by their size; the rare
+  // larger ones by a search of the few there are.
   FreeBlock*& FreeListOf(size_t bytes) {
+    if (bytes % kStep == 0 && bytes / kStep < kSmallSteps) return small_[bytes / kStep];
     for (SizeClass& size_class : classes_) {
       if (size_class.bytes == bytes) return size_class.head;
     }
@@ -86,6 +91,9 @@ class BlockPool {
     return classes_.back().head;
   }
 
+  static constexpr size_t kStep = sizeof(void*);
+  static constexpr size_t kSmallSteps = 129;  // up to 1 KiB
+  FreeBlock* small_[kSmallSteps] = {};
   std::vector<SizeClass> classes_;
   size_t out_ = 0;
   bool released_ = false;

@@ -232,7 +232,11 @@ uint64_t DynPro::RecombinationKey(const TransHyp& hyp) const {
 void DynPro::Recombine(std::shared_ptr<TransHyp> hyp,
                        const std::vector<bool>& coverage, int cardinality,
                        bool reduce, Group* slot) const {
-  if (*slot == nullptr) *slot = NewGroup(coverage, cardinality);
+  if (*slot == nullptr) {
+    *slot = NewGroup(coverage, cardinality);
+    // A group takes a second hypothesis before it keeps the better one.
+    (*slot)->hyps.reserve(2);
+  }
   BackPtr::Hyps& hyps = (*slot)->hyps;
   hyps.push_back(std::move(hyp));
   if (hyps.size() == 1) return;
@@ -350,6 +354,7 @@ void DynPro::Expand(Stacks::iterator expanded, Stacks::iterator stack,
     for (auto& [key, group] : groups) {
       // Filed anew: the emptied group serves the first key they go under.
       BackPtr::Hyps hyps = std::move(group->hyps);
+      group->hyps.reserve(hyps.size() + 1);
       for (std::shared_ptr<TransHyp>& hyp : hyps) {
         if (hyp->back->cardinality >= expanded->first) {
           ApplyFeatures(FFSpec::BATCH, hyp->back->front(), hyp.get());

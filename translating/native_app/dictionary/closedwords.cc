@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/closedwords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "absl/strings/ascii.h"
@@ -61,24 +62,28 @@ std::vector<std::string> GermanDeterminerWords() {
 
 }  // namespace
 
-WordSet::WordSet(std::initializer_list<absl::string_view> words) {
-  for (absl::string_view word : words) Add(word);
-  std::sort(members_.begin(), members_.end());
-}
+WordSet::WordSet(std::initializer_list<absl::string_view> words)
+    : WordSet(std::vector<std::string>(words.begin(), words.end())) {}
 
 WordSet::WordSet(const std::vector<std::string>& words) {
-  for (const std::string& word : words) Add(word);
+  std::vector<std::string> lowered;
+  std::vector<std::string> ascii_lowered;
+  for (const std::string& word : words) Add(word, &lowered, &ascii_lowered);
   std::sort(members_.begin(), members_.end());
+  as_written_.Fill(members_);
+  lowered_.Fill(std::move(lowered));
+  ascii_lowered_.Fill(std::move(ascii_lowered));
 }
 
-void WordSet::Add(absl::string_view word) {
-  if (!as_written_.insert(std::string(word)).second) return;
+void WordSet::Add(absl::string_view word, std::vector<std::string>* lowered,
+                  std::vector<std::string>* ascii_lowered) {
+  if (std::find(members_.begin(), members_.end(), word) != members_.end()) return;
   members_.emplace_back(word);
-  ascii_lowered_.insert(absl::AsciiStrToLower(word));
+  ascii_lowered->push_back(absl::AsciiStrToLower(word));
   std::string lower(word.size(), '\0');
   for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
   if (absl::StrContains(lower, kSharpS)) {
-    lowered_.insert(absl::StrReplaceAll(lower, {{kSharpS, "ss"}}));
+    lowered->push_back(absl::StrReplaceAll(lower, {{kSharpS, "ss"}}));
   }
   longest_ = std::max(longest_, lower.size() + 1);
   // Every form filed has the length of the word as listed ("ß" and "ss"
@@ -92,25 +97,51 @@ void WordSet::Add(absl::string_view word) {
       first_letters_[byte >> 6] |= uint64_t{1} << (byte & 63);
     }
   }
-  lowered_.insert(std::move(lower));
+  lowered->push_back(std::move(lower));
+}
+
+void WordSet::FormsByLength::Fill(std::vector<std::string> forms) {
+  std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  size_t length = 0;
+  for (const std::string& form : forms) {
+    if (form.size() > kLongest) {
+      longer_.push_back(form);
+      continue;
+    }
+    while (length < form.size()) at_[++length] = static_cast<uint32_t>(bytes_.size());
+    bytes_.append(form);
+  }
+  while (length <= kLongest) at_[++length] = static_cast<uint32_t>(bytes_.size());
+}
+
+bool WordSet::FormsByLength::Holds(absl::string_view word) const {
+  const size_t n = word.size();
+  if (n > kLongest) return std::find(longer_.begin(), longer_.end(), word) != longer_.end();
+  for (size_t at = at_[n]; at < at_[n + 1]; at += n) {
+    if (std::memcmp(bytes_.data() + at, word.data(), n) == 0) return true;
+  }
+  return false;
 }
 
 bool WordSet::Holds(absl::string_view word) const {
   char lower[kLongest];
   if (!MayHold(word) || word.size() > longest_ || word.size() > kLongest) return false;
   for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
-  return lowered_.contains(absl::string_view(lower, word.size()));
+  return lowered_.Holds(absl::string_view(lower, word.size()));
 }
 
 bool WordSet::HoldsIgnoringAsciiCase(absl::string_view word) const {
   char lower[kLongest];
   if (!MayHold(word) || word.size() > longest_ || word.size() > kLongest) return false;
   for (size_t i = 0; i < word.size(); ++i) lower[i] = absl::ascii_tolower(word[i]);
-  return ascii_lowered_.contains(absl::string_view(lower, word.size()));
+  return ascii_lowered_.Holds(absl::string_view(lower, word.size()));
 }
 
 bool WordSet::HoldsAsWritten(absl::string_view word) const {
-  return MayHold(word) && word.size() <= longest_ && as_written_.contains(word);
+  return MayHold(word) && word.size() <= longest_ && as_written_.Holds(word);
 }
 
 // One list a line, filled: the lists read as lists.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/string_view.h"
 
@@ -38,11 +37,29 @@ class WordSet {
   const std::vector<std::string>& members() const { return members_; }
 
  private:
-  void Add(absl::string_view word);
+  static constexpr size_t kLongest = 32;
 
-  // Whether a word may be held, told before it is lowered and hashed: most
-  // words asked are none, and most of those differ from every member in
-  // length or in their first letter in small letters.
+  // The forms of one way of comparing, filed by length: those of n bytes
+  // lie back to back from at_[n] to at_[n + 1], so that a look-up compares
+  // the few forms of its own length, in one small block of memory; forms
+  // longer than kLongest bytes are listed apart.
+  class FormsByLength {
+   public:
+    void Fill(std::vector<std::string> forms);
+    bool Holds(absl::string_view word) const;
+
+   private:
+    std::string bytes_;
+    uint32_t at_[kLongest + 2] = {};
+    std::vector<std::string> longer_;
+  };
+
+  void Add(absl::string_view word, std::vector<std::string>* lowered,
+           std::vector<std::string>* ascii_lowered);
+
+  // Whether a word may be held, told before it is lowered and compared:
+  // most words asked are none, and most of those differ from every member
+  // in length or in their first letter in small letters.
   bool MayHold(absl::string_view word) const {
     if (word.empty() || (lengths_ >> LengthBit(word.size()) & 1) == 0) return false;
     const auto first = static_cast<unsigned char>(absl::ascii_tolower(word[0]));
@@ -50,14 +67,13 @@ class WordSet {
   }
   static size_t LengthBit(size_t size) { return size < 63 ? size : 63; }
 
-  static constexpr size_t kLongest = 32;
   // Bit n: a member of n bytes (63: of 63 or more). The members' first
   // bytes in ASCII small letters, 64 to a word.
   uint64_t lengths_ = 0;
   uint64_t first_letters_[4] = {0, 0, 0, 0};
-  absl::flat_hash_set<std::string> lowered_;
-  absl::flat_hash_set<std::string> ascii_lowered_;
-  absl::flat_hash_set<std::string> as_written_;
+  FormsByLength lowered_;
+  FormsByLength ascii_lowered_;
+  FormsByLength as_written_;
   std::vector<std::string> members_;
   size_t longest_ = 0;
 };

@@ -9,6 +9,7 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_LOOKUPCACHE_H_
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "absl/container/flat_hash_map.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/string_view.h"
-#include "absl/synchronization/mutex.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -28,12 +28,12 @@ class LookupCache {
   template <typename Find>
   std::pair<uint32_t, int> SourceWord(absl::string_view internal, const Find& find) {
     {
-      absl::MutexLock lock(&mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       const auto known = source_words_.find(internal);
       if (known != source_words_.end()) return known->second;
     }
     const std::pair<uint32_t, int> found = find();
-    absl::MutexLock lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (source_words_.size() >= kCapacity) source_words_.clear();
     source_words_.emplace(internal, found);
     return found;
@@ -46,12 +46,12 @@ class LookupCache {
                                       const Find& find) {
     std::string key = absl::StrCat(marker, "\x1f", word);
     {
-      absl::MutexLock lock(&mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       const auto known = label_entries_.find(key);
       if (known != label_entries_.end()) return known->second;
     }
     std::vector<std::string> entry = find();
-    absl::MutexLock lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (label_entries_.size() >= kCapacity) label_entries_.clear();
     label_entries_.emplace(std::move(key), entry);
     return entry;
@@ -60,11 +60,13 @@ class LookupCache {
  private:
   static constexpr size_t kCapacity = 4096;
 
-  absl::Mutex mutex_;
+  // A plain mutex: Debian's Abseil checks every lock of its own for
+  // deadlocks, which costs more than the look-up it guards.
+  std::mutex mutex_;
   absl::flat_hash_map<std::string, std::pair<uint32_t, int>> source_words_
-      ABSL_GUARDED_BY(mutex_);
+     ;
   absl::flat_hash_map<std::string, std::vector<std::string>> label_entries_
-      ABSL_GUARDED_BY(mutex_);
+     ;
 };
 
 }  // namespace translating::native_app::mergeddict
