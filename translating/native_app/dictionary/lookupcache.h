@@ -9,6 +9,8 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_LOOKUPCACHE_H_
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -57,16 +59,35 @@ class LookupCache {
     return entry;
   }
 
+  // The senses of source word `word` by part of speech (LexiconOfSourceWord,
+  // wordlookup.h), shared: `find()` where they are not known yet. The rules
+  // of a request ask of the same word's senses again and again.
+  using Senses = std::multimap<std::string, std::string>;
+  template <typename Find>
+  std::shared_ptr<const Senses> SourceWordSenses(uint32_t word, bool traditional,
+                                                 const Find& find) {
+    const uint64_t key = uint64_t{word} << 1 | (traditional ? 1 : 0);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto known = senses_.find(key);
+      if (known != senses_.end()) return known->second;
+    }
+    auto senses = std::make_shared<const Senses>(find());
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (senses_.size() >= kCapacity) senses_.clear();
+    senses_.emplace(key, senses);
+    return senses;
+  }
+
  private:
   static constexpr size_t kCapacity = 4096;
 
   // A plain mutex: Debian's Abseil checks every lock of its own for
   // deadlocks, which costs more than the look-up it guards.
   std::mutex mutex_;
-  absl::flat_hash_map<std::string, std::pair<uint32_t, int>> source_words_
-     ;
-  absl::flat_hash_map<std::string, std::vector<std::string>> label_entries_
-     ;
+  absl::flat_hash_map<std::string, std::pair<uint32_t, int>> source_words_;
+  absl::flat_hash_map<std::string, std::vector<std::string>> label_entries_;
+  absl::flat_hash_map<uint64_t, std::shared_ptr<const Senses>> senses_;
 };
 
 }  // namespace translating::native_app::mergeddict

@@ -27,6 +27,7 @@
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/labels/state_labels.h"
+#include "translating/native_app/dictionary/lookupcache.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
@@ -251,16 +252,15 @@ std::string JoinAsWritten(const std::vector<absl::string_view>& sentences,
   return joined;
 }
 
-}  // namespace
-
-void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
-                         Lexicon* lexicon, bool traditional) {
-  if (word < 2) return;
+// LexiconOfSourceWord's answer, read from the package.
+Lexicon ReadLexiconOfSourceWord(const MergedDictState& state, uint32_t word,
+                                bool traditional) {
+  Lexicon lexicon;
   uint32_t t = GetTransTarget(state, word) & kTargetMask;
   for (int hop = 0; hop < kMaxNgramHops; ++hop) {
     const GenericSegment* segment =
         FindContainingSegment(state.trg_segments, t);
-    if (segment == nullptr) return;
+    if (segment == nullptr) return lexicon;
     const uint16_t kind = segment->segment_type;
     if (kind == kSegNgramsLangA || kind == kSegNgramsLangB) {
       t = GetNgramDefault(segment, t) & kTargetMask;
@@ -269,11 +269,27 @@ void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
     if (kind == kSegPhrasesLangA || kind == kSegPhrasesLangB) {
       Lexicon found;
       if (DecodeLexiconPhrases(state, segment, t, traditional, &found)) {
-        lexicon->insert(found.begin(), found.end());
+        lexicon.insert(found.begin(), found.end());
       }
     }
+    return lexicon;
+  }
+  return lexicon;
+}
+
+}  // namespace
+
+void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
+                         Lexicon* lexicon, bool traditional) {
+  if (word < 2) return;
+  if (state.lookup_cache == nullptr) {
+    const Lexicon found = ReadLexiconOfSourceWord(state, word, traditional);
+    lexicon->insert(found.begin(), found.end());
     return;
   }
+  const std::shared_ptr<const Lexicon> found = state.lookup_cache->SourceWordSenses(
+      word, traditional, [&] { return ReadLexiconOfSourceWord(state, word, traditional); });
+  lexicon->insert(found->begin(), found->end());
 }
 
 void TranslateSentencesWNMTV1(
