@@ -73,6 +73,11 @@ Count CountOfToken(absl::string_view token, absl::string_view language) {
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language,
                   CountWords words) {
   if (i >= tokens.size()) return {};
+  // Most words count nothing, told in a few steps.
+  if (!MayOpenCount(tokens[i], language) &&
+      (words != CountWords::kForNouns || !IsAllBeforeNouns(tokens[i], language))) {
+    return {};
+  }
   if (i + 1 < tokens.size()) {
     // "ein Paar" with a capital is a pair.
     const bool german_few = SameCountWord(tokens[i], "ein") &&
@@ -93,6 +98,21 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
   if (count != Count::kNone) return {count, 1};
   if (words != CountWords::kForNouns) return {};
   return IsAllBeforeNouns(tokens[i], language) ? CountSpan{Count::kMany, 1} : CountSpan{};
+}
+
+bool MayOpenCount(absl::string_view token, absl::string_view language) {
+  if (token.empty()) return false;
+  if (absl::ascii_isdigit(static_cast<unsigned char>(token.front()))) return true;
+  // The articles CountOfToken reads: "a", "an", "ein", "eine", "einen",
+  // "einem", "einer", "eines".
+  const size_t n = token.size();
+  if (n <= 2) return SameCountWord(token, absl::string_view("an", n)) || MayOpenNumberWords(token, language);
+  if (n <= 5 && SameCountWord(token.substr(0, 3), "ein")) {
+    const char fourth = n > 3 ? absl::ascii_tolower(static_cast<unsigned char>(token[3])) : 'e';
+    const char fifth = n > 4 ? absl::ascii_tolower(static_cast<unsigned char>(token[4])) : 'n';
+    if (fourth == 'e' && (fifth == 'n' || fifth == 'm' || fifth == 'r' || fifth == 's')) return true;
+  }
+  return MayOpenNumberWords(token, language);
 }
 
 bool IsAllBeforeNouns(absl::string_view word, absl::string_view language) {

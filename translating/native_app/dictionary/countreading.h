@@ -59,6 +59,11 @@ struct CountSpan {
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language,
                   CountWords words = CountWords::kNumbersAndArticles);
 
+// Whether CountAt or CountOfToken may read a count at a token: false only
+// where both read none (no digit first, no article, no number word opens
+// it), told in a few steps for most words of a text.
+bool MayOpenCount(absl::string_view token, absl::string_view language);
+
 // Whether a word is one that CountWords::kForNouns adds: "all", "alle",
 // "allen", "aller", in any letter case.
 bool IsAllBeforeNouns(absl::string_view word, absl::string_view language);

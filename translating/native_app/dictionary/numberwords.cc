@@ -923,6 +923,11 @@ bool IsNumberWordPart(absl::string_view word, absl::string_view language) {
   return table != nullptr && !word.empty() && WholeKey(table->trie, word) != nullptr;
 }
 
+bool MayOpenNumberWords(absl::string_view word, absl::string_view language) {
+  const LanguageTable* table = ReaderOf(language);
+  return table != nullptr && LongestKey(table->trie, word, 0).second != nullptr;
+}
+
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {
   const LanguageTable* table = ReaderOf(language);
   if (table == nullptr || word.empty()) return absl::nullopt;

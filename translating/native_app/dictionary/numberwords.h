@@ -89,6 +89,11 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
 // number ("seven", "hundred", "Millionen"), in any letter case.
 bool IsNumberWordPart(absl::string_view word, absl::string_view language);
 
+// Whether a number in words may open with the word: false where no key of
+// the language's number words opens it, as ReadNumberWords and
+// ReadNumberWord tell before they read.
+bool MayOpenNumberWords(absl::string_view word, absl::string_view language);
+
 // The value of a scale word standing alone ("billion", "Milliarden",
 // "tausend"), as after digits ("3 billion"); none for another word.
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);

@@ -429,6 +429,12 @@ ReentryCounts::ReentryCounts(const std::vector<std::string>& tokens, absl::strin
     run_from_[k] = own < 0 ? static_cast<uint32_t>(k + 1)
                            : follows ? run_from_[k - 1] : static_cast<uint32_t>(k);
   }
+  next_stop_.resize(tokens.size());
+  uint32_t stop = static_cast<uint32_t>(tokens.size());
+  for (size_t k = tokens.size(); k-- > 0;) {
+    next_stop_[k] = stop;
+    if (StopsCounts(tokens[k])) stop = static_cast<uint32_t>(k);
+  }
 }
 
 int ReentryCounts::RecordTokenOf(size_t i) const {
@@ -444,16 +450,18 @@ CountSpan ReentryCounts::CountAt(size_t i, CountWords words) const {
   const std::vector<std::string>& sentence = tokens();
   const auto from_tokens = [&] { return SentenceCounts::CountAt(i, words); };
   if (reading_ == nullptr || i >= sentence.size() || run_from_[i] > i) return from_tokens();
+  // A token that opens no count reads none wherever it stands.
+  if (!MayOpenCount(sentence[i], language()) &&
+      (words != CountWords::kForNouns || !IsAllBeforeNouns(sentence[i], language()))) {
+    return {};
+  }
   const size_t own = static_cast<size_t>((*in_record_)[i]);
   // A count reads back two tokens at most ("the one thousandth") and on
   // over words to the first token that stops it, the token after it at
   // least ("5 billion", "a few"): those must be the record's own, one for
   // one, and where the re-entry ends the record must end too or hold what
   // reads as nothing.
-  size_t last = i + 1;
-  if (!StopsCounts(sentence[i])) {
-    while (last < sentence.size() && !StopsCounts(sentence[last])) ++last;
-  }
+  const size_t last = StopsCounts(sentence[i]) ? i + 1 : next_stop_[i];
   const size_t first = i >= 2 ? i - 2 : 0;
   if (run_from_[std::min(last, sentence.size() - 1)] > first) return from_tokens();
   for (size_t back = i + 1; back <= 2; ++back) {

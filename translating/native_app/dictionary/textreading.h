@@ -320,6 +320,9 @@ class ReentryCounts final : public SentenceCounts {
   // tokens, each the record's token after the one before, that ends at it;
   // for any other token, the token after it.
   std::vector<uint32_t> run_from_;
+  // For each token, the first token after it that stops every reader of
+  // counts, or the number of tokens.
+  std::vector<uint32_t> next_stop_;
 };
 
 // The letter case of a token's letters ("Datei": capitalised; "iPhone",

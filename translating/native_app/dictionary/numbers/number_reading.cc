@@ -282,6 +282,8 @@ void ReadCounts(const TextReading& reading, std::vector<TextToken>* tokens) {
   spelled.reserve(tokens->size());
   for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
   for (size_t i = 0; i < spelled.size(); ++i) {
+    // Most words count nothing: their counts stay none.
+    if (!MayOpenCount(spelled[i], language) && !IsAllBeforeNouns(spelled[i], language)) continue;
     const CountSpan span = CountAt(spelled, i, language);
     TokenCounts& counts = (*tokens)[i].counts;
     counts.value = span.value;
