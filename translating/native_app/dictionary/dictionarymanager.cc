@@ -902,10 +902,9 @@ InterfaceTextOptions OptionsWithNames(const MergedDictState* state,
   return options;
 }
 
-// The one reading of a request's text, made before anything rewrites it:
-// its protected spans and the names the caller and the package keep
-// (`options`) are its kept tokens.
-TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& found) {
+// The protected spans and names of a request's text as its reading keeps
+// them.
+std::vector<KeptSpan> KeptSpansOf(const ProtectedSpans& found) {
   std::vector<KeptSpan> kept;
   const absl::string_view text = found.text();
   const InterfaceTextOptions& options = found.options();
@@ -914,8 +913,15 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
       kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
     }
   }
+  return kept;
+}
+
+// The one reading of a request's text, made before anything rewrites it:
+// its protected spans and the names the caller and the package keep
+// (`options`) are its kept tokens.
+TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& found) {
   TextReading reading = ReadText(
-      &state, text, state.src_lang, std::move(kept),
+      &state, found.text(), state.src_lang, KeptSpansOf(found),
       [&](absl::string_view word) { return !CommandVerbOf(state, word).empty(); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
           absl::string_view label) {
@@ -929,6 +935,23 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
   // Each sentence the decoder splits off finds itself in the record.
   reading.IndexForAlignment();
   return reading;
+}
+
+// The reading of a part of a text translated alone (TranslatePartsAlone),
+// made from the record of the text it was cut from (ReadPart) where that
+// holds it as the part's own reading would, else read as ReadRequest reads.
+TextReading ReadCutRequest(const MergedDictState& state, const TextReading& cut_from,
+                           size_t cut_at, const ProtectedSpans& found) {
+  const absl::string_view text = found.text();
+  if (cut_at <= cut_from.text().size() && cut_from.text().substr(cut_at, text.size()) == text) {
+    absl::optional<TextReading> part =
+        ReadPart(&state, cut_from, cut_at, cut_at + text.size(), KeptSpansOf(found));
+    if (part.has_value()) {
+      part->IndexForAlignment();
+      return *std::move(part);
+    }
+  }
+  return ReadRequest(state, found);
 }
 
 }  // namespace
@@ -998,15 +1021,19 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
   // The text is read once, where it first enters: the pipes, counting
   // placeholders and stand-ins below rewrite it, and every path under
   // them reads this record rather than the text again.
+  Route entered = route;
+  entered.cut_from = nullptr;
   if (!loaded_ || bridged_ || route.reading != nullptr ||
       HoldsNothingToRead(request.text(), slots_[0]->state().src_lang)) {
-    return TranslateRead(request, route, nullptr);
+    return TranslateRead(request, entered, nullptr);
   }
   const MergedDictState& state = slots_[0]->state();
   const InterfaceTextOptions options = OptionsWithNames(&state, request, nullptr);
   const ProtectedSpans spans(request.text(), options);
-  const TextReading reading = ReadRequest(state, spans);
-  Route read = route;
+  const TextReading reading = route.cut_from != nullptr
+                                  ? ReadCutRequest(state, *route.cut_from, route.cut_at, spans)
+                                  : ReadRequest(state, spans);
+  Route read = entered;
   read.reading = &reading;
   TranslateResponse response = TranslateRead(request, read, &spans);
   // A word the text stresses in capitals keeps them in its translation,
@@ -1156,9 +1183,13 @@ absl::optional<TranslateResponse> DictionaryManager::TranslatePartsAlone(
     TranslateRequest part = request;
     part.set_text(std::string(piece.text));
     // Each part is a text of its own, read as it stands: no path reads it
-    // as a word of the whole.
+    // as a word of the whole. Its reading is cut from the whole's record.
     Route own_reading = route;
     own_reading.reading = nullptr;
+    if (route.reading != nullptr && route.reading->text() == request.text()) {
+      own_reading.cut_from = route.reading;
+      own_reading.cut_at = static_cast<size_t>(piece.text.data() - request.text().data());
+    }
     TranslateResponse response = TranslateEntered(part, own_reading);
     if (response.result() != RESULT_SUCCESS) return absl::nullopt;
     absl::StrAppend(&translation,

@@ -77,6 +77,11 @@ class DictionaryManager {
     bool create_decoders = false;
     bool keep_user_transliteration = false;
     const TextReading* reading = nullptr;
+    // For a part of a text translated alone (TranslatePartsAlone): the
+    // record of the text it was cut from and where it stands in it, which
+    // its own reading is made from.
+    const TextReading* cut_from = nullptr;
+    size_t cut_at = 0;
   };
 
   // Where a request enters the engine: its text is read once (unless the

@@ -459,5 +459,32 @@ TEST(DemoManagerTest, TextsReachNoLabelEntry) {
   }
 }
 
+// Labels joined by "|" in one request are translated as each label alone:
+// what the whole's reading decides across a "|" (a pair of states, a
+// count and its noun, a word in capitals amid small letters) is not a
+// part's, and a part alone keeps what a label alone keeps ("OK").
+TEST(DemoManagerTest, PartsJoinedByPipesTranslateAsEachAlone) {
+  DictionaryManager manager;
+  ASSERT_EQ(manager.LoadDictionary(DemoSpec()), 0);
+  for (const std::string text :
+       {"File | Edit | View", "Enabled | Disabled | Hidden", "Open 3 | files", "OK | Cancel",
+        "SAVE | save all files", "USB Drive | Network printer", "First | Second page",
+        "Save %s | Open %d files"}) {
+    for (bool catalogue_entry : {false, true}) {
+      offline::service::TranslateRequest request;
+      request.set_split_into_sentences(true);
+      request.set_interface_string(catalogue_entry);
+      std::vector<std::string> parts;
+      for (absl::string_view part : absl::StrSplit(text, " | ")) {
+        request.set_text(std::string(part));
+        parts.push_back(manager.DoTranslate(request).translation());
+      }
+      request.set_text(text);
+      EXPECT_EQ(manager.DoTranslate(request).translation(), absl::StrJoin(parts, " | "))
+          << text << (catalogue_entry ? " (catalogue entry)" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

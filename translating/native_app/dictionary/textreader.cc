@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/textreader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,14 @@ class TextReader {
                           absl::string_view language, std::vector<KeptSpan> kept,
                           const OpensCommandsTest& opens_commands,
                           const ReadsLabelTest& reads_label);
+  static absl::optional<TextReading> ReadPart(const MergedDictState* state,
+                                              const TextReading& whole, size_t begin,
+                                              size_t end, std::vector<KeptSpan> kept);
+
+ private:
+  // What each word class decides over the tokens as the text splits them,
+  // and the sentences they make.
+  static void Decide(const MergedDictState* state, TextReading* reading);
 };
 
 TextReading TextReader::Read(const MergedDictState* state, absl::string_view text,
@@ -68,6 +77,7 @@ TextReading TextReader::Read(const MergedDictState* state, absl::string_view tex
     if (token.kept == KeptAs::kNotKept && token.letter_case != LetterCase::kNoLetters) {
       token.kept = KeptByShape(state, spelled, reading.language_);
     }
+    token.tokenized_kept = token.kept;
     const size_t joiner = spelled.find_first_of("/|");
     if (token.kept != KeptAs::kNotKept || joiner == absl::string_view::npos || spelled.size() < 3) {
       split.push_back(token);
@@ -93,17 +103,71 @@ TextReading TextReader::Read(const MergedDictState* state, absl::string_view tex
     }
   }
   reading.tokens_ = std::move(split);
-  ReadNumberSigns(reading, &reading.tokens_);
-  if (state != nullptr) ReadWordsInCapitals(*state, reading, &reading.tokens_);
-  ReadTwoCapitalsAlone(state, reading, &reading.tokens_);
-  ReadNumbers(state, reading.language_, reading, &reading.tokens_);
-  ReadTimeUnits(reading, &reading.tokens_);
-  ReadCounts(reading, &reading.tokens_);
-  ReadStates(reading.language_, reading, &reading.tokens_);
-  reading.BoundSentences();
+  Decide(state, &reading);
   reading.decisions_ =
       std::make_shared<const DecisionsOfPackage>(state, opens_commands, reads_label);
   return reading;
+}
+
+void TextReader::Decide(const MergedDictState* state, TextReading* reading) {
+  std::vector<TextToken>* tokens = &reading->tokens_;
+  ReadNumberSigns(*reading, tokens);
+  if (state != nullptr) ReadWordsInCapitals(*state, *reading, tokens);
+  ReadTwoCapitalsAlone(state, *reading, tokens);
+  ReadNumbers(state, reading->language_, *reading, tokens);
+  ReadTimeUnits(*reading, tokens);
+  ReadCounts(*reading, tokens);
+  ReadStates(reading->language_, *reading, tokens);
+  reading->BoundSentences();
+}
+
+absl::optional<TextReading> TextReader::ReadPart(const MergedDictState* state,
+                                                 const TextReading& whole, size_t begin,
+                                                 size_t end, std::vector<KeptSpan> kept) {
+  if (begin > end || end > whole.text_.size()) return absl::nullopt;
+  // The tokens split a text alike wherever it stands, unless the whole
+  // joins across the part's bounds what the part splits there ("a,b" of
+  // "a,b,c") or keeps other spans in it.
+  const std::vector<TextToken>& tokens = whole.tokens_;
+  const auto first = std::lower_bound(
+      tokens.begin(), tokens.end(), begin,
+      [](const TextToken& token, size_t byte) { return token.begin < byte; });
+  if (first != tokens.begin() && std::prev(first)->end > begin) return absl::nullopt;
+  auto last = first;
+  for (; last != tokens.end() && last->begin < end; ++last) {
+    if (last->end > end) return absl::nullopt;
+  }
+  std::vector<KeptSpan> own = TextReading::OutermostSpans(std::move(kept), end - begin);
+  size_t next_own = 0;
+  for (const KeptSpan& span : whole.kept_spans_) {
+    if (span.end <= begin || span.begin >= end) continue;
+    if (span.begin < begin || span.end > end || next_own == own.size() ||
+        own[next_own].begin + begin != span.begin || own[next_own].end + begin != span.end ||
+        own[next_own].why != span.why) {
+      return absl::nullopt;
+    }
+    ++next_own;
+  }
+  if (next_own != own.size()) return absl::nullopt;
+  TextReading part;
+  part.text_ = whole.text_.substr(begin, end - begin);
+  part.language_ = whole.language_;
+  part.kept_spans_ = std::move(own);
+  part.tokens_.reserve(static_cast<size_t>(last - first));
+  for (auto at = first; at != last; ++at) {
+    TextToken token;
+    token.begin = at->begin - begin;
+    token.end = at->end - begin;
+    token.kept = token.tokenized_kept = at->tokenized_kept;
+    token.letter_case = at->letter_case;
+    part.tokens_.push_back(token);
+  }
+  // Every decision is made again over the part's tokens alone: what the
+  // whole decided across the part's bounds ("On|Off" a pair, "alle DATEN"
+  // a stressed word) is not the part's.
+  Decide(state, &part);
+  part.decisions_ = whole.decisions_;
+  return part;
 }
 
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
@@ -111,6 +175,11 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      const OpensCommandsTest& opens_commands,
                      const ReadsLabelTest& reads_label) {
   return TextReader::Read(state, text, language, std::move(kept), opens_commands, reads_label);
+}
+
+absl::optional<TextReading> ReadPart(const MergedDictState* state, const TextReading& whole,
+                                     size_t begin, size_t end, std::vector<KeptSpan> kept) {
+  return TextReader::ReadPart(state, whole, begin, end, std::move(kept));
 }
 
 std::vector<uint64_t> LabelOrdinals(const TextReading* reading, absl::string_view text,

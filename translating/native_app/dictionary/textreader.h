@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
 #include "translating/native_app/dictionary/kinds/sentence_kinds.h"
 #include "translating/native_app/dictionary/textreading.h"
 
@@ -31,6 +32,18 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
                      absl::string_view language, std::vector<KeptSpan> kept,
                      const OpensCommandsTest& opens_commands = nullptr,
                      const ReadsLabelTest& reads_label = nullptr);
+
+// The reading of the part of `whole`'s text at bytes [begin, end) with
+// `kept`, the spans the part keeps (offsets in the part): what ReadText of
+// the part gives, made from the record's tokens, with the part's own first
+// word, capitals, sentences and kinds. `state` is the package `whole` was
+// read with; the part's kinds are decided as the whole's are. None where
+// the record cannot hold the part as its own reading would: a token of the
+// whole crosses its bounds ("a,b" in "a,b,c") or the part keeps other
+// spans than the whole keeps there. Cheaper than reading the part: the
+// text is neither split nor its shapes looked up again.
+absl::optional<TextReading> ReadPart(const MergedDictState* state, const TextReading& whole,
+                                     size_t begin, size_t end, std::vector<KeptSpan> kept);
 
 // Each blank-separated word's ordinal as the text's record reads it, 0 for
 // a word that is none or only a part of one: `reading` (the record of the

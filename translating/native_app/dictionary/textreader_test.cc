@@ -1,11 +1,14 @@
 // What the maker reads: a text with nothing to read, a label's ordinals,
-// the counts of the record's tokens and of a re-entry's.
+// the counts of the record's tokens and of a re-entry's, a part's reading
+// cut from the whole's.
 #include "translating/native_app/dictionary/textreader.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_split.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/textreading.h"
@@ -160,6 +163,132 @@ TEST_F(TextReadingTest, ReentryCountsAreTheCountsOfItsTokens) {
   const std::vector<std::string> tokens = {"Drei", "Dateien", "."};
   EXPECT_EQ(ReentryCounts(tokens, "en", &german).CountOfToken(0), Count::kNone);
   EXPECT_EQ(ReentryCounts(tokens, "de", &german).CountOfToken(0), Count::kMany);
+}
+
+// Every field of two readings alike, the kinds decided.
+void ExpectSameReading(const TextReading& cut, const TextReading& read) {
+  ASSERT_EQ(cut.text(), read.text());
+  const std::string where = "in \"" + std::string(read.text()) + "\"";
+  EXPECT_EQ(cut.language(), read.language()) << where;
+  ASSERT_EQ(cut.size(), read.size()) << where;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const TextToken& a = cut.tokens()[i];
+    const TextToken& b = read.tokens()[i];
+    SCOPED_TRACE(where + " at token " + std::string(read.TokenText(i)));
+    EXPECT_EQ(a.begin, b.begin);
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(a.kept, b.kept);
+    EXPECT_EQ(a.tokenized_kept, b.tokenized_kept);
+    EXPECT_EQ(a.letter_case, b.letter_case);
+    ASSERT_EQ(a.number.has_value(), b.number.has_value());
+    if (b.number.has_value()) {
+      EXPECT_EQ(a.number->value, b.number->value);
+      EXPECT_EQ(a.number->kind, b.number->kind);
+      EXPECT_EQ(a.number->in_words, b.number->in_words);
+      EXPECT_EQ(a.number->tokens, b.number->tokens);
+      EXPECT_EQ(a.number->noun, b.number->noun);
+    }
+    EXPECT_EQ(a.number_word_as, b.number_word_as);
+    EXPECT_EQ(a.particle_of, b.particle_of);
+    EXPECT_EQ(a.time_unit, b.time_unit);
+    EXPECT_EQ(a.state_pair, b.state_pair);
+    EXPECT_EQ(a.state_joiner, b.state_joiner);
+    EXPECT_EQ(a.state, b.state);
+    EXPECT_EQ(a.number_sign, b.number_sign);
+    EXPECT_EQ(a.emphasis, b.emphasis);
+  }
+  ASSERT_EQ(cut.sentences().size(), read.sentences().size()) << where;
+  for (size_t k = 0; k < read.sentences().size(); ++k) {
+    const TextSentence& a = cut.sentences()[k];
+    const TextSentence& b = read.sentences()[k];
+    SCOPED_TRACE(where + " in sentence " + std::to_string(k));
+    EXPECT_EQ(a.first_token, b.first_token);
+    EXPECT_EQ(a.end_token, b.end_token);
+    EXPECT_EQ(a.begin, b.begin);
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(SentenceKindName(a.kind), SentenceKindName(b.kind));
+    EXPECT_EQ(a.asked, b.asked);
+    EXPECT_EQ(a.verb, b.verb);
+    EXPECT_EQ(a.joined_verbs, b.joined_verbs);
+    EXPECT_EQ(a.phrasal_verbs, b.phrasal_verbs);
+    EXPECT_EQ(a.causative_verb, b.causative_verb);
+    EXPECT_EQ(a.noun_opens_subject, b.noun_opens_subject);
+    EXPECT_EQ(a.noun_label, b.noun_label);
+    EXPECT_EQ(a.command_label, b.command_label);
+    EXPECT_EQ(a.label_unsure, b.label_unsure);
+    EXPECT_EQ(a.label_head, b.label_head);
+    EXPECT_EQ(a.polite_subject, b.polite_subject);
+  }
+}
+
+// A part's reading cut from the whole's record is the part's own reading:
+// what the whole decides across a "|" (a pair of states, a stressed word
+// amid small letters, a count before a noun) is not the part's, and a
+// part alone decides what only a text alone decides (two capitals alone).
+TEST_F(TextReadingTest, APartCutFromTheRecordReadsAsThePartAlone) {
+  const struct {
+    const char* language;
+    const char* text;
+  } kCases[] = {
+      {"en", "File | Edit | View"},
+      {"en", "On | Off"},
+      {"en", "Enabled | Disabled | XQ on"},
+      {"en", "OK | Cancel"},
+      {"en", "SAVE | save all files"},
+      {"en", "Open 3 | files"},
+      {"en", "Three | four minutes"},
+      {"en", "First | Second page"},
+      {"en", "USB Drive | DNS server | TCP/IP"},
+      {"en", "Save the file. | Open it?"},
+      {"en", "Shut down | Restart now"},
+      {"de", "Datei | Bearbeiten | Ansicht"},
+      {"de", "Ein | Aus"},
+      {"de", "DATEN | alle Dateien l\u00f6schen"},
+      {"de", "Sieben | Dateien \u00f6ffnen"},
+      {"de", "Sieben Dateien | Abbrechen"},
+      {"de", "Gib | Acht"},
+      {"de", "\u00c4nderungen speichern | Schlie\u00dfen"},
+  };
+  for (const auto& c : kCases) {
+    const MergedDictState* state = c.language == std::string("en") ? english_ : german_;
+    const TextReading whole = ReadText(state, c.text, c.language, {});
+    const absl::string_view text = whole.text();
+    for (absl::string_view piece : absl::StrSplit(text, '|')) {
+      piece = absl::StripAsciiWhitespace(piece);
+      const size_t begin = static_cast<size_t>(piece.data() - text.data());
+      const absl::optional<TextReading> cut =
+          ReadPart(state, whole, begin, begin + piece.size(), {});
+      ASSERT_TRUE(cut.has_value()) << piece << " of " << c.text;
+      ExpectSameReading(*cut, ReadText(state, piece, c.language, {}));
+    }
+  }
+}
+
+// A part keeps its own spans where the whole keeps them alike; where the
+// whole's record cannot hold the part as read alone (a token or span of
+// the whole across its bounds, spans kept otherwise), there is no cut.
+TEST_F(TextReadingTest, APartIsCutOnlyWhereTheRecordHoldsItsTokens) {
+  const TextReading held = ReadText(english_, "%s | Edit %d", "en",
+                                    {{0, 2, KeptAs::kPlaceholder}, {10, 12, KeptAs::kPlaceholder}});
+  const absl::optional<TextReading> named =
+      ReadPart(english_, held, 5, 12, {{5, 7, KeptAs::kPlaceholder}});
+  ASSERT_TRUE(named.has_value());
+  ExpectSameReading(*named, ReadText(english_, "Edit %d", "en", {{5, 7, KeptAs::kPlaceholder}}));
+  EXPECT_FALSE(ReadPart(english_, held, 5, 12, {}).has_value());
+  EXPECT_FALSE(ReadPart(english_, held, 5, 12, {{5, 7, KeptAs::kOtherToken}}).has_value());
+  EXPECT_FALSE(ReadPart(english_, held, 0, 2, {}).has_value());
+
+  const TextReading bare = ReadText(english_, "Edit XQ", "en", {});
+  EXPECT_FALSE(ReadPart(english_, bare, 5, 7, {{0, 2, KeptAs::kProjectName}}).has_value());
+
+  // A list a program parses is one token of the whole: each word is read
+  // alone.
+  const TextReading list = ReadText(german_, "Stunde,Stunden,Minute", "de", {});
+  EXPECT_FALSE(ReadPart(german_, list, 0, 6, {}).has_value());
+  EXPECT_FALSE(ReadPart(german_, list, 7, 14, {}).has_value());
+  // A cut inside a word or past the text.
+  EXPECT_FALSE(ReadPart(english_, bare, 1, 4, {}).has_value());
+  EXPECT_FALSE(ReadPart(english_, bare, 5, 9, {}).has_value());
 }
 
 }  // namespace

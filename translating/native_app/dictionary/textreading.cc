@@ -340,19 +340,24 @@ bool TextReading::HoldsNumbers() const {
                      [](const TextToken& token) { return token.number.has_value(); });
 }
 
-void TextReading::Tokenize(std::vector<KeptSpan> kept) {
+std::vector<KeptSpan> TextReading::OutermostSpans(std::vector<KeptSpan> kept, size_t size) {
   // The outermost span wins where two overlap.
   std::sort(kept.begin(), kept.end(), [](const KeptSpan& a, const KeptSpan& b) {
     return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
   });
   std::vector<KeptSpan> outermost;
   for (const KeptSpan& span : kept) {
-    if (span.begin >= span.end || span.end > text_.size()) continue;
+    if (span.begin >= span.end || span.end > size) continue;
     if (!outermost.empty() && span.begin < outermost.back().end) continue;
     outermost.push_back(span);
   }
+  return outermost;
+}
+
+void TextReading::Tokenize(std::vector<KeptSpan> kept) {
+  kept_spans_ = OutermostSpans(std::move(kept), text_.size());
   tokens_.reserve(text_.size() / 4 + 2);
-  TokenizeText(text_, outermost, &tokens_);
+  TokenizeText(text_, kept_spans_, &tokens_);
 }
 
 void TextReading::BoundSentences() {

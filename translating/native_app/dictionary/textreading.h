@@ -99,6 +99,9 @@ struct TextToken {
   size_t end = 0;  // one past
   KeptAs kept = KeptAs::kNotKept;
   LetterCase letter_case = LetterCase::kNoLetters;
+  // Why the tokens keep it (a span, its shape), before any word class
+  // decides: a part's reading starts from here (ReadPart, textreader.h).
+  KeptAs tokenized_kept = KeptAs::kNotKept;
   // Set on the first token of a number only.
   absl::optional<ReadNumber> number;
   // A number word read as another part of speech has no `number`; a
@@ -277,6 +280,9 @@ class TextReading {
   // order; where two overlap the outermost wins), then runs of characters
   // that are neither blank nor a mark, and marks one by one.
   void Tokenize(std::vector<KeptSpan> kept);
+  // Of `kept`, the spans Tokenize keeps whole in a text of `size` bytes, in
+  // order.
+  static std::vector<KeptSpan> OutermostSpans(std::vector<KeptSpan> kept, size_t size);
   // Sentences end after ".", "!", "?" or "…" (with what closes after
   // them), and for their kind after ":" and ";".
   void BoundSentences();
@@ -285,6 +291,8 @@ class TextReading {
   std::string text_;
   std::string language_;
   std::vector<TextToken> tokens_;
+  // The spans the tokens keep whole (OutermostSpans).
+  std::vector<KeptSpan> kept_spans_;
   mutable std::vector<TextSentence> sentences_;
   mutable bool kinds_decided_ = false;
   std::shared_ptr<const PackageDecisions> decisions_;
