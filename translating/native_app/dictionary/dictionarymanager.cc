@@ -827,7 +827,7 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
   const absl::string_view last_word = absl::string_view(unmarked).substr(
       std::min(unmarked.size(), unmarked.find_last_of(' ') + 1));
   bool composed = false;
-  if (!one_word && state.src_lang == "en" && IsLabelText(unmarked, "en") &&
+  if (!one_word && state.src_lang == "en" && IsLabelText(reading, unmarked, "en") &&
       !IsStateWordAfterName(last_word, "en") &&
       std::any_of(names.begin(), names.end(), [](const std::string& name) {
         return std::all_of(name.begin(), name.end(), absl::ascii_isupper);
@@ -837,7 +837,8 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
     std::vector<std::string> untranslated;
     composed = TranslateOneLabel(state, unmarked,
                                  LabelOrdinals(reading, unmarked, state.src_lang),
-                                 &before, &after, &untranslated);
+                                 &before, &after, &untranslated, LabelReading::kUnknown,
+                                 reading);
   }
   for (std::string& name : names) {
     if (composed && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;

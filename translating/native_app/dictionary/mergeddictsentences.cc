@@ -628,7 +628,8 @@ absl::Status TranslateSentences(
       // system").
       if (whole_texts && !counted && PhrasalVerbOpeningLabel(reading, sentences[n]).empty() &&
           TranslateOneLabel(state, label, LabelOrdinals(reading, label, state.src_lang),
-                            &before[n], &after[n], &kept, LabelReadingOf(reading, sentences[n]))) {
+                            &before[n], &after[n], &kept, LabelReadingOf(reading, sentences[n]),
+                            reading)) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));

@@ -9,6 +9,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
 #include "translating/native_app/dictionary/numbers/number_reading.h"
 #include "translating/native_app/dictionary/numberwords.h"
@@ -18,7 +19,8 @@ namespace translating::native_app::mergeddict {
 namespace {
 
 // What the record leaves to the package it was read with: its sentences'
-// kinds (DecideSentenceKinds) and how a noun is written (NounNumberAt).
+// kinds (DecideSentenceKinds), how a noun is written (NounNumberAt) and
+// whether the text is a label (IsLabelText).
 class DecisionsOfPackage final : public PackageDecisions {
  public:
   DecisionsOfPackage(const MergedDictState* state, const OpensCommandsTest& opens_commands,
@@ -32,6 +34,10 @@ class DecisionsOfPackage final : public PackageDecisions {
 
   Count NounNumberAt(const TextReading& reading, size_t i) const override {
     return mergeddict::NounNumberAt(state_, reading, i);
+  }
+
+  bool ReadsAsLabel(const TextReading& reading) const override {
+    return IsLabelText(reading.text(), reading.language());
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "absl/strings/str_split.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/countreading.h"
+#include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/textreading_testing.h"
 
@@ -289,6 +290,39 @@ TEST_F(TextReadingTest, APartIsCutOnlyWhereTheRecordHoldsItsTokens) {
   // A cut inside a word or past the text.
   EXPECT_FALSE(ReadPart(english_, bare, 1, 4, {}).has_value());
   EXPECT_FALSE(ReadPart(english_, bare, 5, 9, {}).has_value());
+}
+
+// Whether a text is a label is the record's answer, decided once: the
+// label test's of its text, a part cut from it deciding its own, and a
+// text that is not the record's read as it stands.
+TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
+  const struct {
+    const char* language;
+    const char* text;
+    bool label;
+  } kCases[] = {
+      {"en", "Save As", true},
+      {"en", "Open the new folder", true},
+      {"en", "The file was saved.", false},
+      {"en", "Is it on?", false},
+      {"de", "\u00c4nderungen speichern", true},
+      {"de", "Sie haben die Datei gespeichert.", false},
+      {"de", "An oder Aus", false},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading =
+        ReadText(c.language == std::string("en") ? english_ : german_, c.text, c.language, {});
+    EXPECT_EQ(reading.ReadsAsLabel(), c.label) << c.text;
+    EXPECT_EQ(IsLabelText(&reading, c.text, c.language), c.label) << c.text;
+    EXPECT_EQ(IsLabelText(c.text, c.language), c.label) << c.text;
+  }
+  const TextReading whole = ReadText(english_, "Save As | The file was saved.", "en", {});
+  EXPECT_FALSE(whole.ReadsAsLabel());
+  const absl::optional<TextReading> part = ReadPart(english_, whole, 0, 7, {});
+  ASSERT_TRUE(part.has_value());
+  EXPECT_TRUE(part->ReadsAsLabel());
+  EXPECT_TRUE(IsLabelText(&whole, "Save As", "en"));
+  EXPECT_FALSE(TextReading().ReadsAsLabel());
 }
 
 }  // namespace

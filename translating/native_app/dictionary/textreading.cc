@@ -335,6 +335,13 @@ Count TextReading::NounNumberAt(size_t i) const {
   return decisions_ == nullptr ? Count::kNone : decisions_->NounNumberAt(*this, i);
 }
 
+bool TextReading::ReadsAsLabel() const {
+  if (!reads_as_label_.has_value()) {
+    reads_as_label_ = decisions_ != nullptr && decisions_->ReadsAsLabel(*this);
+  }
+  return *reads_as_label_;
+}
+
 bool TextReading::HoldsNumbers() const {
   return std::any_of(tokens_.begin(), tokens_.end(),
                      [](const TextToken& token) { return token.number.has_value(); });

@@ -200,6 +200,9 @@ class PackageDecisions {
                            std::vector<TextSentence>* sentences) const = 0;
   // What a count before token i counts by how the noun there is written.
   virtual Count NounNumberAt(const TextReading& reading, size_t i) const = 0;
+  // Whether the record's text reads as a label (IsLabelText,
+  // labels/label_text.h).
+  virtual bool ReadsAsLabel(const TextReading& reading) const = 0;
 };
 
 class TextReading {
@@ -268,6 +271,12 @@ class TextReading {
   }
   Count CountOfToken(size_t i) const { return tokens_[i].counts.alone; }
 
+  // Whether the text reads as a label rather than running text
+  // (IsLabelText, labels/label_text.h), decided on the first call by the
+  // package decisions: the paths that ask it of the request's text read
+  // it here. False without a package's decisions.
+  bool ReadsAsLabel() const;
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;
@@ -295,6 +304,7 @@ class TextReading {
   std::vector<KeptSpan> kept_spans_;
   mutable std::vector<TextSentence> sentences_;
   mutable bool kinds_decided_ = false;
+  mutable absl::optional<bool> reads_as_label_;
   std::shared_ptr<const PackageDecisions> decisions_;
   struct AlignmentIndex;
   std::shared_ptr<const AlignmentIndex> alignment_index_;

@@ -22,8 +22,15 @@ bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
                   const std::vector<uint64_t>& ordinals, ComposedLabel* out,
                   LabelReading reading) {
-  namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
+  return ComposeLabelText(package_entries, source_language, text, ordinals, out, reading);
+}
+
+bool ComposeLabelText(const LabelEntries& package_entries,
+                      absl::string_view source_language, absl::string_view text,
+                      const std::vector<uint64_t>& ordinals, ComposedLabel* out,
+                      LabelReading reading) {
+  namespace internal = label_wording_internal;
   const internal::Entries entries(package_entries);
   const bool german = internal::IsGerman(source_language);
   const std::vector<std::string> words = absl::StrSplit(text, ' ');

@@ -48,6 +48,12 @@ bool ComposeLabel(const LabelEntries& entries,
                   absl::string_view source_language, absl::string_view text,
                   const std::vector<uint64_t>& ordinals, ComposedLabel* out,
                   LabelReading reading = LabelReading::kUnknown);
+// The same of a text the caller knows reads as a label (IsLabelText): the
+// label path, which has asked.
+bool ComposeLabelText(const LabelEntries& entries,
+                      absl::string_view source_language, absl::string_view text,
+                      const std::vector<uint64_t>& ordinals, ComposedLabel* out,
+                      LabelReading reading);
 
 }  // namespace translating::native_app::mergeddict
 

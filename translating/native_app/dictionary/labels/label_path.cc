@@ -22,13 +22,14 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
-                       std::vector<std::string>* untranslated, LabelReading reading) {
+                       std::vector<std::string>* untranslated, LabelReading reading,
+                       const TextReading* record) {
   namespace internal = label_wording_internal;
-  if (!IsLabelText(sentence, state.src_lang)) return false;
+  if (!IsLabelText(record, sentence, state.src_lang)) return false;
   internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;
-  if (!ComposeLabel(entries, state.src_lang, sentence, ordinals, &label, reading)) {
+  if (!ComposeLabelText(entries, state.src_lang, sentence, ordinals, &label, reading)) {
     return false;
   }
   std::string after_postprocess =

@@ -13,6 +13,7 @@
 namespace translating::native_app::mergeddict {
 
 struct MergedDictState;
+class TextReading;
 
 // The engine's label path: ComposeLabel with the entries of the state's
 // package, the result post-processed for the target language. False (the
@@ -20,13 +21,15 @@ struct MergedDictState;
 // is no label it can compose. Kept words go to `untranslated` when given.
 // `ordinals` are the words' ordinals as ComposeLabel takes them;
 // `reading`: what the request's record decided of the label
-// (LabelReadingOf, textreading.h), for ComposeLabel.
+// (LabelReadingOf, textreading.h), for ComposeLabel; `record`: the
+// request's record (or null), which tells whether its text is a label.
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        const std::vector<uint64_t>& ordinals,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
                        std::vector<std::string>* untranslated,
-                       LabelReading reading = LabelReading::kUnknown);
+                       LabelReading reading = LabelReading::kUnknown,
+                       const TextReading* record = nullptr);
 
 }  // namespace translating::native_app::mergeddict
 

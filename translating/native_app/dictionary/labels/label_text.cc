@@ -18,6 +18,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
@@ -213,6 +214,14 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     }
   }
   return true;
+}
+
+bool IsLabelText(const TextReading* record, absl::string_view text,
+                 absl::string_view language) {
+  if (record != nullptr && record->text() == text && record->language() == language) {
+    return record->ReadsAsLabel();
+  }
+  return IsLabelText(text, language);
 }
 
 bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {

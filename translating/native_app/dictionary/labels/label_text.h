@@ -13,12 +13,18 @@
 namespace translating::native_app::mergeddict {
 
 struct MergedDictState;
+class TextReading;
 
 // Whether the text reads as a label rather than running text: one to six
 // words of letters (inner hyphens and apostrophes allowed) between single
 // blanks, no sentence punctuation, not opened by an article, and no
 // personal pronoun, finite auxiliary or question word among them.
 bool IsLabelText(absl::string_view text, absl::string_view language);
+// The same of a text that may be the text `record` was read of (the
+// request's record, or null): its answer there, decided once
+// (TextReading::ReadsAsLabel), else as above.
+bool IsLabelText(const TextReading* record, absl::string_view text,
+                 absl::string_view language);
 
 // A piece of a text that is translated part by part: a part, translated
 // alone, or what joins the parts (and a part kept as written), copied.

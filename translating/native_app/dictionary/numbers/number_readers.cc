@@ -877,7 +877,9 @@ void ReadTimesAndCounts(const SentenceReading& s) {
     std::set<DecoderTargetAndCost, CompareTandC> plural =
         PluralReadings(s.state, found->second);
     if (s.state.src_lang == "en" && s.state.trg_lang == "de") {
-      if (!label.has_value()) label = IsLabelText(absl::StrJoin(sentence, " "), s.state.src_lang);
+      if (!label.has_value()) {
+        label = IsLabelText(s.reading, absl::StrJoin(sentence, " "), s.state.src_lang);
+      }
       std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
           s.state, sentence[k], *label, plural.empty() ? found->second : plural);
       if (!answered.empty()) plural = std::move(answered);
