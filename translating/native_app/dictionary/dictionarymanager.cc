@@ -792,13 +792,27 @@ InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
   return options;
 }
 
-// The names the package keeps of a text (PackageNamesIn) among the
-// options' kept names; none in a text the package answers whole, as the
-// catalogues word it ("Save as PDF").
-void AddPackageNames(const MergedDictState& state, absl::string_view text,
-                     const TextReading* reading, InterfaceTextOptions* options) {
-  std::vector<std::string> names = PackageNamesIn(state, text);
-  if (names.empty()) return;
+// The names the package keeps of a text (PackageNamesIn), found before the
+// text is read: none in a text the package answers whole, as the
+// catalogues word it ("Save as PDF"). `label` is the text without its
+// accelerator marks where it is an English label the composer may word,
+// which keeps its acronyms as the catalogues keep them, joined to their
+// nouns ("XML-Element einfügen"): the composer says so with the text's
+// reading (ComposerWordsLabel). One it cannot word, an acronym alone and
+// one before its state ("GN on") keep them as names.
+struct PackageNames {
+  std::vector<std::string> names;
+  absl::optional<std::string> label;
+};
+
+bool IsNameInCapitals(absl::string_view name) {
+  return std::all_of(name.begin(), name.end(), absl::ascii_isupper);
+}
+
+PackageNames PackageNamesOf(const MergedDictState& state, absl::string_view text) {
+  PackageNames found;
+  found.names = PackageNamesIn(state, text);
+  if (found.names.empty()) return found;
   std::string unmarked;
   for (size_t at = 0; at < text.size(); ++at) {
     // An accelerator mark before a letter is no part of the key.
@@ -810,40 +824,69 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
   }
   // An acronym alone is kept whatever the dictionaries answer for it: their
   // answer is its expansion ("JS").
+  const std::vector<std::string>& names = found.names;
   const bool one_word = names.size() == 1 &&
                         absl::StripAsciiWhitespace(unmarked) == names[0] &&
-                        std::all_of(names[0].begin(), names[0].end(), absl::ascii_isupper);
+                        IsNameInCapitals(names[0]);
   std::string answer;
   std::string answer_after;
   if (!one_word && (GetSTT(state, unmarked, &answer) ||
                     GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer) ||
                     TranslateOneSentenceSTT(state, unmarked, &answer, &answer_after))) {
-    return;
+    found.names.clear();
+    return found;
   }
-  // An English label the composer words keeps its acronyms as the
-  // catalogues keep them, joined to their nouns ("XML-Element einfügen");
-  // one it cannot word, an acronym alone and one before its state ("GN
-  // on") keep them as names.
   const absl::string_view last_word = absl::string_view(unmarked).substr(
       std::min(unmarked.size(), unmarked.find_last_of(' ') + 1));
-  bool composed = false;
-  if (!one_word && state.src_lang == "en" && IsLabelText(reading, unmarked, "en") &&
-      !IsStateWordAfterName(last_word, "en") &&
-      std::any_of(names.begin(), names.end(), [](const std::string& name) {
-        return std::all_of(name.begin(), name.end(), absl::ascii_isupper);
-      })) {
-    std::string before;
-    std::string after;
-    std::vector<std::string> untranslated;
-    composed = TranslateOneLabel(state, unmarked,
-                                 LabelOrdinals(reading, unmarked, state.src_lang),
-                                 &before, &after, &untranslated, LabelReading::kUnknown,
-                                 reading);
+  if (!one_word && state.src_lang == "en" && !IsStateWordAfterName(last_word, "en") &&
+      std::any_of(names.begin(), names.end(),
+                  [](const std::string& name) { return IsNameInCapitals(name); })) {
+    found.label = std::move(unmarked);
   }
-  for (std::string& name : names) {
-    if (composed && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;
-    options->kept_names.push_back(std::move(name));
+  return found;
+}
+
+// Whether the composer words the label of `found`. `record` is the record
+// of the text, or null; `ordinals_from` the record the label's ordinals
+// are found in where it holds them (LabelOrdinals), else null.
+bool ComposerWordsLabel(const MergedDictState& state, const PackageNames& found,
+                        const TextReading* record, const TextReading* ordinals_from) {
+  if (!found.label.has_value() || !IsLabelText(record, *found.label, "en")) return false;
+  std::string before;
+  std::string after;
+  std::vector<std::string> untranslated;
+  return TranslateOneLabel(state, *found.label,
+                           LabelOrdinals(ordinals_from, *found.label, state.src_lang), &before,
+                           &after, &untranslated, LabelReading::kUnknown, record);
+}
+
+// Whether the label's ordinals are those of the text's record: the label
+// is the record's text (no accelerator marks) and the record keeps no
+// token whole but acronyms, since a name kept whole ("Second-Level") hides
+// an ordinal that a reading of the label alone reads.
+bool HoldsOrdinalsOfLabel(const TextReading& reading, const PackageNames& found) {
+  return found.label.has_value() && reading.text() == *found.label &&
+         std::all_of(reading.tokens().begin(), reading.tokens().end(), [](const TextToken& token) {
+           return token.kept == KeptAs::kNotKept || token.kept == KeptAs::kAcronym;
+         });
+}
+
+// The package's names among the options' kept names: an acronym of a label
+// the composer words is none.
+void KeepPackageNames(const PackageNames& found, bool composed, InterfaceTextOptions* options) {
+  for (const std::string& name : found.names) {
+    if (composed && IsNameInCapitals(name)) continue;
+    options->kept_names.push_back(name);
   }
+}
+
+// The names the package keeps of a text among the options' kept names
+// (PackageNamesOf), the composer asked with `reading`, the record of the
+// text the request was made from, or null.
+void AddPackageNames(const MergedDictState& state, absl::string_view text,
+                     const TextReading* reading, InterfaceTextOptions* options) {
+  const PackageNames found = PackageNamesOf(state, text);
+  KeepPackageNames(found, ComposerWordsLabel(state, found, reading, reading), options);
 }
 
 TranslateRequest RequestOfText(absl::string_view text, bool split) {
@@ -1029,14 +1072,32 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
     return TranslateRead(request, entered, nullptr);
   }
   const MergedDictState& state = slots_[0]->state();
-  const InterfaceTextOptions options = OptionsWithNames(&state, request, nullptr);
-  const ProtectedSpans spans(request.text(), options);
-  const TextReading reading = route.cut_from != nullptr
-                                  ? ReadCutRequest(state, *route.cut_from, route.cut_at, spans)
-                                  : ReadRequest(state, spans);
+  // The caller's names and the package's are kept tokens of the reading.
+  // The composer words a label with the reading; where it joins the
+  // package's acronyms to their nouns, they are no kept tokens and the
+  // text is read again without them.
+  InterfaceTextOptions options = OptionsOf(request);
+  options.kept_names = CallerNamesIn(request.text(), options.kept_names);
+  const size_t callers_names = options.kept_names.size();
+  const PackageNames found = PackageNamesOf(state, request.text());
+  KeepPackageNames(found, /*composed=*/false, &options);
+  absl::optional<ProtectedSpans> spans(absl::in_place, request.text(), options);
+  const auto read_request = [&] {
+    return route.cut_from != nullptr
+               ? ReadCutRequest(state, *route.cut_from, route.cut_at, *spans)
+               : ReadRequest(state, *spans);
+  };
+  TextReading reading = read_request();
+  if (ComposerWordsLabel(state, found, &reading,
+                         HoldsOrdinalsOfLabel(reading, found) ? &reading : nullptr)) {
+    options.kept_names.resize(callers_names);
+    KeepPackageNames(found, /*composed=*/true, &options);
+    spans.emplace(request.text(), options);
+    reading = read_request();
+  }
   Route read = entered;
   read.reading = &reading;
-  TranslateResponse response = TranslateRead(request, read, &spans);
+  TranslateResponse response = TranslateRead(request, read, &*spans);
   // A word the text stresses in capitals keeps them in its translation,
   // whichever path made it: where the text holds it in small letters too,
   // its senses tell neither apart, and the sentence path's own step serves.

@@ -459,6 +459,33 @@ TEST(DemoManagerTest, TextsReachNoLabelEntry) {
   }
 }
 
+// An English label the composer words, asked with the request's reading,
+// writes the package's acronyms joined to their nouns, an ordinal before
+// them declined, with an accelerator mark too.
+TEST(DemoManagerTest, ComposedLabelsJoinTheirAcronymsToTheirNouns) {
+  DictionaryManager manager;
+  ASSERT_EQ(manager.LoadDictionary(DemoSpec()), 0);
+  const struct {
+    const char* text;
+    const char* translation;
+  } kCases[] = {
+      {"Open the second USB port", "Den zweiten USB-Port \u00f6ffnen"},
+      {"Select the tenth PDF page", "Die zehnte PDF-Seite ausw\u00e4hlen"},
+      {"Second XML Element", "Zweites XML-Element"},
+      {"&First USB port", "&Erster USB-Port"},
+  };
+  for (const auto& c : kCases) {
+    for (bool catalogue_entry : {false, true}) {
+      offline::service::TranslateRequest request;
+      request.set_text(c.text);
+      request.set_split_into_sentences(true);
+      request.set_interface_string(catalogue_entry);
+      EXPECT_EQ(manager.DoTranslate(request).translation(), c.translation)
+          << c.text << (catalogue_entry ? " (catalogue entry)" : "");
+    }
+  }
+}
+
 // Labels joined by "|" in one request are translated as each label alone:
 // what the whole's reading decides across a "|" (a pair of states, a
 // count and its noun, a word in capitals amid small letters) is not a
