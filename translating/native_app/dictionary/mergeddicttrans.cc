@@ -1817,6 +1817,8 @@ void TranslateSentencesPBMultDecoders(
       decoders[i] = state.decoders[i].get();
     }
   }
+  // The slices' threads share the record: nothing is left to decide on it.
+  if (reading != nullptr) reading->DecideBeforeSharing();
   absl::BlockingCounter counter(num_pbmt_decoders);
   const size_t batch_size = indices.size() / num_pbmt_decoders;
   CHECK_GE(batch_size, 1u);

@@ -277,6 +277,14 @@ class TextReading {
   // it here. False without a package's decisions.
   bool ReadsAsLabel() const;
 
+  // Decides now what the record otherwise leaves to the first call (the
+  // kinds of its sentences, whether it reads as a label), so that threads
+  // that share the record only read it.
+  void DecideBeforeSharing() const {
+    DecideKinds();
+    ReadsAsLabel();
+  }
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;
