@@ -18,6 +18,12 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
+// The first "/" or "|" of a token from byte `at` on, or its size.
+size_t JoinerAt(absl::string_view token, size_t at) {
+  while (at < token.size() && token[at] != '/' && token[at] != '|') ++at;
+  return at;
+}
+
 // What the record leaves to the package it was read with: its sentences'
 // kinds (DecideSentenceKinds), how a noun is written (NounNumberAt) and
 // whether the text is a label (IsLabelText).
@@ -74,24 +80,31 @@ TextReading TextReader::Read(const MergedDictState* state, absl::string_view tex
   reading.language_ = std::string(language.substr(0, 2));
   reading.Tokenize(std::move(kept));
   // Words joined by "/" or "|" that make no code are words of their own
-  // ("on/off", "Allow|Deny"), so that a pair of states reads as one.
+  // ("on/off", "Allow|Deny"), so that a pair of states reads as one. Most
+  // texts hold none: their tokens stay where they are.
   std::vector<TextToken> split;
-  split.reserve(reading.tokens_.size());
-  for (TextToken& token : reading.tokens_) {
+  bool splits = false;
+  for (size_t k = 0; k < reading.tokens_.size(); ++k) {
+    TextToken& token = reading.tokens_[k];
     const absl::string_view spelled = reading.TokenText(token);
     token.letter_case = LetterCaseOf(spelled);
     if (token.kept == KeptAs::kNotKept && token.letter_case != LetterCase::kNoLetters) {
       token.kept = KeptByShape(state, spelled, reading.language_);
     }
     token.tokenized_kept = token.kept;
-    const size_t joiner = spelled.find_first_of("/|");
-    if (token.kept != KeptAs::kNotKept || joiner == absl::string_view::npos || spelled.size() < 3) {
-      split.push_back(token);
+    if (token.kept != KeptAs::kNotKept || spelled.size() < 3 ||
+        JoinerAt(spelled, 0) == spelled.size()) {
+      if (splits) split.push_back(token);
       continue;
+    }
+    if (!splits) {
+      splits = true;
+      split.reserve(reading.tokens_.size() + 2);
+      split.assign(reading.tokens_.begin(), reading.tokens_.begin() + k);
     }
     size_t at = 0;
     while (at < spelled.size()) {
-      const size_t next = std::min(spelled.find_first_of("/|", at), spelled.size());
+      const size_t next = JoinerAt(spelled, at);
       if (next > at) {
         TextToken part;
         part.begin = token.begin + at;
@@ -108,7 +121,7 @@ TextReading TextReader::Read(const MergedDictState* state, absl::string_view tex
       at = next + 1;
     }
   }
-  reading.tokens_ = std::move(split);
+  if (splits) reading.tokens_ = std::move(split);
   Decide(state, &reading);
   reading.decisions_ =
       std::make_shared<const DecisionsOfPackage>(state, opens_commands, reads_label);
