@@ -495,7 +495,7 @@ TEST(DemoManagerTest, PartsJoinedByPipesTranslateAsEachAlone) {
   ASSERT_EQ(manager.LoadDictionary(DemoSpec()), 0);
   for (const std::string text :
        {"File | Edit | View", "Enabled | Disabled | Hidden", "Open 3 | files", "OK | Cancel",
-        "SAVE | save all files", "USB Drive | Network printer", "First | Second page",
+        "SAVE | save all files", "USB Port | Network printer", "First | Second page",
         "Save %s | Open %d files"}) {
     for (bool catalogue_entry : {false, true}) {
       offline::service::TranslateRequest request;

@@ -239,7 +239,7 @@ TEST_F(TextReadingTest, APartCutFromTheRecordReadsAsThePartAlone) {
       {"en", "Open 3 | files"},
       {"en", "Three | four minutes"},
       {"en", "First | Second page"},
-      {"en", "USB Drive | DNS server | TCP/IP"},
+      {"en", "USB Port | DNS server | TCP/IP"},
       {"en", "Save the file. | Open it?"},
       {"en", "Shut down | Restart now"},
       {"de", "Datei | Bearbeiten | Ansicht"},
@@ -301,7 +301,7 @@ TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
     const char* text;
     bool label;
   } kCases[] = {
-      {"en", "Save As", true},
+      {"en", "Save Copy", true},
       {"en", "Open the new folder", true},
       {"en", "The file was saved.", false},
       {"en", "Is it on?", false},
@@ -316,12 +316,12 @@ TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
     EXPECT_EQ(IsLabelText(&reading, c.text, c.language), c.label) << c.text;
     EXPECT_EQ(IsLabelText(c.text, c.language), c.label) << c.text;
   }
-  const TextReading whole = ReadText(english_, "Save As | The file was saved.", "en", {});
+  const TextReading whole = ReadText(english_, "Save Copy | The file was saved.", "en", {});
   EXPECT_FALSE(whole.ReadsAsLabel());
-  const absl::optional<TextReading> part = ReadPart(english_, whole, 0, 7, {});
+  const absl::optional<TextReading> part = ReadPart(english_, whole, 0, 9, {});
   ASSERT_TRUE(part.has_value());
   EXPECT_TRUE(part->ReadsAsLabel());
-  EXPECT_TRUE(IsLabelText(&whole, "Save As", "en"));
+  EXPECT_TRUE(IsLabelText(&whole, "Save Copy", "en"));
   EXPECT_FALSE(TextReading().ReadsAsLabel());
 }
 
