@@ -74,10 +74,7 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
                   CountWords words) {
   if (i >= tokens.size()) return {};
   // Most words count nothing, told in a few steps.
-  if (!MayOpenCount(tokens[i], language) &&
-      (words != CountWords::kForNouns || !IsAllBeforeNouns(tokens[i], language))) {
-    return {};
-  }
+  if (!MayOpenCount(tokens[i], language, words)) return {};
   if (i + 1 < tokens.size()) {
     // "ein Paar" with a capital is a pair.
     const bool german_few = SameCountWord(tokens[i], "ein") &&
@@ -100,7 +97,8 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
   return IsAllBeforeNouns(tokens[i], language) ? CountSpan{Count::kMany, 1} : CountSpan{};
 }
 
-bool MayOpenCount(absl::string_view token, absl::string_view language) {
+bool MayOpenCount(absl::string_view token, absl::string_view language, CountWords words) {
+  if (words == CountWords::kForNouns && IsAllBeforeNouns(token, language)) return true;
   if (token.empty()) return false;
   if (absl::ascii_isdigit(static_cast<unsigned char>(token.front()))) return true;
   // The articles CountOfToken reads: "a", "an", "ein", "eine", "einen",

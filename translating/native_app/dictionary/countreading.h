@@ -59,10 +59,12 @@ struct CountSpan {
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language,
                   CountWords words = CountWords::kNumbersAndArticles);
 
-// Whether CountAt or CountOfToken may read a count at a token: false only
-// where both read none (no digit first, no article, no number word opens
-// it), told in a few steps for most words of a text.
-bool MayOpenCount(absl::string_view token, absl::string_view language);
+// Whether CountAt (in `words`) or CountOfToken may read a count at a
+// token: false only where both read none (no digit first, no article, no
+// number word opens it, and for nouns no "all"), told in a few steps for
+// most words of a text.
+bool MayOpenCount(absl::string_view token, absl::string_view language,
+                  CountWords words = CountWords::kNumbersAndArticles);
 
 // Whether a word is one that CountWords::kForNouns adds: "all", "alle",
 // "allen", "aller", in any letter case.

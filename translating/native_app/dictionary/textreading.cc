@@ -463,10 +463,7 @@ CountSpan ReentryCounts::CountAt(size_t i, CountWords words) const {
   const auto from_tokens = [&] { return SentenceCounts::CountAt(i, words); };
   if (reading_ == nullptr || i >= sentence.size() || run_from_[i] > i) return from_tokens();
   // A token that opens no count reads none wherever it stands.
-  if (!MayOpenCount(sentence[i], language()) &&
-      (words != CountWords::kForNouns || !IsAllBeforeNouns(sentence[i], language()))) {
-    return {};
-  }
+  if (!MayOpenCount(sentence[i], language(), words)) return {};
   const size_t own = static_cast<size_t>((*in_record_)[i]);
   // A count reads back two tokens at most ("the one thousandth") and on
   // over words to the first token that stops it, the token after it at

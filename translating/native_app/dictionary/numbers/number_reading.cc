@@ -283,7 +283,7 @@ void ReadCounts(const TextReading& reading, std::vector<TextToken>* tokens) {
   for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
   for (size_t i = 0; i < spelled.size(); ++i) {
     // Most words count nothing: their counts stay none.
-    if (!MayOpenCount(spelled[i], language) && !IsAllBeforeNouns(spelled[i], language)) continue;
+    if (!MayOpenCount(spelled[i], language, CountWords::kForNouns)) continue;
     const CountSpan span = CountAt(spelled, i, language);
     TokenCounts& counts = (*tokens)[i].counts;
     counts.value = span.value;
