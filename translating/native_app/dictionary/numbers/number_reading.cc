@@ -190,7 +190,10 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     if (token.kept != KeptAs::kNotKept) continue;
     const absl::string_view text = reading.TokenText(token);
     if (IsNumberInDigits(text)) any = true;
-    if (token.letter_case == LetterCase::kNoLetters) continue;
+    // A word that opens no key spells no number, alone or after another.
+    if (token.letter_case == LetterCase::kNoLetters || !MayOpenNumberWords(text, language)) {
+      continue;
+    }
     // A fraction's name counts only after its article ("ein Zehntel").
     any = any || spells_number(text) ||
           (i > 0 && ReadNumberWords({std::string(reading.TokenText(i - 1)), std::string(text)}, 1,
