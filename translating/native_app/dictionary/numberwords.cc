@@ -51,9 +51,13 @@ struct ScaleWord {
 };
 
 // The keys byte by byte, so that the longest key a word opens with is
-// found in one walk: the edges by node and byte, the piece a node ends.
+// found in one walk. A node's children lie together, by byte: the
+// children of node n are [first_child[n], first_child[n + 1]) of
+// `child_byte` and `child_node`. `piece_at` is the piece a node ends.
 struct KeyTrie {
-  absl::flat_hash_map<uint64_t, uint32_t> edges;
+  std::vector<uint32_t> first_child = {0, 0};
+  std::vector<unsigned char> child_byte;
+  std::vector<uint32_t> child_node;
   std::vector<const NumberPiece*> piece_at = {nullptr};
   // A bit for each pair of bytes a key of two bytes or more opens with:
   // most words open no key, which this tells without walking the edges.
@@ -65,6 +69,18 @@ struct KeyTrie {
   bool MayOpenPair(unsigned char first, unsigned char second) const {
     const size_t pair = PairOf(first, second);
     return (opening_pairs[pair / 64] >> (pair % 64)) & 1;
+  }
+
+  // The root's children by byte, where every walk starts.
+  std::array<uint32_t, 256> root_child = {};
+
+  // The child of `node` by `byte`, or 0 (the root is no node's child).
+  uint32_t ChildOf(uint32_t node, unsigned char byte) const {
+    if (node == 0) return root_child[byte];
+    for (uint32_t k = first_child[node]; k < first_child[node + 1]; ++k) {
+      if (child_byte[k] == byte) return child_node[k];
+    }
+    return 0;
   }
 };
 
@@ -253,7 +269,10 @@ void MakeTrie(bool english, LanguageTable* table) {
       keys.emplace_back(std::string(word), it == table->pieces.end() ? &kKeyWord : &it->second);
     }
   }
+  // Sorted keys number the nodes of one key's path one after another.
+  std::sort(keys.begin(), keys.end());
   KeyTrie& trie = table->trie;
+  absl::flat_hash_map<uint64_t, uint32_t> edges;  // (node << 8 | byte) to node
   for (const auto& [key, piece] : keys) {
     if (key.size() >= 2) {
       const size_t pair = KeyTrie::PairOf(static_cast<unsigned char>(key[0]),
@@ -263,11 +282,23 @@ void MakeTrie(bool english, LanguageTable* table) {
     uint32_t node = 0;
     for (const char c : key) {
       const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(c);
-      const auto [it, added] = trie.edges.emplace(edge, static_cast<uint32_t>(trie.piece_at.size()));
+      const auto [it, added] = edges.emplace(edge, static_cast<uint32_t>(trie.piece_at.size()));
       if (added) trie.piece_at.push_back(nullptr);
       node = it->second;
     }
     trie.piece_at[node] = piece;
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> sorted(edges.begin(), edges.end());
+  std::sort(sorted.begin(), sorted.end());
+  trie.first_child.assign(trie.piece_at.size() + 1, 0);
+  for (const auto& [edge, child] : sorted) ++trie.first_child[(edge >> 8) + 1];
+  for (size_t n = 1; n < trie.first_child.size(); ++n) {
+    trie.first_child[n] += trie.first_child[n - 1];
+  }
+  for (const auto& [edge, child] : sorted) {
+    trie.child_byte.push_back(static_cast<unsigned char>(edge & 0xff));
+    trie.child_node.push_back(child);
+    if ((edge >> 8) == 0) trie.root_child[edge & 0xff] = child;
   }
 }
 
@@ -283,9 +314,8 @@ std::pair<size_t, const NumberPiece*> LongestKey(const KeyTrie& trie, absl::stri
   }
   uint32_t node = 0;
   for (size_t k = at; k < end; ++k) {
-    const auto it = trie.edges.find((uint64_t{node} << 8) | LowerByteAt(text, k));
-    if (it == trie.edges.end()) break;
-    node = it->second;
+    node = trie.ChildOf(node, LowerByteAt(text, k));
+    if (node == 0) break;
     if (trie.piece_at[node] != nullptr) found = {k + 1 - at, trie.piece_at[node]};
   }
   return found;
