@@ -59,18 +59,6 @@ struct KeyTrie {
   std::vector<unsigned char> child_byte;
   std::vector<uint32_t> child_node;
   std::vector<const NumberPiece*> piece_at = {nullptr};
-  // A bit for each pair of bytes a key of two bytes or more opens with:
-  // most words open no key, which this tells without walking the edges.
-  std::vector<uint64_t> opening_pairs = std::vector<uint64_t>(65536 / 64);
-
-  static size_t PairOf(unsigned char first, unsigned char second) {
-    return (size_t{first} << 8) | second;
-  }
-  bool MayOpenPair(unsigned char first, unsigned char second) const {
-    const size_t pair = PairOf(first, second);
-    return (opening_pairs[pair / 64] >> (pair % 64)) & 1;
-  }
-
   // The root's children by byte, where every walk starts.
   std::array<uint32_t, 256> root_child = {};
 
@@ -274,11 +262,6 @@ void MakeTrie(bool english, LanguageTable* table) {
   KeyTrie& trie = table->trie;
   absl::flat_hash_map<uint64_t, uint32_t> edges;  // (node << 8 | byte) to node
   for (const auto& [key, piece] : keys) {
-    if (key.size() >= 2) {
-      const size_t pair = KeyTrie::PairOf(static_cast<unsigned char>(key[0]),
-                                          static_cast<unsigned char>(key[1]));
-      trie.opening_pairs[pair / 64] |= uint64_t{1} << (pair % 64);
-    }
     uint32_t node = 0;
     for (const char c : key) {
       const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(c);
@@ -307,13 +290,8 @@ void MakeTrie(bool english, LanguageTable* table) {
 std::pair<size_t, const NumberPiece*> LongestKey(const KeyTrie& trie, absl::string_view text,
                                                  size_t at) {
   std::pair<size_t, const NumberPiece*> found = {0, nullptr};
-  size_t end = text.size();
-  // No key of two bytes or more opens here: a key of one byte at most.
-  if (at + 1 < end && !trie.MayOpenPair(LowerByteAt(text, at), LowerByteAt(text, at + 1))) {
-    end = at + 1;
-  }
   uint32_t node = 0;
-  for (size_t k = at; k < end; ++k) {
+  for (size_t k = at; k < text.size(); ++k) {
     node = trie.ChildOf(node, LowerByteAt(text, k));
     if (node == 0) break;
     if (trie.piece_at[node] != nullptr) found = {k + 1 - at, trie.piece_at[node]};
