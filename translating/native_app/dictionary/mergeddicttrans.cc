@@ -956,8 +956,16 @@ void ForEachTargetOption(const MergedDictState& state, const std::vector<uint32_
 // converted once however many options hold it.
 class OptionWords {
  public:
-  OptionWords(const MergedDictState& state, const std::vector<uint32_t>& src)
-      : state_(state), src_(src), source_(src.size()), converted_(src.size(), false) {}
+  // `vec` holds the options whose targets are asked: the map of their
+  // words is sized once for all of them, not grown step by step.
+  OptionWords(const MergedDictState& state, const std::vector<uint32_t>& src,
+              const std::vector<uint32_t>& vec)
+      : state_(state), src_(src), source_(src.size()), converted_(src.size(), false) {
+    size_t targets = 0;
+    ForEachTargetOption(state, vec,
+                        [&](const TargetOption& option) { targets += option.targets.size(); });
+    targets_.reserve(targets);
+  }
 
   // The option's source words, joined by blanks.
   std::string Source(const TargetOption& option) {
@@ -1016,7 +1024,7 @@ void AppendTargetVecToPhrases(const MergedDictState& state,
                               const std::vector<uint32_t>& src,
                               const std::vector<uint32_t>& vec,
                               PhraseTable* table) {
-  OptionWords words(state, src);
+  OptionWords words(state, src, vec);
   std::string written;
   ForEachTargetOption(state, vec, [&](const TargetOption& option) {
     const std::string source = words.Source(option);
@@ -1065,7 +1073,7 @@ bool GetSTT(const MergedDictState& state, absl::string_view text,
   // The whole input's entry of the phrases these options make: of its
   // whole-input answers, the first in the entry's order (the least target).
   const std::string whole = absl::StrJoin(spellings, " ");
-  OptionWords words(state, numbers);
+  OptionWords words(state, numbers, vec);
   std::string written;
   absl::optional<std::string> answer;
   ForEachTargetOption(state, vec, [&](const TargetOption& option) {
@@ -1511,6 +1519,12 @@ TranslatedPieces PiecesWithSourceSpacing(
   const std::vector<std::string>& tokens = source.tokens;
   const bool spans = source.spans.size() == tokens.size();
   TranslatedPieces pieces;
+  // A piece per word: sized once, since each step of growth moves them all.
+  size_t words_at_most = 0;
+  for (const TranslationEntry& entry : entries) {
+    words_at_most += 1 + std::count(entry.target.begin(), entry.target.end(), ' ');
+  }
+  pieces.reserve(words_at_most);
   // One past the source tokens of the last piece; -1 after none, or after
   // an entry that gave no word.
   int previous_end = -1;
