@@ -43,10 +43,10 @@ PackageFile::PackageFile(PackageFileType type, std::string path, bool optional,
 PackageFile::~PackageFile() = default;
 
 int PackageFile::Load() {
-  // The size is known before a byte is read: the digest takes a signed
-  // 32-bit length and the format ends at 1 GiB. Mapped, not copied, so
-  // that each page is faulted in once, by the digest or the first reader.
-  auto region = FileUtils::GetInstance().ReadMemoryMap(path_);
+  // The digest takes a signed 32-bit length and the format ends at 1 GiB:
+  // a longer file is refused unread. Large ones are read into large pages,
+  // since look-ups jump all over them (file_utils.h); small ones mapped.
+  auto region = FileUtils::GetInstance().ReadIntoLargePages(path_, kMaxBufferSize);
   if (!region.ok()) return 1;
   const uint64_t length = (*region)->length();
   if (length > kMaxBufferSize) {

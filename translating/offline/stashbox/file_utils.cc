@@ -229,6 +229,25 @@ absl::StatusOr<std::vector<std::string>> FileUtils::Unzip(
   }
 }
 
+// Defined last, so that the places of the statuses above stay where logs
+// quote them.
+absl::StatusOr<std::unique_ptr<ReadOnlyMemoryRegion>>
+FileUtils::ReadIntoLargePages(absl::string_view path, uint64_t largest) const {
+  constexpr uint64_t kSmallest = uint64_t{4} << 20;
+  ASSIGN_OR_RETURN(const Uri uri, CreateUriFromString(path));
+  absl::StatusOr<std::unique_ptr<::stashbox::RandomAccessFile>> file =
+      file_storage_->OpenForRandomRead(uri);
+  if (!file.ok()) return file_storage_->OpenForReadOnlyMemoryMap(uri);
+  ASSIGN_OR_RETURN(const uint64_t length, (*file)->size());
+  if (length < kSmallest || length > largest) {
+    return file_storage_->OpenForReadOnlyMemoryMap(uri);
+  }
+  ASSIGN_OR_RETURN(std::unique_ptr<ReadOnlyMemoryRegion> region,
+                   ReadFileIntoLargePages(**file, length, path));
+  if (region == nullptr) return file_storage_->OpenForReadOnlyMemoryMap(uri);
+  return region;
+}
+
 }  // namespace stashbox
 }  // namespace offline
 }  // namespace translating

@@ -23,6 +23,7 @@
 #include "absl/strings/string_view.h"
 #include "stashbox/file/backend.h"
 #include "stashbox/file/file_storage.h"
+#include "translating/offline/stashbox/large_pages.h"
 
 namespace translating {
 namespace offline {
@@ -41,6 +42,14 @@ class FileUtils {
   // The whole file mapped read-only; an empty file gives an empty region.
   absl::StatusOr<std::unique_ptr<::stashbox::ReadOnlyMemoryRegion>>
   ReadMemoryMap(absl::string_view path) const;
+  // The whole file copied into memory of the process's own, read-only, in
+  // pages of 2 MiB where the system grants them: for large files read at
+  // random all through (packages, whose look-ups would miss the address
+  // cache at most steps over pages of 4 KiB). A file under 4 MiB or over
+  // `largest` bytes, or one whose storage gives no positioned reads, is
+  // mapped as by ReadMemoryMap: the caller may refuse one too long unread.
+  absl::StatusOr<std::unique_ptr<::stashbox::ReadOnlyMemoryRegion>>
+  ReadIntoLargePages(absl::string_view path, uint64_t largest) const;
   // OK when something exists there; then `is_directory`, when given, says
   // whether it is a directory. NOT_FOUND "Empty path or uri" for an empty
   // text.

@@ -144,6 +144,49 @@ TEST_F(FileUtilsTest, Read) {
   EXPECT_FALSE(utils_.Read("").ok());
 }
 
+TEST_F(FileUtilsTest, ReadIntoLargePages) {
+  const auto text = [](const auto& region) {
+    return std::string(static_cast<const char*>(region->data()), region->length());
+  };
+  // Over 4 MiB and no whole number of 2 MiB pages: every byte read, in
+  // memory that starts on a large page.
+  std::string large((9 << 20) + 123, '\0');
+  for (size_t i = 0; i < large.size(); ++i) {
+    large[i] = static_cast<char>(i * 7 + i / 4096);
+  }
+  WriteFile("large.bin", large);
+  ASSERT_OK_AND_ASSIGN(auto region,
+                       utils_.ReadIntoLargePages(PathOf("large.bin"), 1u << 30));
+  EXPECT_EQ(region->length(), large.size());
+  EXPECT_TRUE(text(region) == large);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(region->data()) % (2 << 20), 0u);
+  // Over the caller's limit: mapped unread, so that its length can refuse it.
+  ASSERT_OK_AND_ASSIGN(region,
+                       utils_.ReadIntoLargePages(PathOf("large.bin"), 4 << 20));
+  EXPECT_EQ(region->length(), large.size());
+  EXPECT_TRUE(text(region) == large);
+
+  // Small and empty files, and descriptors, as ReadMemoryMap gives them.
+  WriteFile("small", std::string("a\0b", 3));
+  ASSERT_OK_AND_ASSIGN(region, utils_.ReadIntoLargePages(PathOf("small"), 1u << 30));
+  EXPECT_EQ(text(region), std::string("a\0b", 3));
+  WriteFile("empty", "");
+  ASSERT_OK_AND_ASSIGN(region, utils_.ReadIntoLargePages(PathOf("empty"), 1u << 30));
+  EXPECT_EQ(region->length(), 0u);
+  const int fd = open(PathOf("large.bin").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 4, SEEK_SET), 4);
+  ASSERT_OK_AND_ASSIGN(region,
+                       utils_.ReadIntoLargePages(absl::StrCat("fd:", fd), 1u << 30));
+  EXPECT_TRUE(text(region) == large);
+  close(fd);
+
+  EXPECT_THAT(utils_.ReadIntoLargePages(PathOf("missing"), 1u << 30),
+              StatusIs(absl::StatusCode::kNotFound));
+  EXPECT_THAT(utils_.ReadIntoLargePages("a/b", 1u << 30),
+              StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."));
+}
+
 TEST_F(FileUtilsTest, ReadsDescriptors) {
   WriteFile("f", "0123456789");
   const int fd = open(PathOf("f").c_str(), O_RDONLY);
