@@ -52,10 +52,11 @@ class PackageFile {
   PackageFile& operator=(const PackageFile&) = delete;
 
   // 0 loaded and verified (or nothing to verify), 1 unreadable, 2 empty,
-  // larger than a merged dictionary file can be, or digest mismatch. The
-  // file is used where it is mapped: its bytes are read in place, never
-  // copied, and stay what they were when the file is later replaced or
-  // removed.
+  // larger than a merged dictionary file can be, or digest mismatch. A file
+  // of 4 MiB or more is read whole into large pages of the process's own
+  // (FileUtils::ReadIntoLargePages), a smaller one used where it is mapped;
+  // either way its bytes stay what they were when the file is later
+  // replaced or removed.
   int Load();
   // A non-directory entry exists at the path.
   bool FileExists() const;
