@@ -176,10 +176,10 @@ TEST_F(FileUtilsTest, ReadIntoLargePages) {
   const int fd = open(PathOf("large.bin").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(lseek(fd, 4, SEEK_SET), 4);
-  ASSERT_OK_AND_ASSIGN(region,
-                       utils_.ReadIntoLargePages(absl::StrCat("fd:", fd), 1u << 30));
-  EXPECT_TRUE(text(region) == large);
+  auto from_descriptor = utils_.ReadIntoLargePages(absl::StrCat("fd:", fd), 1u << 30);
   close(fd);
+  ASSERT_OK(from_descriptor.status());
+  EXPECT_TRUE(text(*from_descriptor) == large);
 
   EXPECT_THAT(utils_.ReadIntoLargePages(PathOf("missing"), 1u << 30),
               StatusIs(absl::StatusCode::kNotFound));

@@ -46,9 +46,7 @@ std::unique_ptr<LargePageRegion> ReserveLargePages(uint64_t length) {
   const uintptr_t start = (at + kLargePage - 1) / kLargePage * kLargePage;
   const uint64_t head = start - at;
   if (head > 0) munmap(reserved, head);
-  if (head < kLargePage) {
-    munmap(reinterpret_cast<void*>(start + mapped), kLargePage - head);
-  }
+  munmap(reinterpret_cast<void*>(start + mapped), kLargePage - head);
   void* mapping = reinterpret_cast<void*>(start);
   // Only a hint: without it the pages are small, and the bytes the same.
   madvise(mapping, mapped, MADV_HUGEPAGE);
