@@ -40,27 +40,27 @@ const Registration offline_distortion_registration(
 
 // NgramCache
 
-void NgramCache::NgramToState(const std::vector<uint32_t>& ngram,
-                              uint64_t* state) {
+void NgramCache::NgramToState(absl::Span<const uint32_t> ngram, uint64_t* state) {
   CHECK(state != nullptr);
-  const auto [it, inserted] =
-      ngram_to_state_.try_emplace(ngram, ngram_to_state_.size());
-  if (inserted) state_to_ngram_.push_back(&it->first);
-  *state = it->second;
-  CHECK(state_to_ngram_.size() == ngram_to_state_.size());
-}
-
-bool NgramCache::StateToNgram(uint64_t state,
-                              std::vector<uint32_t>* ngram) const {
-  CHECK(ngram != nullptr);
-  if (state >= state_to_ngram_.size()) return false;
-  *ngram = *state_to_ngram_[state];
-  return true;
+  const auto known = states_.find(ngram);
+  if (known != states_.end()) {
+    *state = *known;
+    return;
+  }
+  const uint32_t number = static_cast<uint32_t>(starts_.size() - 1);
+  words_.insert(words_.end(), ngram.begin(), ngram.end());
+  starts_.push_back(static_cast<uint32_t>(words_.size()));
+  states_.insert(number);
+  *state = number;
 }
 
 void NgramCache::Clear() {
-  ngram_to_state_.clear();
-  state_to_ngram_.clear();
+  // A large set's `clear` frees its table: take the last size at once.
+  const size_t last_size = states_.size();
+  states_.clear();
+  states_.reserve(last_size);
+  words_.clear();
+  starts_.resize(1);
 }
 
 // OfflineLM
@@ -101,17 +101,20 @@ void OfflineLM::Preset(const void* chart) {
 void OfflineLM::Reset(const void* chart, uint64_t* states) {
   const Chart& c = *static_cast<const Chart*>(chart);
   WordIdSimpleFingerprintMap ids(setup_->lm->metadata().fingerprint_vocabinfo());
-  word_ids_.clear();
+  option_spans_.clear();
+  option_words_.clear();
   for (const auto& [source, options] : c.pt()) {
     for (const auto& [target, cost] : options) {
-      std::vector<uint32_t>& words = word_ids_[&target];
-      words.clear();
+      const uint32_t begin = static_cast<uint32_t>(option_words_.size());
       for (const std::string& word : target.words) {
-        words.push_back(ids.WordToId(word));
+        option_words_.push_back(ids.WordToId(word));
       }
+      option_spans_[&target] = {begin, static_cast<uint32_t>(option_words_.size())};
     }
   }
-  word_ids_[c.end_edge().trg] = {kSentenceEnd};
+  const uint32_t end = static_cast<uint32_t>(option_words_.size());
+  option_words_.push_back(kSentenceEnd);
+  option_spans_[c.end_edge().trg] = {end, end + 1};
   ngram_cache_->Clear();
   if (setup_->ngram_order >= 2) {
     ngram_cache_->NgramToState({kSentenceStart}, states);
@@ -126,17 +129,18 @@ FFScores OfflineLM::GetFFScores(const uint64_t* old_states, const void* edge,
   std::vector<uint32_t>& word_ids = words_;
   word_ids.clear();
   if (order >= 2) {
-    const std::vector<uint32_t>* history = ngram_cache_->Ngram(*old_states);
-    CHECK(history != nullptr);
-    word_ids.assign(history->begin(), history->end());
+    absl::Span<const uint32_t> history;
+    CHECK(ngram_cache_->Ngram(*old_states, &history));
+    word_ids.assign(history.begin(), history.end());
   }
   const int history_length = static_cast<int>(word_ids.size());
   CHECK(history_length < setup_->ngram_order);
-  const auto iter = word_ids_.find(chart_edge.trg);
-  CHECK(iter != word_ids_.end())
+  const auto span = option_spans_.find(chart_edge.trg);
+  CHECK(span != option_spans_.end())
       << chart_edge.begin << ".." << chart_edge.end << " "
       << absl::StrJoin(chart_edge.trg->words, " ");
-  word_ids.insert(word_ids.end(), iter->second.begin(), iter->second.end());
+  word_ids.insert(word_ids.end(), option_words_.begin() + span->second.first,
+                  option_words_.begin() + span->second.second);
 
   float lm = 0;
   float backoff = 0;

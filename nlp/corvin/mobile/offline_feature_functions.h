@@ -11,10 +11,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "absl/hash/hash.h"
+#include "absl/types/span.h"
 #include "i18n/languages/languages.pb.h"
 #include "nlp/corvin/mt/feature_function.h"
 
@@ -25,24 +28,62 @@ namespace corvin_mt {
 struct TrgPhrase;
 
 // Word-id sequences numbered 0, 1, 2, ... in order of first appearance.
+// The words of all sequences lie end to end in one array that `Clear`
+// empties but keeps, so that a decoder numbering thousands of histories per
+// sentence allocates nothing once the array has grown.
 class NgramCache {
  public:
+  NgramCache() : states_(0, ByWords{this}, ByWords{this}) {}
+  NgramCache(const NgramCache&) = delete;
+  NgramCache& operator=(const NgramCache&) = delete;
+
   // The sequence's number, added when new.
-  void NgramToState(const std::vector<uint32_t>& ngram, uint64_t* state);
+  void NgramToState(absl::Span<const uint32_t> ngram, uint64_t* state);
   // False for a number never given.
-  bool StateToNgram(uint64_t state, std::vector<uint32_t>* ngram) const;
-  // The sequence of a number given, else null; valid until `Clear`.
-  const std::vector<uint32_t>* Ngram(uint64_t state) const {
-    return state < state_to_ngram_.size() ? state_to_ngram_[state] : nullptr;
+  bool StateToNgram(uint64_t state, std::vector<uint32_t>* ngram) const {
+    absl::Span<const uint32_t> words;
+    if (!Ngram(state, &words)) return false;
+    ngram->assign(words.begin(), words.end());
+    return true;
+  }
+  // The sequence of a number given; false for a number never given. The
+  // words stay valid until the next `NgramToState` or `Clear`.
+  bool Ngram(uint64_t state, absl::Span<const uint32_t>* ngram) const {
+    if (state + 1 >= starts_.size()) return false;
+    *ngram = Words(static_cast<uint32_t>(state));
+    return true;
   }
   void Clear();
 
  private:
-  // Node-based: the numbers point at the keys.
-  std::unordered_map<std::vector<uint32_t>, uint64_t,
-                     absl::Hash<std::vector<uint32_t>>>
-      ngram_to_state_;
-  std::vector<const std::vector<uint32_t>*> state_to_ngram_;
+  // Hashes and compares numbers by the words they stand for, and words as
+  // themselves, so that the set of numbers is searched by words.
+  struct ByWords {
+    using is_transparent = void;
+    const NgramCache* cache;
+    size_t operator()(uint32_t state) const { return (*this)(cache->Words(state)); }
+    size_t operator()(absl::Span<const uint32_t> words) const {
+      return absl::Hash<absl::Span<const uint32_t>>()(words);
+    }
+    bool operator()(uint32_t a, uint32_t b) const { return a == b; }
+    bool operator()(uint32_t a, absl::Span<const uint32_t> b) const {
+      return cache->Words(a) == b;
+    }
+    bool operator()(absl::Span<const uint32_t> a, uint32_t b) const {
+      return a == cache->Words(b);
+    }
+  };
+
+  absl::Span<const uint32_t> Words(uint32_t state) const {
+    return absl::MakeConstSpan(words_).subspan(starts_[state],
+                                               starts_[state + 1] - starts_[state]);
+  }
+
+  // Sequence n's words are words_[starts_[n], starts_[n + 1]); they are
+  // stored before n enters the set, which hashes n by them.
+  std::vector<uint32_t> words_;
+  std::vector<uint32_t> starts_ = {0};
+  absl::flat_hash_set<uint32_t, ByWords, ByWords> states_;
 };
 
 class OfflineLM : public FeatureFunction {
@@ -80,7 +121,9 @@ class OfflineLM : public FeatureFunction {
  private:
   std::map<i18n::languages::Language, OfflineLMSetup> setups_;
   const OfflineLMSetup* setup_ = nullptr;
-  std::unordered_map<const TrgPhrase*, std::vector<uint32_t>> word_ids_;
+  // The word ids of each option of the chart: option_words_[begin, end).
+  absl::flat_hash_map<const TrgPhrase*, std::pair<uint32_t, uint32_t>> option_spans_;
+  std::vector<uint32_t> option_words_;
   std::unique_ptr<NgramCache> ngram_cache_;
   // The words of the step being scored and the history they leave, kept
   // between calls so that scoring allocates nothing once they have grown.

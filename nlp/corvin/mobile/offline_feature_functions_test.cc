@@ -287,6 +287,22 @@ TEST(NgramCacheTest, NumbersInOrderOfFirstAppearance) {
   EXPECT_FALSE(cache.StateToNgram(2, &ngram));
   cache.Clear();
   EXPECT_FALSE(cache.StateToNgram(0, &ngram));
+  // Numbering starts again, and no sequence of before is known by its words.
+  cache.NgramToState({7, 9}, &state);
+  EXPECT_EQ(state, 0u);
+  cache.NgramToState({7}, &state);
+  EXPECT_EQ(state, 1u);
+  cache.NgramToState({0}, &state);
+  EXPECT_EQ(state, 2u);
+  EXPECT_TRUE(cache.StateToNgram(0, &ngram));
+  EXPECT_THAT(ngram, ElementsAre(7, 9));
+  // Many sequences: each keeps its own words as the store grows.
+  for (uint32_t i = 0; i < 1000; ++i) cache.NgramToState({i, i + 1, i + 2}, &state);
+  EXPECT_EQ(state, 1002u);
+  EXPECT_TRUE(cache.StateToNgram(500, &ngram));
+  EXPECT_THAT(ngram, ElementsAre(497, 498, 499));
+  cache.NgramToState({0, 1, 2}, &state);
+  EXPECT_EQ(state, 3u);
 }
 
 }  // namespace

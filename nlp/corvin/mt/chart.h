@@ -59,6 +59,9 @@ class Chart : public corvin_base::Graph<ChartNode, ChartEdge> {
   const std::vector<Node*>& Backbone() const { return backbone_; }
   const std::vector<FF>& FFs() const { return pt_.ffs(); }
   const PhraseTablet& pt() const { return pt_; }
+  // Hands over the segment of the tablet, so that the next sentence's
+  // tokens reuse its memory; the chart is fit only for `Reset` after.
+  nlp::Segment TakeSegment() { return pt_.TakeSegment(); }
   const ChartSpec& spec() const { return spec_; }
   const std::vector<int32_t>& reach() const { return reach_; }
   const std::vector<int32_t>& rift() const { return rift_; }

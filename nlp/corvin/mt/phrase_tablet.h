@@ -89,6 +89,8 @@ class PhraseTablet : public std::map<SrcPhrase, PhraseOptions> {
   const corvin_nlp::Config& config() const { return config_; }
   const std::string& text() const { return text_; }
   const nlp::Segment& segment() const { return segment_; }
+  // Hands the segment over, leaving an empty one.
+  nlp::Segment TakeSegment() { return std::move(segment_); }
   const std::vector<FF>& ffs() const { return ffs_; }
 
  private:

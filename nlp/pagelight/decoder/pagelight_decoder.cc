@@ -69,8 +69,16 @@ constexpr double kCopyThroughWeight = -100.0;
 constexpr size_t kMaxSearchTokens = 32767;
 constexpr int kMaxLoggedItems = 100;
 
-std::vector<std::string> SplitAtBlanks(absl::string_view text) {
-  return absl::StrSplit(text, ' ', absl::SkipEmpty());
+// The blank-separated words of `text` into `*words`, whose strings keep
+// their memory: a sentence's phrases are read word by word into the same
+// few strings.
+void AssignWordsAtBlanks(absl::string_view text, std::vector<std::string>* words) {
+  size_t count = 0;
+  for (absl::string_view word : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
+    if (count == words->size()) words->emplace_back();
+    (*words)[count++].assign(word.data(), word.size());
+  }
+  words->resize(count);
 }
 
 // Items separated by blanks, cut off after 100 with " ...".
@@ -411,8 +419,8 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
   for (const auto& token : tokens) words.push_back(token.second);
   const std::string text = absl::StrJoin(words, " ");
   VLOG(1) << text;
-
-  nlp::Segment segment;
+  // The last sentence's segment, refilled, lends this one its memory.
+  nlp::Segment segment = chart_->TakeSegment();
   nlp::PreprocUtilities::ConvertTextToSegment(text, &segment, false, false);
   // The language pair was read once; the segment moves into the tablet.
   corvin_mt::PhraseTablet tablet(*language_pair_, text, std::move(segment),
@@ -421,16 +429,18 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
   corvin_mt::TrgPhrase scratch;
   scratch.ffs = corvin_base::HybridVectorT<unsigned long long, double>(
       static_cast<size_t>(num_features_));
+  corvin_mt::SrcPhrase source_phrase;
   for (const auto& [source, candidates] : phrases) {
-    corvin_mt::SrcPhrase source_phrase{SplitAtBlanks(source)};
+    AssignWordsAtBlanks(source, &source_phrase.words);
     // A key of blanks only matches no stretch of the sentence.
     if (source_phrase.words.empty()) continue;
     corvin_mt::PhraseOptions& options = tablet[source_phrase];
     for (const DecoderTargetAndCost& candidate : candidates) {
-      scratch.words = SplitAtBlanks(candidate.target);
+      AssignWordsAtBlanks(candidate.target, &scratch.words);
       scratch.ffs.mutable_dense()[1] = static_cast<double>(candidate.cost);
       const double score = scratch.ffs.DotProduct(weights_);
-      options.emplace(scratch, static_cast<float>(score));
+      // The first of equal targets stays; a later one copies nothing.
+      options.try_emplace(scratch, static_cast<float>(score));
     }
   }
 

@@ -138,6 +138,20 @@ TEST(PagelightDecoderTest, CandidatesAndCopyThrough) {
               ElementsAre(std::make_tuple(0, 2, "x y"), std::make_tuple(2, 1, "z")));
 }
 
+TEST(PagelightDecoderTest, ASentenceDecodesAsIfAlone) {
+  // The decoder keeps its chart and scores' memory from one sentence to the
+  // next; nothing of a longer sentence before may change a shorter one's.
+  const PhraseTable long_table = {{"a b", {{"x y", 1}}}, {"c", {{"z", 1}}},
+                                  {"d", {{"w", 3}}}};
+  const PhraseTable short_table = {{"c", {{"Z", 2}, {"z", 1}}}};
+  PagelightDecoder fresh(FrontOptions());
+  const auto alone = Pieces(fresh.Decode2(Numbered({"c", "a"}), short_table, false));
+  PagelightDecoder used(FrontOptions());
+  used.Decode2(Numbered({"a", "b", "c", "d", "c"}), long_table, false);
+  EXPECT_EQ(Pieces(used.Decode2(Numbered({"c", "a"}), short_table, false)), alone);
+  EXPECT_THAT(alone, ElementsAre(std::make_tuple(0, 1, "z"), std::make_tuple(1, 1, "a")));
+}
+
 TEST(PagelightDecoderTest, SentencesTheSearchCannotTakeGoWordByWord) {
   PagelightDecoder decoder(FrontOptions());
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -339,10 +339,12 @@ void PreprocUniversalPreprocessing::NormalizeAfterUPP2(
 void PreprocUniversalPreprocessing::NormalizeSingleWordAfterUPP2(
     const ExtendedPreprocOptions& options, std::string* word) const {
   *word = UnicodeNormalizer::NormalizeString(*word);
-  *word = absl::StrReplaceAll(*word, {{"\u3002", "."}});
-  *word = absl::StrReplaceAll(*word, {{"\u3001", ","}});
-  *word = absl::StrReplaceAll(*word, {{"\u301C", "--"}});
-  *word = absl::StrReplaceAll(*word, {{"\u2026", "..."}});
+  // All four marks start with byte E2 or E3, which no replacement holds:
+  // one pass in place, and none for the many words without such a byte.
+  if (word->find_first_of("\xE2\xE3") != std::string::npos) {
+    absl::StrReplaceAll(
+        {{"\u3002", "."}, {"\u3001", ","}, {"\u301C", "--"}, {"\u2026", "..."}}, word);
+  }
   NormalizeMultigraphs(word);
   if (options.language == i18n::languages::TAMIL) {
     std::string normalized;

@@ -859,14 +859,9 @@ std::string PreprocUtilities::Sanitize(absl::string_view text) {
 Segment PreprocUtilities::ConvertTextToSegment(absl::string_view text,
                                                bool skip_user_input,
                                                bool sanitize) {
-  if (text.empty()) return Segment();
-  const std::string source = sanitize ? Sanitize(text) : std::string(text);
-  const std::vector<absl::string_view> pieces =
-      absl::StrSplit(source, absl::ByAnyChar(" \t\n"), absl::SkipEmpty());
-  TokenizableSegment view(new Segment);
-  view.SetText(pieces, skip_user_input ? absl::string_view() : source);
-  const std::unique_ptr<Segment> segment(view.Release());
-  return std::move(*segment);
+  Segment segment;
+  ConvertTextToSegment(text, &segment, skip_user_input, sanitize);
+  return segment;
 }
 
 void PreprocUtilities::ConvertTextToSegment(absl::string_view text,
@@ -874,9 +869,15 @@ void PreprocUtilities::ConvertTextToSegment(absl::string_view text,
                                             bool skip_user_input,
                                             bool sanitize) {
   CHECK(segment != nullptr);
-  Segment converted = ConvertTextToSegment(text, skip_user_input, sanitize);
-  // Swaps contents, or copies them when the two live on different arenas.
-  segment->Swap(&converted);
+  // Filled in place: a segment used before keeps its tokens' memory.
+  segment->Clear();
+  if (text.empty()) return;
+  const std::string source = sanitize ? Sanitize(text) : std::string(text);
+  const std::vector<absl::string_view> pieces =
+      absl::StrSplit(source, absl::ByAnyChar(" \t\n"), absl::SkipEmpty());
+  TokenizableSegment view(segment);
+  view.SetText(pieces, skip_user_input ? absl::string_view() : source);
+  view.Release();
 }
 
 void PreprocUtilities::ConvertTextToSegments(absl::string_view text,

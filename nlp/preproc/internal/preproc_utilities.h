@@ -210,7 +210,8 @@ class PreprocUtilities {
 
   // Tokens from the text cut at blanks, tabs and line feeds. Unless
   // `skip_user_input`, tokens carry byte offsets and the (sanitised) text
-  // is kept as the raw text.
+  // is kept as the raw text. The second form replaces what `*segment`
+  // held but keeps its memory for the new tokens.
   static Segment ConvertTextToSegment(absl::string_view text,
                                       bool skip_user_input, bool sanitize);
   static void ConvertTextToSegment(absl::string_view text, Segment* segment,

@@ -87,6 +87,23 @@ TEST(ConvertTextToSegmentTest, BlankAndEmptyTexts) {
   EXPECT_THAT(U::GetTokenVector(segment), ElementsAre("a", "b", "c"));
 }
 
+TEST(ConvertTextToSegmentTest, ARefilledSegmentEqualsAFreshOne) {
+  // Refilled with shorter texts, nothing of the longer one may stay behind:
+  // no token, offset, annotation or raw text.
+  Segment segment;
+  U::ConvertTextToSegment("  one two three  four", &segment, false, true);
+  SetPosition(segment.mutable_tokens(1), 3);
+  for (const auto& [text, skip_user_input] :
+       std::vector<std::pair<std::string, bool>>{
+           {"five six", false}, {"seven", true}, {"   ", false}, {"", false},
+           {"eight nine ten eleven twelve", false}}) {
+    U::ConvertTextToSegment(text, &segment, skip_user_input, true);
+    EXPECT_EQ(segment.SerializeAsString(),
+              U::ConvertTextToSegment(text, skip_user_input, true).SerializeAsString())
+        << "\"" << text << "\"";
+  }
+}
+
 TEST(ConvertTextToSegmentsTest, OneSegmentPerTabSeparatedPiece) {
   std::vector<Segment> segments(1);
   U::ConvertTextToSegments("a b\t\tc", &segments, false, true);
