@@ -20,7 +20,7 @@ void OfflineDecoderBase::InitDecoder() {
 
 namespace {
 
-// Runs the todo over the text; false (logged) when the pipeline refused.
+// Runs the todo over the text into `*segments`; false (logged) if refused.
 bool RunPreprocessor(const nlp::ExtendedPreprocessor* preprocessor,
                      i18n::languages::Language language, absl::string_view todo,
                      absl::string_view text,
@@ -30,7 +30,7 @@ bool RunPreprocessor(const nlp::ExtendedPreprocessor* preprocessor,
   preproc_options.sanitize = true;
   CHECK(preprocessor != nullptr) << "preprocessor";
   const absl::Status status =
-      preprocessor->PreprocessUsingText(preproc_options, todo, text, segments);
+      preprocessor->PreprocessReusingSegments(preproc_options, todo, text, segments);
   if (!status.ok()) {
     LOG(ERROR) << "Preprocessing with todo \"" << todo
                << "\" failed; the sentence goes on unprocessed: " << status;
@@ -86,22 +86,23 @@ std::string OfflineDecoderBase::Preprocess(
 OfflineDecoderBase::SourceTokens OfflineDecoderBase::PreprocessWithSource(
     const nlp::ExtendedPreprocessor* preprocessor,
     i18n::languages::Language language, absl::string_view todo,
-    absl::string_view text) {
+    absl::string_view text, std::vector<nlp::Segment>* segments) {
   SourceTokens result;
-  std::vector<nlp::Segment> segments;
-  if (!RunPreprocessor(preprocessor, language, todo, text, &segments)) {
+  std::vector<nlp::Segment> own_segments;
+  if (segments == nullptr) segments = &own_segments;
+  if (!RunPreprocessor(preprocessor, language, todo, text, segments)) {
     result.tokens = absl::StrSplit(text, absl::ByAnyChar(" \t"),
                                    absl::SkipEmpty());
     return result;
   }
-  const std::string surface = nlp::PreprocUtilities::GetSurfaceText(segments);
+  const std::string surface = nlp::PreprocUtilities::GetSurfaceText(*segments);
   VLOG(1) << "PREPROC_TEXT: " << surface;
   result.tokens =
       absl::StrSplit(surface, absl::ByAnyChar(" \t"), absl::SkipEmpty());
-  if (segments.size() == 1) {
-    result.source = nlp::PreprocUtilities::GetRawText(segments[0]);
+  if (segments->size() == 1) {
+    result.source = nlp::PreprocUtilities::GetRawText((*segments)[0]);
     result.spans =
-        TokenSpans(segments[0], result.tokens, result.source.size());
+        TokenSpans((*segments)[0], result.tokens, result.source.size());
   }
   return result;
 }

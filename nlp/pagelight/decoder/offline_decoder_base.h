@@ -18,6 +18,7 @@
 
 namespace nlp {
 class ExtendedPreprocessor;
+class Segment;
 }  // namespace nlp
 
 class OfflineDecoderBase {
@@ -46,11 +47,13 @@ class OfflineDecoderBase {
     // segments, reordered or split tokens, a refused call).
     std::vector<std::pair<int, int>> spans;
   };
-  // Preprocess, keeping the tokens' places in the text.
+  // Preprocess, keeping the tokens' places in the text. A caller that
+  // preprocesses sentence after sentence passes the same `segments` each
+  // time: those of the last sentence lend their memory to this one's.
   static SourceTokens PreprocessWithSource(
       const nlp::ExtendedPreprocessor* preprocessor,
       i18n::languages::Language language, absl::string_view todo,
-      absl::string_view text);
+      absl::string_view text, std::vector<nlp::Segment>* segments = nullptr);
 
   // Word pieces separated by blanks, or as a list, joined back into words
   // separated by single blanks.

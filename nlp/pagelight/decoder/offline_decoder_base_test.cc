@@ -147,6 +147,28 @@ TEST(OfflineDecoderBaseTest, PreprocessWithSourceKeepsWhereTokensCameFrom) {
   EXPECT_TRUE(refused.spans.empty());
 }
 
+TEST(OfflineDecoderBaseTest, SentencesPreprocessedInTheSameSegmentsComeOutAsAlone) {
+  nlp::ExtendedPreprocessor preprocessor("PreprocUpp2/upp", "", "", "", false);
+  std::vector<nlp::Segment> segments;
+  // Longer texts, several segments and a refused call before shorter ones:
+  // nothing of an earlier text may stay behind.
+  for (const auto& [todo, text] : std::vector<std::pair<std::string, std::string>>{
+           {"upp", "One (two), three\u2026 four five six."},
+           {"upp", "a\tb\tc"},
+           {"no_such_step", "x  y"},
+           {"upp", "Hello \u2014 (world)"},
+           {"upp", "Hi!"},
+           {"upp", ""}}) {
+    const OfflineDecoderBase::SourceTokens alone =
+        OfflineDecoderBase::PreprocessWithSource(&preprocessor, L::ENGLISH, todo, text);
+    const OfflineDecoderBase::SourceTokens reused = OfflineDecoderBase::PreprocessWithSource(
+        &preprocessor, L::ENGLISH, todo, text, &segments);
+    EXPECT_EQ(reused.tokens, alone.tokens) << text;
+    EXPECT_EQ(reused.source, alone.source) << text;
+    EXPECT_EQ(reused.spans, alone.spans) << text;
+  }
+}
+
 TEST(OfflineDecoderBaseTest, PostprocessPiecesKeepsWhatWasWritten) {
   using Piece = OfflineDecoderBase::TranslationPiece;
   auto target = [](const char* text) { return Piece{text, {}, {}}; };

@@ -102,6 +102,13 @@ class PagelightDecoder : public OfflineDecoderBase {
   }
   const std::vector<double>& weights() const { return weights_.dense(); }
 
+  // Segments for preprocessing this decoder's sentences one after another
+  // (OfflineDecoderBase::PreprocessWithSource), kept so that each lends its
+  // memory to the next sentence's.
+  std::vector<nlp::Segment>* preprocessing_segments() {
+    return &preprocessing_segments_;
+  }
+
   // The pieces of a traceback (target text, source-token count) between
   // its start and end items, each starting where the previous one ended;
   // empty for fewer than three items.
@@ -121,6 +128,7 @@ class PagelightDecoder : public OfflineDecoderBase {
   std::unique_ptr<corvin_mt::Chart> chart_;
   absl::optional<corvin_nlp::Config> language_pair_;
   std::vector<corvin_mt::FF> feature_messages_;
+  std::vector<nlp::Segment> preprocessing_segments_;
   int32_t num_features_ = 0;
   corvin_base::HybridVectorT<unsigned long long, double> weights_;
   DecoderOptions options_;

@@ -203,6 +203,15 @@ absl::Status ExtendedPreprocessor::PreprocessUsingText(
   return PreprocessUsingSegments(options, todo, segments);
 }
 
+absl::Status ExtendedPreprocessor::PreprocessReusingSegments(
+    const ExtendedPreprocOptions& options, absl::string_view todo,
+    absl::string_view text, std::vector<Segment>* segments) const {
+  PreprocUtilities::RefillSegments(text, options.split_text_into_segments,
+                                   segments, options.skip_user_input,
+                                   options.sanitize);
+  return PreprocessUsingSegments(options, todo, segments);
+}
+
 absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
     const ExtendedPreprocOptions& options, absl::string_view todo,
     std::vector<Segment>* segments) const {

@@ -61,6 +61,13 @@ class ExtendedPreprocessor {
                                    absl::string_view todo,
                                    absl::string_view text,
                                    std::vector<Segment>* segments) const;
+  // PreprocessUsingText for a caller that preprocesses text after text:
+  // `*segments` is replaced, not appended to, and the segments it held lend
+  // their memory to the new ones.
+  absl::Status PreprocessReusingSegments(const ExtendedPreprocOptions& options,
+                                         absl::string_view todo,
+                                         absl::string_view text,
+                                         std::vector<Segment>* segments) const;
   // Runs the todo over the segments; segments that are not well formed
   // (PreprocUtilities::IsWellFormed) are refused with INVALID_ARGUMENT and
   // left unchanged, as they are when the todo names an unknown id

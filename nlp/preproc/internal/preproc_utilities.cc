@@ -880,6 +880,19 @@ void PreprocUtilities::ConvertTextToSegment(absl::string_view text,
   view.Release();
 }
 
+void PreprocUtilities::RefillSegments(absl::string_view text,
+                                      bool split_at_tabs,
+                                      std::vector<Segment>* segments,
+                                      bool skip_user_input, bool sanitize) {
+  CHECK(segments != nullptr);
+  std::vector<absl::string_view> pieces = {text};
+  if (split_at_tabs) pieces = absl::StrSplit(text, kSegmentSeparator);
+  segments->resize(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    ConvertTextToSegment(pieces[i], &(*segments)[i], skip_user_input, sanitize);
+  }
+}
+
 void PreprocUtilities::ConvertTextToSegments(absl::string_view text,
                                              std::vector<Segment>* segments,
                                              bool skip_user_input,

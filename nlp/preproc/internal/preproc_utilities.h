@@ -216,6 +216,12 @@ class PreprocUtilities {
                                       bool skip_user_input, bool sanitize);
   static void ConvertTextToSegment(absl::string_view text, Segment* segment,
                                    bool skip_user_input, bool sanitize);
+  // `*segments` becomes the segments of the text: one per tab-separated
+  // piece when `split_at_tabs`, else one. The segments it held lend their
+  // memory to the new ones.
+  static void RefillSegments(absl::string_view text, bool split_at_tabs,
+                             std::vector<Segment>* segments,
+                             bool skip_user_input, bool sanitize);
   // One segment per tab-separated piece, appended to `*segments`.
   static void ConvertTextToSegments(absl::string_view text,
                                     std::vector<Segment>* segments,

@@ -104,6 +104,26 @@ TEST(ConvertTextToSegmentTest, ARefilledSegmentEqualsAFreshOne) {
   }
 }
 
+TEST(ConvertTextToSegmentsTest, RefilledSegmentsEqualFreshOnes) {
+  std::vector<Segment> segments;
+  U::ConvertTextToSegments("a b\tc d e\tf\tg", &segments, false, true);
+  for (const auto& [text, split] : std::vector<std::pair<std::string, bool>>{
+           {"h\ti j", true}, {"k l\tm", false}, {"n\to\tp\tq\tr", true}, {"", true}}) {
+    U::RefillSegments(text, split, &segments, false, true);
+    std::vector<Segment> fresh;
+    if (split) {
+      U::ConvertTextToSegments(text, &fresh, false, true);
+    } else {
+      fresh.push_back(U::ConvertTextToSegment(text, false, true));
+    }
+    ASSERT_EQ(segments.size(), fresh.size()) << text;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(segments[i].SerializeAsString(), fresh[i].SerializeAsString())
+          << text << " " << i;
+    }
+  }
+}
+
 TEST(ConvertTextToSegmentsTest, OneSegmentPerTabSeparatedPiece) {
   std::vector<Segment> segments(1);
   U::ConvertTextToSegments("a b\t\tc", &segments, false, true);

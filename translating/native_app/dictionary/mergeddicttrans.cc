@@ -79,23 +79,30 @@ uint32_t AddDelta(uint32_t cost, uint32_t delta) {
   return delta == kNoCost ? kNoCost : cost + delta;
 }
 
-// Appends one option unless it is whole-input only and the span is partial.
-// A 0 after the first target ends the list early.
-void AppendOption(uint32_t header, uint32_t cost, bool partial,
-                  const std::vector<uint32_t>& targets,
-                  std::vector<uint32_t>* out) {
-  if (partial && cost == kNoCost) return;
-  size_t n = targets.size();
-  for (size_t j = 1; j < targets.size(); ++j) {
-    if (targets[j] == 0) {
-      n = j;
-      break;
+// Appends one option of `count` targets, each read by `next()`, unless it
+// is whole-input only and the span is partial; the targets are read either
+// way. A 0 after the first target ends the list early.
+template <typename Next>
+void AppendOption(uint32_t header, uint32_t cost, bool partial, uint32_t count,
+                  const Next& next, std::vector<uint32_t>* out) {
+  const size_t at = out->size();
+  out->insert(out->end(), {header, cost, 0});
+  uint32_t n = 0;
+  bool ended = false;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t target = next();
+    if (ended || (k > 0 && target == 0)) {
+      ended = true;
+      continue;
     }
+    out->push_back(target);
+    ++n;
   }
-  out->push_back(header);
-  out->push_back(cost);
-  out->push_back(static_cast<uint32_t>(n));
-  out->insert(out->end(), targets.begin(), targets.begin() + n);
+  if (partial && cost == kNoCost) {
+    out->resize(at);
+  } else {
+    (*out)[at + 2] = n;
+  }
 }
 
 // Reads the options of phrase number t; false on a broken record.
@@ -110,7 +117,7 @@ bool AppendPhraseOptions(const GenericSegment* segment, uint32_t t,
   const uint32_t* block = anchor.data;
   const uint32_t bit_count = block[0];
   uint32_t pos = e->off + (t - e->num) * e->wid;
-  std::vector<uint32_t> targets;
+  const auto next_target = [&] { return GetFieldIncr(block, &pos, w.w1); };
   if (e->ex != 0) {
     const uint32_t options = e->ex >> 8;
     // The compact form holds one to four alternatives.
@@ -122,11 +129,7 @@ bool AppendPhraseOptions(const GenericSegment* segment, uint32_t t,
     for (uint32_t j = 0; j < options; ++j) {
       if (j > 0) cost = AddDelta(cost, UnpackDeltaCost(deltas[j - 1]));
       const uint32_t count = ((e->ex >> (2 * j)) & 3) + 1;
-      targets.clear();
-      for (uint32_t k = 0; k < count; ++k) {
-        targets.push_back(GetFieldIncr(block, &pos, w.w1));
-      }
-      AppendOption(header, cost, partial, targets, out);
+      AppendOption(header, cost, partial, count, next_target, out);
     }
     return true;
   }
@@ -141,11 +144,7 @@ bool AppendPhraseOptions(const GenericSegment* segment, uint32_t t,
         uint64_t{pos} + uint64_t{count} * w.w1 > bit_count) {
       return false;
     }
-    targets.clear();
-    for (uint32_t k = 0; k < count; ++k) {
-      targets.push_back(GetFieldIncr(block, &pos, w.w1));
-    }
-    AppendOption(header, cost, partial, targets, out);
+    AppendOption(header, cost, partial, count, next_target, out);
     first = false;
     if (pos == before) break;  // widths of 0 would never move on
   }
@@ -1741,7 +1740,8 @@ void TranslateOneSentencePB(const MergedDictState& state,
   OfflineDecoderBase::SourceTokens source =
       OfflineDecoderBase::PreprocessWithSource(
           state.preprocessor.get(), decoder->GetOptions().source_language,
-          decoder->GetModeOptions().preproc_todo, text);
+          decoder->GetModeOptions().preproc_todo, text,
+          decoder->preprocessing_segments());
   if (!char_per_word) JoinKeptWords(&source);
   if (!char_per_word && state.src_lang == "en") readers::JoinHyphenedEnglishWords(&source);
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
