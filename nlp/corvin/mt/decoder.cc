@@ -134,11 +134,11 @@ void DynPro::Reset(std::shared_ptr<TransHyp>* hyp) {
   config_ = ztl::FindOrDie(config_map_, chart_->pt().config());
   rift_.Reset(chart_->rift(), chart_->wall());
 
-  timer_.Restart(&cycle_);
+  if (timed_) timer_.Restart(&cycle_);
   jump_width_ = Leap::Reset(*chart_, *config_, [this](int from, int to) {
     return rift_.IsValidJump(from, to);
   });
-  timer_.Get(&cycle_);
+  if (timed_) timer_.Get(&cycle_);
   rift_.set_leap(jump_width_);
   corvin_nlp::Add("Decoder/Leap", cycle_, census_);
   census_->Get<int>("Decoder/JumpWidth").Add(jump_width_);
@@ -541,7 +541,8 @@ Decoder::Decoder(const DecoderSpec& spec) : DynPro(spec) {}
 Decoder::~Decoder() = default;
 
 void Decoder::Reset(const Chart& chart, corvin_nlp::Census* census) {
-  timer_.Restart();
+  timed_ = census != nullptr;
+  if (timed_) timer_.Restart();
   final_.reset();
   chart_ = &chart;
   CHECK(0 < chart_->Backbone().size());
@@ -558,7 +559,7 @@ void Decoder::Reset(const Chart& chart, corvin_nlp::Census* census) {
 }
 
 void Decoder::Decode() {
-  timer_.Restart(&cycle_);
+  if (timed_) timer_.Restart(&cycle_);
   Thresholds thresholds(num_positions_ + 1);
   for (ThresholdHeap& heap : thresholds) heap.push(kMinusInfinity);
   unsigned int before = 0;
@@ -613,7 +614,7 @@ void Decoder::Decode() {
     Finalize(&stacks_.begin()->second.begin()->second, final_.get());
   }
   stacks_.clear();
-  timer_.Get(&cycle_);
+  if (timed_) timer_.Get(&cycle_);
   corvin_nlp::Add("Decoder/Decode", cycle_, census_);
   census_->Get<unsigned int>("Decoder/NumHypsBeforePruning").Add(before);
   census_->Get<unsigned int>("Decoder/NumHypsAfterPruning").Add(after);

@@ -237,6 +237,10 @@ class DynPro {
   RestCost rest_cost_;
   corvin_base::Timer timer_;
   corvin_base::Timer::Cycle cycle_;
+  // Whether the steps are timed: only for a census the caller gave. The
+  // decoder's own census is never read, and each reading of the thread's
+  // CPU clock is a system call.
+  bool timed_ = false;
   int jump_width_ = 0;
   // The memory of the hypotheses and groups: a sentence makes and drops
   // thousands, and the heap takes back blocks freed in bulk slowly.
@@ -254,7 +258,7 @@ class Decoder : public DynPro {
   ~Decoder() override;
 
   // Starts a sentence. The chart must outlive the decode; a null census
-  // selects the decoder's own. Stacks left from a `Reset` without `Decode`
+  // selects the decoder's own, which gets no times. Stacks left from a `Reset` without `Decode`
   // are fatal.
   void Reset(const Chart& chart, corvin_nlp::Census* census);
   // Runs the search. When no complete hypothesis is reached (every score
