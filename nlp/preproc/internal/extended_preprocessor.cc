@@ -193,12 +193,8 @@ absl::Status ExtendedPreprocessor::PreprocessUsingText(
     PreprocUtilities::ConvertTextToSegments(
         text, segments, options.skip_user_input, options.sanitize);
   } else {
-    CHECK(segments);
-    segments->clear();
-    segments->emplace_back();
-    PreprocUtilities::ConvertTextToSegment(text, &segments->back(),
-                                           options.skip_user_input,
-                                           options.sanitize);
+    PreprocUtilities::RefillSegments(text, /*split_at_tabs=*/false, segments,
+                                     options.skip_user_input, options.sanitize);
   }
   return PreprocessUsingSegments(options, todo, segments);
 }
