@@ -48,9 +48,11 @@ std::string LineReport(absl::string_view where, const LineTranslator::Result& re
   }
   // The rest of the line is translated: name what is not, and what the
   // translation did not keep of its source.
-  std::string report = absl::StrCat(where, result.copied == LineTranslator::Copied::kNothing
-                                               ? ": translated, not all kept"
-                                               : ": partly translated");
+  const bool all_kept = result.unchecked.empty() && result.not_utf8.empty();
+  std::string report = absl::StrCat(where, result.copied != LineTranslator::Copied::kNothing
+                                               ? ": partly translated"
+                                           : all_kept ? ": translated"
+                                                      : ": translated, not all kept");
   if (!result.untranslated.empty()) {
     absl::StrAppend(&report, "; no translation for ", QuotedList(result.untranslated));
   }
@@ -59,6 +61,11 @@ std::string LineReport(absl::string_view where, const LineTranslator::Result& re
                     "; not valid UTF-8 in part, copied through: ", QuotedList(result.not_utf8));
   }
   for (const std::string& note : result.unchecked) absl::StrAppend(&report, "; ", AsText(note));
+  // Kept only because nothing showed whether they are names: a reader
+  // decides.
+  if (!result.kept_undecided.empty()) {
+    absl::StrAppend(&report, "; kept as written, as names: ", QuotedList(result.kept_undecided));
+  }
   return report;
 }
 

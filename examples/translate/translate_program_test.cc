@@ -908,6 +908,7 @@ TEST(LineReportTest, CopiedWordsThenWhatWasNotKept) {
     std::vector<std::string> untranslated;
     std::vector<std::string> unchecked;
     std::string report;
+    std::vector<std::string> kept_undecided = {};
   };
   const std::vector<Case> cases = {
       {LineTranslator::Copied::kNothing, {}, {}, ""},
@@ -922,12 +923,21 @@ TEST(LineReportTest, CopiedWordsThenWhatWasNotKept) {
       // A note is text, whatever bytes it quotes.
       {LineTranslator::Copied::kNothing, {}, {"\"M\xFCller\" lost"},
        "line 3: translated, not all kept; \"M\\xFCller\" lost"},
+      // Words kept only because nothing showed whether they are names: a
+      // reader decides, so the line is reported, with what else it holds.
+      {LineTranslator::Copied::kNothing, {}, {},
+       "line 3: translated; kept as written, as names: \"Paper Moon\"", {"Paper Moon"}},
+      {LineTranslator::Copied::kPart, {"schnarcht"}, {"\"3\" lost"},
+       "line 3: partly translated; no translation for \"schnarcht\"; \"3\" lost; kept as "
+       "written, as names: \"Cedar Bucket\", \"Oak\"",
+       {"Cedar Bucket", "Oak"}},
   };
   for (const Case& c : cases) {
     LineTranslator::Result result;
     result.copied = c.copied;
     result.untranslated = c.untranslated;
     result.unchecked = c.unchecked;
+    result.kept_undecided = c.kept_undecided;
     EXPECT_EQ(result.reported(), !c.report.empty()) << c.report;
     EXPECT_EQ(LineReport("line 3", result), c.report);
   }

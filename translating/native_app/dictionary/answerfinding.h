@@ -20,6 +20,8 @@ enum class AnswerFault : uint8_t {
                        // or a state said by no word of that state
   kKindChanged,        // a statement as a command or question, a command
                        // as a noun phrase, a question without its mark
+  kKeptUndecided,      // a word kept as written that may be words to
+                       // translate: the note is the word itself
 };
 
 struct AnswerFinding {

@@ -802,6 +802,9 @@ InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
 // one before its state ("GN on") keep them as names.
 struct PackageNames {
   std::vector<std::string> names;
+  // Of `names`, those kept only because nothing shows whether they are
+  // names or words (PackageNamesIn).
+  std::vector<std::string> undecided;
   absl::optional<std::string> label;
 };
 
@@ -811,7 +814,7 @@ bool IsNameInCapitals(absl::string_view name) {
 
 PackageNames PackageNamesOf(const MergedDictState& state, absl::string_view text) {
   PackageNames found;
-  found.names = PackageNamesIn(state, text);
+  found.names = PackageNamesIn(state, text, &found.undecided);
   if (found.names.empty()) return found;
   std::string unmarked;
   for (size_t at = 0; at < text.size(); ++at) {
@@ -877,6 +880,9 @@ void KeepPackageNames(const PackageNames& found, bool composed, InterfaceTextOpt
   for (const std::string& name : found.names) {
     if (composed && IsNameInCapitals(name)) continue;
     options->kept_names.push_back(name);
+    if (std::find(found.undecided.begin(), found.undecided.end(), name) != found.undecided.end()) {
+      options->undecided_names.push_back(name);
+    }
   }
 }
 
@@ -916,6 +922,10 @@ KeptAs KeptAsOfSpan(const TextSpan& span, absl::string_view text,
         if (token.find('/') != absl::string_view::npos) return KeptAs::kSlashCode;
         // A letter alone is a symbol ("x").
         if (token.size() == 1) return KeptAs::kOtherToken;
+        if (std::find(options.undecided_names.begin(), options.undecided_names.end(), token) !=
+            options.undecided_names.end()) {
+          return KeptAs::kUndecided;
+        }
         return IsAcronymShaped(token) ? KeptAs::kAcronym : KeptAs::kProjectName;
       }
       // An option of a command line ("--help", "-v").
@@ -1091,6 +1101,7 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
   if (ComposerWordsLabel(state, found, &reading,
                          HoldsOrdinalsOfLabel(reading, found) ? &reading : nullptr)) {
     options.kept_names.resize(callers_names);
+    options.undecided_names.clear();
     KeepPackageNames(found, /*composed=*/true, &options);
     spans.emplace(request.text(), options);
     reading = read_request();
@@ -1131,7 +1142,11 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
           return verb.empty() ? CommandVerbOf(state, word) : verb;
         });
     for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
-      response.mutable_execution_info()->add_unchecked(std::move(finding.note));
+      if (finding.fault == AnswerFault::kKeptUndecided) {
+        response.mutable_execution_info()->add_kept_undecided(std::move(finding.note));
+      } else {
+        response.mutable_execution_info()->add_unchecked(std::move(finding.note));
+      }
     }
   }
   return response;

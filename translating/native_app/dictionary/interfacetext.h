@@ -49,6 +49,9 @@ struct InterfaceTextOptions {
   // tells (an acronym, a program's name) and a caller's (a catalogue's
   // project). Each is a kept word (keptwords.h) to every rule.
   std::vector<std::string> kept_names;
+  // Of kept_names, those kept only because nothing shows whether they are
+  // a name or words to translate: the answer names each as kept so.
+  std::vector<std::string> undecided_names;
 };
 
 // The placeholders and markup of a text, as written, in order: where the

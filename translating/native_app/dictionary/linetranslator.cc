@@ -591,6 +591,7 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
     for (const std::string& word : part.untranslated) AddOnce(word, &joined.untranslated);
     for (const std::string& word : part.not_utf8) AddOnce(word, &joined.not_utf8);
     for (const std::string& note : part.unchecked) AddOnce(note, &joined.unchecked);
+    for (const std::string& word : part.kept_undecided) AddOnce(word, &joined.kept_undecided);
     for (std::string& item : part.lexicon) joined.lexicon.push_back(std::move(item));
     if (joined.failure == translating::offline::service::RESULT_SUCCESS) {
       joined.failure = part.failure;
@@ -742,6 +743,10 @@ void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
   }
   for (const std::string& word : read.not_utf8) AddOnce(word, &result->not_utf8);
   for (const std::string& note : read.unchecked) AddOnce(note, &result->unchecked);
+  for (std::string& word : read.kept_undecided) {
+    reading.WriteBackPart(&word);
+    AddOnce(word, &result->kept_undecided);
+  }
   if (!read.path.empty()) result->path = read.path;
   for (std::string& item : read.lexicon) result->lexicon.push_back(std::move(item));
   counts->sentences += read_counts.sentences;
@@ -831,6 +836,9 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
   }
   for (const std::string& note : response.execution_info().unchecked()) {
     AddOnce(note, &result->unchecked);
+  }
+  for (const std::string& word : response.execution_info().kept_undecided()) {
+    AddOnce(word, &result->kept_undecided);
   }
   for (const auto& item : response.lexicon_items().items()) {
     // Senses whose part of speech the package does not give are listed

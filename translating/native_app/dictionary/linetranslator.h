@@ -83,6 +83,10 @@ class LineTranslator {
     // command"), in line order, each once. A line with notes is reported
     // as a line with copied words is.
     std::vector<std::string> unchecked;
+    // Words kept as written only because nothing showed whether they are a
+    // name or words ("Paper Moon"), in line order, each once: reported, as
+    // a reader should look at them.
+    std::vector<std::string> kept_undecided;
     // Which path translated the line: "dictionary", "phrase-based",
     // "neural", "several sentences", "copied" (nothing of it was
     // translated) or "none" (nothing to translate).
@@ -96,7 +100,9 @@ class LineTranslator {
 
     // Whether there is anything to report: words copied through, or
     // something of the source the translation did not keep.
-    bool reported() const { return copied != Copied::kNothing || !unchecked.empty(); }
+    bool reported() const {
+      return copied != Copied::kNothing || !unchecked.empty() || !kept_undecided.empty();
+    }
   };
 
   // `manager` holds the loaded packages and must outlive the translator;

@@ -40,6 +40,9 @@ enum class KeptAs : uint8_t {
   kSlashCode,          // "TCP/IP", "KT/PAU"
   kHyphenJoinedName,   // "tages-plan-cli", "HP-LaserJet"
   kProjectName,        // a name the caller or catalogue keeps
+  // A word the reading cannot place as a name or as words: kept as
+  // written, and the answer says so ("Paper Moon").
+  kUndecided,
   kOtherToken,         // any other protected token: markup, key combinations
 };
 

@@ -22,6 +22,7 @@ void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
     absl::string_view text;
     size_t count;
     bool may_glue;
+    bool undecided;
   };
   std::vector<Needed> needed;
   absl::flat_hash_map<absl::string_view, size_t> place_of;
@@ -31,14 +32,16 @@ void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
     const bool glued = (token.begin > 0 && alnum(source[token.begin - 1])) ||
                        (token.end < source.size() && alnum(source[token.end]));
     const auto [it, first] = place_of.try_emplace(text, needed.size());
+    const bool undecided = token.kept == KeptAs::kUndecided;
     if (first) {
-      needed.push_back({text, 1, glued});
+      needed.push_back({text, 1, glued, undecided});
     } else {
       ++needed[it->second].count;
       needed[it->second].may_glue = needed[it->second].may_glue || glued;
+      needed[it->second].undecided = needed[it->second].undecided || undecided;
     }
   }
-  for (const auto& [text, count, may_glue] : needed) {
+  for (const auto& [text, count, may_glue, undecided] : needed) {
     size_t found = 0;
     for (size_t at = 0; (at = answer.find(text, at)) != absl::string_view::npos;
          at += text.size()) {
@@ -50,7 +53,10 @@ void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
       }
       ++found;
     }
-    if (found >= count) continue;
+    if (found >= count) {
+      if (undecided) AddFinding(AnswerFault::kKeptUndecided, std::string(text), findings);
+      continue;
+    }
     AddFinding(AnswerFault::kKeptTokenChanged,
                found == 0 ? absl::StrCat("\"", text, "\" lost")
                           : absl::StrCat("\"", text, "\" kept ", found, " of ", count, " times"),

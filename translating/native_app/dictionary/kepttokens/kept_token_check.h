@@ -13,7 +13,9 @@ namespace translating::native_app::mergeddict {
 
 // A kept token lost, or kept fewer times than the source holds it; one
 // the source writes against a letter or digit ("%1the") may stand so in
-// the answer, another not inside a longer word.
+// the answer, another not inside a longer word. A word kept only because
+// nothing shows whether it is a name (KeptAs::kUndecided) is named where
+// the answer keeps it, so that a reader can tell.
 void CheckKeptTokens(const TextReading& reading, absl::string_view answer,
                      std::vector<AnswerFinding>* findings);
 

@@ -29,5 +29,21 @@ TEST(CheckAnswerTest, KeptTokensByteForByte) {
       });
 }
 
+// A word kept only because nothing shows whether it is a name is named
+// where the answer keeps it, and lost as any kept token where it does not.
+TEST(CheckAnswerTest, UndecidedKeepsAreNamed) {
+  const std::string source = "Sync your notes with Paper Moon.";
+  const TextReading reading =
+      ReadText(nullptr, source, "en", SpansOf(source, {"Paper Moon"}, KeptAs::kUndecided));
+  const AnswerExpectations expected = AnswerExpectations::Of(reading, nullptr, "de");
+  const std::vector<AnswerFinding> kept =
+      CheckAnswer(reading, expected, "Synchronisiere deine Notizen mit Paper Moon.");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].fault, AnswerFault::kKeptUndecided);
+  EXPECT_EQ(kept[0].note, "Paper Moon");
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Synchronisiere deine Notizen mit Papiermond.")),
+              ::testing::ElementsAre("\"Paper Moon\" lost"));
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

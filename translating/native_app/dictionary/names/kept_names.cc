@@ -778,7 +778,8 @@ std::vector<std::string> CallerNamesIn(absl::string_view text,
   return kept;
 }
 
-std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::string_view text) {
+std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::string_view text,
+                                        std::vector<std::string>* undecided) {
   std::vector<std::string> names;
   if (state.src_encoding == nullptr) return names;
   // Each kind of name holds an ASCII capital, a hyphen or a slash, or is a

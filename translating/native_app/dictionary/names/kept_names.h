@@ -79,9 +79,11 @@ inline constexpr absl::string_view kLabelMarker = "_label_";
 //     words of such a name too: in English as in a run, in German words
 //     the package does not know or names already ("Laden Sie Mooskante
 //     Plus herunter": German writes every noun with a capital).
-// Each once, in the order of the text.
-std::vector<std::string> PackageNamesIn(const MergedDictState& state,
-                                        absl::string_view text);
+// Each once, in the order of the text. `undecided`, where given, gets
+// those of them kept only because nothing shows whether they are a name
+// or words (the answer names them as kept so).
+std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::string_view text,
+                                        std::vector<std::string>* undecided = nullptr);
 
 // Whether a blank-free word joined by "/" is a code kept as written: its
 // parts letters and digits, and a part a single letter ("I/O", "n/a",
