@@ -22,6 +22,7 @@ using lingoweave::localize::GettextEntry;
 using lingoweave::localize::GettextMessage;
 using lingoweave::localize::Localization;
 using lingoweave::localize::Localizations;
+using lingoweave::localize::NoteKind;
 using lingoweave::localize::ReadGettextCatalog;
 using lingoweave::localize::StringFile;
 
@@ -40,7 +41,8 @@ uint32_t Fnv(absl::string_view text) {
 
 // By the string alone, so that a second localisation of the written file
 // decides as the first: kept with a reason of two lines, translated as it
-// is, or wrapped in marks that break line breaks at its ends.
+// is (reported, with notes of two lines), or wrapped in marks that break
+// line breaks at its ends.
 Localizations Localize(const StringFile& file) {
   Localizations localizations;
   for (const auto& group : file.Groups()) {
@@ -51,7 +53,8 @@ Localizations Localize(const StringFile& file) {
           localized.push_back({"", "a reason\nof two lines"});
           break;
         case 1:
-          localized.push_back({std::string(string.text), absl::nullopt});
+          localized.push_back({std::string(string.text), absl::nullopt, "not\nkept",
+                               {std::string(string.text), "a\nname"}});
           break;
         default:
           localized.push_back({"«" + std::string(string.text) + "»", absl::nullopt});
@@ -102,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Localizations localizations = Localize(*file);
     int notes = 0;
     const std::string written =
-        file->Write(localizations, "de", [&notes](int, absl::string_view) { ++notes; });
+        file->Write(localizations, "de", [&notes](int, NoteKind, absl::string_view) { ++notes; });
     if (!file->IsTemplate()) {
       // Line for line.
       CHECK(std::count(written.begin(), written.end(), '\n') ==

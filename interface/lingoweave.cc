@@ -244,10 +244,11 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
   // the translation did not keep), then ends the count, once, whichever way
   // the text ends. Main queue.
   auto finish = [weakSelf, place](absl::optional<std::string> keptSourceReason,
-                                  std::vector<std::string> notKept) {
+                                  VNRTranslator::Notes notes) {
     auto self = weakSelf.lock();
     if (self == nullptr) return;
-    self->RecordKeptSource(place, std::move(keptSourceReason), std::move(notKept));
+    self->RecordKeptSource(place, std::move(keptSourceReason), std::move(notes.notKept),
+                           std::move(notes.keptAsNames));
     self->write_back_group_.Leave();
   };
   // The flags of the walk that asked: a later walk may localise other
@@ -264,7 +265,7 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
       text, textOptions,
       VNRTranslator::NotedTranslateCompletion(
           [from, to, text, writeBack, finish, checkOptions](
-              absl::optional<std::string> translated, std::vector<std::string> notKept,
+              absl::optional<std::string> translated, VNRTranslator::Notes notes,
               platform::ErrorPtr error) {
             if (error != nullptr || !translated.has_value()) {
               std::string reason = "its translation failed";
@@ -273,11 +274,11 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
               return;
             }
             const std::string translation = std::move(*translated);
-            VNRSafeDispatchOnMain([from, to, text, translation, notKept, writeBack, finish,
+            VNRSafeDispatchOnMain([from, to, text, translation, notes, writeBack, finish,
                                    checkOptions] {
               WriteBackInSourceForm(
                   from, to, text, translation, checkOptions.kept_names,
-                  [text, notKept, writeBack, finish, checkOptions](const std::string& fitted) {
+                  [text, notes, writeBack, finish, checkOptions](const std::string& fitted) {
                     // Checked in the form it would be shown in: a broken
                     // placeholder would garble or crash the application's
                     // formatting of it.
@@ -290,7 +291,7 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
                       return;
                     }
                     writeBack(fitted);
-                    finish(absl::nullopt, notKept);
+                    finish(absl::nullopt, notes);
                   });
             });
           }));
@@ -339,7 +340,7 @@ Lingoweave::ControlRecord& Lingoweave::RecordOf(const std::shared_ptr<UIView>& c
   }
   ControlRecord& record = control_records_[control.get()];
   // A new control at a gone control's address starts afresh.
-  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}, {}};
+  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}, {}, {}};
   return record;
 }
 
@@ -355,17 +356,28 @@ bool Lingoweave::IsOwnWriteBack(const UIView* control, const std::string& text) 
 }
 
 void Lingoweave::RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason,
-                                  std::vector<std::string> notKept) {
+                                  std::vector<std::string> notKept,
+                                  std::vector<std::string> keptAsNames) {
   const auto control = place.control.lock();
   if (control == nullptr) return;
-  if (reason.has_value() || !notKept.empty()) {
+  if (reason.has_value() || !notKept.empty() || !keptAsNames.empty()) {
     ControlRecord& record = RecordOf(control);
     if (reason.has_value()) {
       record.keptSourceReasons[place.item] = std::move(*reason);
       record.notKept.erase(place.item);
+      record.keptAsNames.erase(place.item);
+      return;
+    }
+    record.keptSourceReasons.erase(place.item);
+    if (notKept.empty()) {
+      record.notKept.erase(place.item);
     } else {
-      record.keptSourceReasons.erase(place.item);
       record.notKept[place.item] = absl::StrJoin(notKept, "; ");
+    }
+    if (keptAsNames.empty()) {
+      record.keptAsNames.erase(place.item);
+    } else {
+      record.keptAsNames[place.item] = std::move(keptAsNames);
     }
     return;
   }
@@ -373,6 +385,7 @@ void Lingoweave::RecordKeptSource(const TextPlace& place, absl::optional<std::st
   if (it == control_records_.end()) return;
   it->second.keptSourceReasons.erase(place.item);
   it->second.notKept.erase(place.item);
+  it->second.keptAsNames.erase(place.item);
 }
 
 absl::optional<std::string> Lingoweave::NotesByItem(
@@ -399,6 +412,18 @@ absl::optional<std::string> Lingoweave::keptSourceReason(const UIView& control) 
 
 absl::optional<std::string> Lingoweave::notKeptOfSource(const UIView& control) const {
   return NotesByItem(control, &ControlRecord::notKept);
+}
+
+std::vector<std::string> Lingoweave::keptAsNamesOfSource(const UIView& control) const {
+  std::vector<std::string> names;
+  auto it = control_records_.find(&control);
+  if (it == control_records_.end() || it->second.control.expired()) return names;
+  for (const auto& [item, kept] : it->second.keptAsNames) {
+    for (const std::string& name : kept) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
 }
 
 // Translates the text of an observed label, button or text field and writes

@@ -145,6 +145,10 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   // ("the statement came out as a command"; "segment 2: ..." for an item);
   // none where they kept all.
   absl::optional<std::string> notKeptOfSource(const platform::ui::UIView& control) const;
+  // The words those translations kept as written only because nothing
+  // showed whether they are names ("Paper Moon"), each once, in the order
+  // of the items; none where there were none.
+  std::vector<std::string> keptAsNamesOfSource(const platform::ui::UIView& control) const;
 
   // The cached translator record for the pair, made on a miss.
   std::shared_ptr<DetailedTranslator> translatorFor(const VNRTranslateLanguage& from,
@@ -192,9 +196,10 @@ class Lingoweave : public platform::ui::KeyValueObserver,
                            const std::string& text);
   bool IsOwnWriteBack(const platform::ui::UIView* control, const std::string& text) const;
   // Records why the text at `place` keeps its source, or with none that it
-  // was written, and what its translation did not keep.
+  // was written, what its translation did not keep and the words it kept
+  // as names undecided.
   void RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason,
-                        std::vector<std::string> notKept);
+                        std::vector<std::string> notKept, std::vector<std::string> keptAsNames);
 
   std::vector<std::shared_ptr<DetailedTranslator>> translators_;
   VNRTranslateLanguage current_source_language_;
@@ -219,6 +224,8 @@ class Lingoweave : public platform::ui::KeyValueObserver,
     std::map<int, std::string> keptSourceReasons;
     // By item, what its last translation written back did not keep.
     std::map<int, std::string> notKept;
+    // By item, the words that translation kept as names undecided.
+    std::map<int, std::vector<std::string>> keptAsNames;
   };
   // The notes of a record's map by item, "item 2: " before an item's.
   absl::optional<std::string> NotesByItem(const platform::ui::UIView& control,

@@ -22,6 +22,8 @@
 namespace {
 
 using interface_testing::LocalizationTest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using platform::ui::OptionalText;
 using platform::ui::UIAlertActionStyle;
 using platform::ui::UIAlertController;
@@ -541,13 +543,23 @@ TEST_F(LingoweaveTest, WhatATranslationDidNotKeepIsRecordedWithTheText) {
   NotKept("de", "Copy %s to %s", {"\"%s\" kept 1 of 2 times"});
   Answer("de", "Close", "Schließen");
   NotKept("de", "Hidden", {"\"Hidden\" lost"});
+  KeptUndecided("de", "Shown", {"Shown"});
+  // Copied words first, in the translator's words, then the check's notes;
+  // names kept undecided apart.
+  Answer("de", "Sync flurbish with Paper Moon.", "Synchronisiere flurbish mit Paper Moon.");
+  Copied("de", "Sync flurbish with Paper Moon.", {"flurbish", "zorp"});
+  NotKept("de", "Sync flurbish with Paper Moon.", {"\"3\" lost"});
+  KeptUndecided("de", "Sync flurbish with Paper Moon.", {"Paper Moon"});
+  KeptUndecided("de", "Copy %s to %s", {"Copy"});
   auto controller = std::make_shared<UIViewController>();
   auto statement = std::make_shared<UILabel>(std::string("Update interval is too short."));
   auto broken = std::make_shared<UILabel>(std::string("Copy %s to %s"));
   auto kept = std::make_shared<UILabel>(std::string("Close"));
   auto segments = std::make_shared<UISegmentedControl>(
       std::vector<OptionalText>{std::string("Shown"), std::string("Hidden")});
-  for (const auto& control : std::vector<std::shared_ptr<UIView>>{statement, broken, kept, segments}) {
+  auto copied = std::make_shared<UILabel>(std::string("Sync flurbish with Paper Moon."));
+  for (const auto& control :
+       std::vector<std::shared_ptr<UIView>>{statement, broken, kept, segments, copied}) {
     controller->view()->addSubview(control);
   }
   localiser_->setViewControllerToLocalize(controller)
@@ -564,6 +576,13 @@ TEST_F(LingoweaveTest, WhatATranslationDidNotKeepIsRecordedWithTheText) {
   EXPECT_EQ(localiser_->notKeptOfSource(*broken), absl::nullopt);
   EXPECT_EQ(localiser_->notKeptOfSource(*kept), absl::nullopt);
   EXPECT_EQ(localiser_->notKeptOfSource(*segments), OptionalText("segment 2: \"Hidden\" lost"));
+  EXPECT_THAT(localiser_->keptAsNamesOfSource(*segments), ElementsAre("Shown"));
+  EXPECT_EQ(localiser_->notKeptOfSource(*copied),
+            OptionalText("no translation for \"flurbish\", \"zorp\"; \"3\" lost"));
+  EXPECT_THAT(localiser_->keptAsNamesOfSource(*copied), ElementsAre("Paper Moon"));
+  // A translation held back says nothing of its names.
+  EXPECT_THAT(localiser_->keptAsNamesOfSource(*broken), IsEmpty());
+  EXPECT_THAT(localiser_->keptAsNamesOfSource(*statement), IsEmpty());
 
   // A new text that keeps all clears the note.
   Answer("de", "Interval is too short.", "Abstand ist zu kurz.");
@@ -571,6 +590,13 @@ TEST_F(LingoweaveTest, WhatATranslationDidNotKeepIsRecordedWithTheText) {
   WaitFor([&] { return statement->text() == OptionalText("Abstand ist zu kurz."); });
   WaitForWriteBacks();
   EXPECT_EQ(localiser_->notKeptOfSource(*statement), absl::nullopt);
+  // And so does one of a text without names kept undecided.
+  Answer("de", "Sync notes.", "Notizen synchronisieren.");
+  copied->setText(std::string("Sync notes."));
+  WaitFor([&] { return copied->text() == OptionalText("Notizen synchronisieren."); });
+  WaitForWriteBacks();
+  EXPECT_EQ(localiser_->notKeptOfSource(*copied), absl::nullopt);
+  EXPECT_THAT(localiser_->keptAsNamesOfSource(*copied), IsEmpty());
   localiser_->setViewControllerToLocalize(nullptr);
 }
 

@@ -40,8 +40,12 @@ struct EngineLog {
   int look_ups = 0;
   // Translations in place of the prefixed text, by "<target>:<text>".
   std::map<std::string, std::string> answers;
-  // What a translation did not keep of its source, by "<target>:<text>".
+  // What a translation did not keep of its source, by "<target>:<text>":
+  // the check's notes, the words it copied through and those it kept as
+  // names undecided.
   std::map<std::string, std::vector<std::string>> not_kept;
+  std::map<std::string, std::vector<std::string>> copied;
+  std::map<std::string, std::vector<std::string>> kept_undecided;
   // The senses of words, by "<target>:<word>"; a word without is unknown.
   std::map<std::string, FakeSenses> senses;
   // The last translation request for each "<target>:<text>".
@@ -86,11 +90,15 @@ class PrefixingEngine : public VNRTranslationEngine {
     response.set_result(service::RESULT_SUCCESS);
     auto answer = log_->answers.find(key);
     response.set_translation(answer != log_->answers.end() ? answer->second : key);
-    auto notes = log_->not_kept.find(key);
-    if (notes != log_->not_kept.end()) {
-      for (const std::string& note : notes->second) {
-        response.mutable_execution_info()->add_unchecked(note);
-      }
+    auto* info = response.mutable_execution_info();
+    if (auto notes = log_->not_kept.find(key); notes != log_->not_kept.end()) {
+      for (const std::string& note : notes->second) info->add_unchecked(note);
+    }
+    if (auto words = log_->copied.find(key); words != log_->copied.end()) {
+      for (const std::string& word : words->second) info->add_untranslated(word);
+    }
+    if (auto words = log_->kept_undecided.find(key); words != log_->kept_undecided.end()) {
+      for (const std::string& word : words->second) info->add_kept_undecided(word);
     }
     return response;
   }
@@ -114,6 +122,8 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       engines_.look_ups = 0;
       engines_.answers.clear();
       engines_.not_kept.clear();
+      engines_.copied.clear();
+      engines_.kept_undecided.clear();
       engines_.senses.clear();
       engines_.requests.clear();
     }
@@ -147,6 +157,8 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       absl::MutexLock lock(&engines_.mutex);
       engines_.answers.clear();
       engines_.not_kept.clear();
+      engines_.copied.clear();
+      engines_.kept_undecided.clear();
       engines_.senses.clear();
       engines_.requests.clear();
     }
@@ -191,6 +203,18 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
                       std::vector<std::string> notes) {
     absl::MutexLock lock(&engines_.mutex);
     engines_.not_kept[target + ":" + text] = std::move(notes);
+  }
+  // The words the engines' translation of a text copied through, and those
+  // it kept as names undecided.
+  static void Copied(const std::string& target, const std::string& text,
+                     std::vector<std::string> words) {
+    absl::MutexLock lock(&engines_.mutex);
+    engines_.copied[target + ":" + text] = std::move(words);
+  }
+  static void KeptUndecided(const std::string& target, const std::string& text,
+                            std::vector<std::string> words) {
+    absl::MutexLock lock(&engines_.mutex);
+    engines_.kept_undecided[target + ":" + text] = std::move(words);
   }
   static void Senses(const std::string& target, const std::string& word, FakeSenses senses) {
     absl::MutexLock lock(&engines_.mutex);

@@ -43,6 +43,7 @@ class DictionaryTranslationEngine : public VNRTranslationEngine {
     for (std::string& word : line.untranslated) info->add_untranslated(std::move(word));
     for (std::string& word : line.not_utf8) info->add_untranslated(std::move(word));
     for (std::string& note : line.unchecked) info->add_unchecked(std::move(note));
+    for (std::string& word : line.kept_undecided) info->add_kept_undecided(std::move(word));
     return response;
   }
 

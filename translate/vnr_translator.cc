@@ -24,6 +24,7 @@
 #include "translate/vnr_translate_model_loader.h"
 #include "translate/vnr_translate_rapid_response.h"
 #include "translate/vnr_translation_engine.h"
+#include "translating/native_app/dictionary/reportwords.h"
 #include "unicode/putil.h"
 #include "util/utf8/internal/unilib.h"
 
@@ -243,8 +244,7 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
   translateText(text, textOptions,
                 NotedTranslateCompletion(
                     [completion = std::move(completion)](absl::optional<std::string> translation,
-                                                         std::vector<std::string>,
-                                                         platform::ErrorPtr error) {
+                                                         Notes, platform::ErrorPtr error) {
                       completion(std::move(translation), std::move(error));
                     }));
 }
@@ -293,15 +293,15 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
     const bool wasLoaded = self->is_dictionary_loaded_;
     platform::ErrorPtr error;
     int statusCode = 0;
-    std::vector<std::string> notKept;
+    Notes notes;
     absl::optional<std::string> translation =
-        self->translationForText(text, &error, &statusCode, textOptions, &notKept);
+        self->translationForText(text, &error, &statusCode, textOptions, &notes);
     self->logger_.logThrottledTranslateEventWithOptions(
         *self->options_, error != nullptr ? kErrorCodeUnknown : 0, beginTime, !wasLoaded, text,
         translation, statusCode);
     VNRSafeDispatchOnMain([completion, translation = std::move(translation),
-                           notKept = std::move(notKept), error] {
-      completion(translation, notKept, error);
+                           notes = std::move(notes), error] {
+      completion(translation, notes, error);
     });
   });
 }
@@ -503,7 +503,7 @@ bool VNRTranslator::EngineResponse(const service::TranslateRequest& request,
 absl::optional<std::string> VNRTranslator::translationForText(
     const absl::optional<std::string>& text, platform::ErrorPtr* error,
     int* translateResultStatusCode, const VNRTranslateTextOptions& textOptions,
-    std::vector<std::string>* notKept) {
+    Notes* notes) {
   if (translateResultStatusCode != nullptr) *translateResultStatusCode = 0;
   if (!text.has_value()) {
     vnr_saveInvalidArgumentMLErrorWithDescription(kNoText, error);
@@ -519,9 +519,15 @@ absl::optional<std::string> VNRTranslator::translationForText(
   for (const std::string& name : textOptions.keptNames) request.add_kept_names(name);
   service::TranslateResponse response;
   if (!EngineResponse(request, &response, error, translateResultStatusCode)) return absl::nullopt;
-  if (notKept != nullptr) {
-    notKept->assign(response.execution_info().unchecked().begin(),
-                    response.execution_info().unchecked().end());
+  if (notes != nullptr) {
+    const auto& info = response.execution_info();
+    *notes = Notes();
+    if (!info.untranslated().empty()) {
+      notes->notKept.push_back(translating::native_app::mergeddict::NoTranslationNote(
+          std::vector<std::string>(info.untranslated().begin(), info.untranslated().end())));
+    }
+    notes->notKept.insert(notes->notKept.end(), info.unchecked().begin(), info.unchecked().end());
+    notes->keptAsNames.assign(info.kept_undecided().begin(), info.kept_undecided().end());
   }
   return response.translation();
 }

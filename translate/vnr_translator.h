@@ -85,12 +85,20 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
  public:
   using TranslateCompletion =
       std::function<void(absl::optional<std::string> translatedText, platform::ErrorPtr error)>;
-  // As TranslateCompletion, with what the translation did not keep of its
-  // source, one note each ("the statement came out as a command"; none
-  // where it kept all).
-  using NotedTranslateCompletion =
-      std::function<void(absl::optional<std::string> translatedText,
-                         std::vector<std::string> notKept, platform::ErrorPtr error)>;
+  // What a translation did not keep of its source, in the words of
+  // lingoweave-translate's report of the line.
+  struct Notes {
+    // One note each: the words copied through ("no translation for
+    // \"flurbish\""), then the check's findings ("the statement came out
+    // as a command"); none where it kept all.
+    std::vector<std::string> notKept;
+    // Words kept as written only because nothing showed whether they are a
+    // name or words to translate ("Paper Moon"), in text order.
+    std::vector<std::string> keptAsNames;
+  };
+  // As TranslateCompletion, with the translation's notes.
+  using NotedTranslateCompletion = std::function<void(
+      absl::optional<std::string> translatedText, Notes notes, platform::ErrorPtr error)>;
   using DownloadCompletion = std::function<void(platform::ErrorPtr error)>;
   using LookUpCompletion =
       std::function<void(std::vector<VNRWordSense> senses, platform::ErrorPtr error)>;
@@ -160,13 +168,13 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // otherwise. The engine's load result goes to *dictionaryErrorCode.
   bool loadDictionaryWithError(platform::ErrorPtr* error, int* dictionaryErrorCode);
   // Serial queue only. Loads first when needed; *translateResultStatusCode
-  // is the engine result of a failed translation, else 0. `notKept`, if
-  // given, gets the engine's notes on what the translation did not keep.
+  // is the engine result of a failed translation, else 0. `notes`, if
+  // given, get what the engine says the translation did not keep.
   absl::optional<std::string> translationForText(const absl::optional<std::string>& text,
                                                  platform::ErrorPtr* error,
                                                  int* translateResultStatusCode,
                                                  const VNRTranslateTextOptions& textOptions = {},
-                                                 std::vector<std::string>* notKept = nullptr);
+                                                 Notes* notes = nullptr);
   // Serial queue only. As translationForText, for lookUpWord.
   absl::optional<std::vector<VNRWordSense>> sensesForWord(const std::string& word,
                                                           platform::ErrorPtr* error);

@@ -639,7 +639,8 @@ absl::StatusOr<std::string> ConvertToUtf8(absl::string_view bytes, absl::string_
 bool IsEditNote(absl::string_view comment) {
   return absl::StartsWith(comment, "# left untranslated:") ||
          absl::StartsWith(comment, "# marked fuzzy:") ||
-         absl::StartsWith(comment, "# not all kept:");
+         absl::StartsWith(comment, "# not all kept:") ||
+         absl::StartsWith(comment, "# kept as written, as names:");
 }
 
 void AppendField(absl::string_view keyword, absl::string_view text, absl::string_view ending,
@@ -672,8 +673,7 @@ void AppendEditedEntry(const GettextCatalog& catalog, const GettextEntry& entry,
     absl::StrAppend(out, "#, ", absl::StrJoin(edit.flags, ", "), ending);
   };
   // Translators' comments open an entry, as gettext writes them.
-  if (!edit.note.empty()) {
-    std::string note(edit.note);
+  for (std::string note : edit.notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');
     std::replace(note.begin(), note.end(), '\r', ' ');
     absl::StrAppend(out, "# ", absl::StripTrailingAsciiWhitespace(note), keywordEnding);

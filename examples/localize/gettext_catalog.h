@@ -116,14 +116,15 @@ struct GettextEdit {
   std::vector<std::string> flags;
   // Its new msgstr strings; none keeps its msgstr lines as written.
   absl::optional<std::vector<std::string>> translations;
-  // A line of text to say as a translator's comment ("# <note>") above its
-  // other comments; empty for none. Notes an earlier edit left (see
-  // IsEditNote) go in any case.
-  std::string note;
+  // Lines of text to say as translator's comments ("# <note>"), in order,
+  // above its other comments; none for none. Notes an earlier edit left
+  // (see IsEditNote) go in any case.
+  std::vector<std::string> notes;
 };
 
 // Whether a comment line is a note that an edit wrote: "# left untranslated:
-// ...", "# marked fuzzy: ..." or "# not all kept: ...".
+// ...", "# marked fuzzy: ...", "# not all kept: ..." or "# kept as written,
+// as names: ...".
 bool IsEditNote(absl::string_view comment);
 
 // Appends the entry with the edit to `out`: its comment lines, blank lines

@@ -207,26 +207,33 @@ TEST(GettextCatalogTest, AnEditChangesOnlyWhatItSays) {
   };
   const std::vector<Case> cases = {
       {"#: a.c:1\n#, c-format\n#, no-wrap\nmsgid \"%d\"\nmsgstr \"\"\n",
-       {{"fuzzy", "c-format", "no-wrap"}, std::vector<std::string>{"%d x"}, ""},
+       {{"fuzzy", "c-format", "no-wrap"}, std::vector<std::string>{"%d x"}, {}},
        "#: a.c:1\n#, fuzzy, c-format, no-wrap\nmsgid \"%d\"\nmsgstr \"%d x\"\n"},
       // No flag line yet: it goes before the previous strings.
       {"#. note\n#| msgid \"old\"\nmsgid \"a\"\nmsgstr \"\"\n",
-       {{"fuzzy"}, std::vector<std::string>{"b"}, ""},
+       {{"fuzzy"}, std::vector<std::string>{"b"}, {}},
        "#. note\n#, fuzzy\n#| msgid \"old\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
-      {"msgid \"a\"\nmsgstr \"\"\n", {{"fuzzy"}, std::vector<std::string>{"b"}, ""},
+      {"msgid \"a\"\nmsgstr \"\"\n", {{"fuzzy"}, std::vector<std::string>{"b"}, {}},
        "#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n"},
       // A note replaces an earlier edit's; the msgstr lines stay.
       {"# left untranslated: old\n# mine\n#, c-format\nmsgid \"a\"\nmsgstr \"\"\n",
-       {{"c-format"}, absl::nullopt, "left untranslated: why\nnot"},
+       {{"c-format"}, absl::nullopt, {"left untranslated: why\nnot"}},
        "# left untranslated: why not\n# mine\n#, c-format\nmsgid \"a\"\nmsgstr \"\"\n"},
+      // Notes one per line, in order; every earlier edit's note goes.
+      {"# kept as written, as names: \"A\"\n# not all kept: x\n# mine\nmsgid \"a\"\nmsgstr \"\"\n",
+       {{"fuzzy"},
+        std::vector<std::string>{"b"},
+        {"not all kept: y", "kept as written, as names: \"B\""}},
+       "# not all kept: y\n# kept as written, as names: \"B\"\n# mine\n#, fuzzy\nmsgid \"a\"\n"
+       "msgstr \"b\"\n"},
       // Flags removed, the line goes.
-      {"#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n", {{}, absl::nullopt, ""},
+      {"#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n", {{}, absl::nullopt, {}},
        "msgid \"a\"\nmsgstr \"b\"\n"},
       // CRLF lines stay CRLF, the lines written too; the last line keeps
       // its missing ending; a plural entry's forms, a line of the text per
       // line.
       {"#, c-format\r\nmsgid \"a\"\r\nmsgid_plural \"b\"\r\nmsgstr[0] \"\"\r\nmsgstr[1] \"\"",
-       {{"fuzzy", "c-format"}, std::vector<std::string>{"x", "y\nz"}, "a note"},
+       {{"fuzzy", "c-format"}, std::vector<std::string>{"x", "y\nz"}, {"a note"}},
        "# a note\r\n#, fuzzy, c-format\r\nmsgid \"a\"\r\nmsgid_plural \"b\"\r\n"
        "msgstr[0] \"x\"\r\nmsgstr[1] \"\"\r\n\"y\\n\"\r\n\"z\""},
   };

@@ -61,9 +61,11 @@ using platform::ui::UIViewController;
 using lingoweave::localize::kMaxStringBytes;
 using lingoweave::localize::Localization;
 using lingoweave::localize::Localizations;
+using lingoweave::localize::NoteKind;
 using lingoweave::localize::SourceString;
 using lingoweave::localize::StringFile;
 using lingoweave::localize::StringGroup;
+using lingoweave::localize::WriteCounts;
 
 constexpr char kProgram[] = "lingoweave-localize";
 // The largest input file read, in bytes.
@@ -78,13 +80,19 @@ const std::string kUsage = absl::StrCat(
     "file comes back line for line (empty lines stay empty, a string the\n"
     "localiser keeps stays as it is); a catalogue comes back for the target\n"
     "language, UTF-8, each entry it does not change as it was, each machine\n"
-    "translation a fuzzy suggestion (with what it did not keep of its source\n"
-    "as a comment), a string left untranslated with the reason as a\n"
-    "comment, and a translation of the file's own that msgfmt\n"
+    "translation a fuzzy suggestion, a string left untranslated with the\n"
+    "reason as a comment, and a translation of the file's own that msgfmt\n"
     "would refuse marked fuzzy with the reason. A translation that would\n"
     "lose, add or change a format placeholder or tag is never used.\n"
+    "A translation the translator reports is named as lingoweave-translate\n"
+    "names its line: what it did not keep (\"# not all kept: no translation\n"
+    "for \"X\"; ...\") and words it kept as written as it could not tell\n"
+    "whether they are names (\"# kept as written, as names: \"X\"\"), as\n"
+    "comments on the catalogue's entry, or as FILE:LINE: notes on standard\n"
+    "error for a text file; a last line counts such strings.\n"
     "  --verbose      say which controls (or strings) stay untranslated, and\n"
-    "                 why (for FILE, on standard error)\n"
+    "                 why (for FILE, on standard error; for a catalogue also\n"
+    "                 its comments)\n"
     "  --from, --to   the languages: en (default) and de (default) either\n"
     "                 way round, those of the demo package\n"
     "  --output OUT   write the result to OUT, not to standard output: a file\n"
@@ -98,7 +106,9 @@ const std::string kUsage = absl::StrCat(
     kMaxStringBytes, " bytes, a FILE of at most ", kMaxInputBytes >> 20,
     " MiB (UTF-8, or a\n"
     "catalogue in the charset its header declares).\n"
-    "Exit codes: 0 localised; 2 usage error, or OUT is FILE; 3 nothing could\n"
+    "Exit codes: 0 localised; 1 localised, but the translations of some\n"
+    "strings were reported (the output is written all the same); 2 usage\n"
+    "error, or OUT is FILE; 3 nothing could\n"
     "start (no demo package, no temporary directory), the translations did\n"
     "not finish or the output could not be written; 4 FILE cannot be used\n"
     "(missing, not a file, unreadable, too large, not text, a broken\n"
@@ -106,6 +116,7 @@ const std::string kUsage = absl::StrCat(
     "on an error.\n");
 // Exit codes, as the translator's, and one for input that cannot be used.
 constexpr int kExitDone = 0;
+constexpr int kExitReported = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 3;
 constexpr int kExitBadInput = 4;
@@ -732,6 +743,7 @@ absl::optional<Localizations> LocalizeStrings(const std::vector<StringGroup>& gr
                                 : labels[i]->text().value_or(std::string(strings[first + i].text));
         if (!localization.reasonKept.has_value()) {
           localization.notKept = localiser->notKeptOfSource(*labels[i]);
+          localization.keptAsNames = localiser->keptAsNamesOfSource(*labels[i]);
         }
       }
       localiser->setViewControllerToLocalize(nullptr);
@@ -780,20 +792,27 @@ int RunFile(const Options& options, const StringFile& file, OutputFile* output) 
     std::cerr << kProgram << ": the translations did not finish\n";
     return kExitFailed;
   }
-  StringFile::Note note;
-  if (options.verbose) {
-    note = [&options](int line, absl::string_view what) {
+  // A text file's reported lines are named whatever the options, as the
+  // translator names its lines; a catalogue holds them as comments.
+  const bool textFile = !file.IsTemplate();
+  const StringFile::Note note = [&options, textFile](int line, NoteKind kind,
+                                                     absl::string_view what) {
+    if (options.verbose || (textFile && kind == NoteKind::kReported)) {
       std::cerr << options.file << ":" << line << ": " << what << "\n";
-    };
-  }
-  file.Write(
+    }
+  };
+  const WriteCounts counts = file.Write(
       *localizations, options.to, [output](absl::string_view bytes) { output->Append(bytes); },
       note);
   if (absl::Status written = output->Commit(); !written.ok()) {
     std::cerr << kProgram << ": " << written.message() << "\n";
     return kExitFailed;
   }
-  return CloseOutput() ? kExitDone : kExitFailed;
+  if (!CloseOutput()) return kExitFailed;
+  if (counts.reported == 0) return kExitDone;
+  std::cerr << kProgram << ": " << counts.reported << " of " << counts.strings
+            << " strings reported (not all kept, or kept as names)\n";
+  return kExitReported;
 }
 
 }  // namespace

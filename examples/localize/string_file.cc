@@ -14,6 +14,7 @@
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/formatstrings.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/reportwords.h"
 
 namespace lingoweave::localize {
 namespace string_file_internal {
@@ -159,6 +160,19 @@ std::string OneLine(std::string note) {
   std::replace(note.begin(), note.end(), '\n', ' ');
   std::replace(note.begin(), note.end(), '\r', ' ');
   return note;
+}
+
+// The notes of a translation that was reported, one line each: what it
+// did not keep ("not all kept: ..."), then the words it kept as names
+// undecided ("kept as written, as names: ..."); none where it was not.
+std::vector<std::string> ReportedNotes(const std::vector<std::string>& notKept,
+                                       const std::vector<std::string>& keptAsNames) {
+  std::vector<std::string> notes;
+  if (!notKept.empty()) {
+    notes.push_back(OneLine(absl::StrCat("not all kept: ", absl::StrJoin(notKept, "; "))));
+  }
+  if (!keptAsNames.empty()) notes.push_back(OneLine(mergeddict::KeptAsNamesNote(keptAsNames)));
+  return notes;
 }
 
 std::string LineBreakRefusal(absl::string_view first, absl::string_view second,
@@ -327,13 +341,10 @@ const Localization* StringFile::Find(const Localizations& localizations,
   return index < localized.size() ? &localized[index] : nullptr;
 }
 
-void StringFile::Write(const Localizations& localizations, absl::string_view language,
-                       const Append& append, const Note& note) const {
-  if (catalog_.has_value()) {
-    WriteCatalog(localizations, language, append, note);
-  } else {
-    WriteLines(localizations, append, note);
-  }
+WriteCounts StringFile::Write(const Localizations& localizations, absl::string_view language,
+                              const Append& append, const Note& note) const {
+  if (catalog_.has_value()) return WriteCatalog(localizations, language, append, note);
+  return WriteLines(localizations, append, note);
 }
 
 std::string StringFile::Write(const Localizations& localizations, absl::string_view language,
@@ -345,8 +356,9 @@ std::string StringFile::Write(const Localizations& localizations, absl::string_v
   return out;
 }
 
-void StringFile::WriteLines(const Localizations& localizations, const Append& append,
-                            const Note& note) const {
+WriteCounts StringFile::WriteLines(const Localizations& localizations, const Append& append,
+                                   const Note& note) const {
+  WriteCounts counts;
   sfi::ChunkedOutput out(append);
   const absl::string_view text = *lines_;
   int number = 0;
@@ -358,21 +370,33 @@ void StringFile::WriteLines(const Localizations& localizations, const Append& ap
     begin = newline + 1;
     ++number;
     const Localization* localization = line.empty() ? nullptr : Find(localizations, {}, line);
-    if (localization != nullptr && note) {
-      if (localization->reasonKept.has_value()) {
-        note(number, sfi::OneLine(absl::StrCat("left untranslated: ", *localization->reasonKept)));
-      } else if (localization->notKept.has_value()) {
-        note(number, sfi::OneLine(absl::StrCat("not all kept: ", *localization->notKept)));
+    if (!line.empty()) ++counts.strings;
+    if (localization != nullptr && localization->reasonKept.has_value()) {
+      if (note) {
+        note(number, NoteKind::kUntranslated,
+             sfi::OneLine(absl::StrCat("left untranslated: ", *localization->reasonKept)));
+      }
+    } else if (localization != nullptr) {
+      const std::vector<std::string> notes = sfi::ReportedNotes(
+          localization->notKept.has_value() ? std::vector<std::string>{*localization->notKept}
+                                            : std::vector<std::string>(),
+          localization->keptAsNames);
+      if (!notes.empty()) ++counts.reported;
+      for (const std::string& reported : notes) {
+        if (note) note(number, NoteKind::kReported, reported);
       }
     }
     out.Copy(localization != nullptr && !localization->reasonKept.has_value() ? localization->text
                                                                                : line);
     out.Copy(crlf ? (ended ? "\r\n" : "\r") : (ended ? "\n" : ""));
   }
+  return counts;
 }
 
-void StringFile::WriteCatalog(const Localizations& localizations, absl::string_view language,
-                              const Append& append, const Note& note) const {
+WriteCounts StringFile::WriteCatalog(const Localizations& localizations,
+                                     absl::string_view language, const Append& append,
+                                     const Note& note) const {
+  WriteCounts counts;
   const GettextCatalog& catalog = *catalog_;
   const absl::string_view text = catalog.text();
   sfi::ChunkedOutput out(append);
@@ -394,6 +418,7 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
     }
     const GettextMessage message = catalog.Message(entry);
     GettextEdit edit;
+    NoteKind kind = NoteKind::kUntranslated;
     if (&entry == header) {
       const std::string completed = sfi::CompletedHeader(message.translations.front(), language);
       if (completed == message.translations.front()) {
@@ -417,11 +442,12 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
         continue;
       }
       edit.flags = sfi::WithFuzzy(message.Flags());
-      edit.note = sfi::OneLine(absl::StrCat("marked fuzzy: ", *refusal));
+      edit.notes = {sfi::OneLine(absl::StrCat("marked fuzzy: ", *refusal))};
     } else if (!message.IsUntranslated() || message.id.empty()) {
       out.Copy(asWritten);
       continue;
     } else {
+      ++counts.strings;
       edit.flags = message.Flags();
       const std::vector<std::string> formatFlags = sfi::FormatFlagsOf(edit.flags);
       std::vector<absl::string_view> sources = {message.id};
@@ -429,6 +455,7 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
       std::vector<std::string> translations;
       std::vector<std::string> reasons;
       std::vector<std::string> notKept;
+      std::vector<std::string> keptAsNames;
       for (size_t i = 0; i < sources.size(); ++i) {
         const absl::string_view form =
             sources.size() == 1 ? "" : (i == 0 ? "singular: " : "plural: ");
@@ -443,6 +470,11 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
           translations.push_back(localization->text);
           if (localization->notKept.has_value()) {
             notKept.push_back(absl::StrCat(form, *localization->notKept));
+          }
+          for (const std::string& name : localization->keptAsNames) {
+            if (std::find(keptAsNames.begin(), keptAsNames.end(), name) == keptAsNames.end()) {
+              keptAsNames.push_back(name);
+            }
           }
           continue;
         }
@@ -463,19 +495,26 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
       if (reasons.empty()) {
         edit.flags = sfi::WithFuzzy(std::move(edit.flags));
         edit.translations = std::move(translations);
-        // The reviewer is told what the suggestion did not keep.
-        if (!notKept.empty()) {
-          edit.note = sfi::OneLine(absl::StrCat("not all kept: ", absl::StrJoin(notKept, "; ")));
+        // The reviewer is told what the suggestion did not keep, and what
+        // it kept as names undecided.
+        edit.notes = sfi::ReportedNotes(notKept, keptAsNames);
+        if (!edit.notes.empty()) {
+          kind = NoteKind::kReported;
+          ++counts.reported;
         }
       } else {
-        edit.note = sfi::OneLine(absl::StrCat("left untranslated: ", absl::StrJoin(reasons, "; ")));
+        edit.notes = {
+            sfi::OneLine(absl::StrCat("left untranslated: ", absl::StrJoin(reasons, "; ")))};
       }
     }
-    if (!edit.note.empty() && note) note(entry.line, edit.note);
+    if (note) {
+      for (const std::string& said : edit.notes) note(entry.line, kind, said);
+    }
     AppendEditedEntry(catalog, entry, edit, out.buffer());
     out.FlushIfFull();
   }
   out.Copy(text.substr(copied));
+  return counts;
 }
 
 }  // namespace lingoweave::localize

@@ -28,12 +28,33 @@ inline constexpr size_t kMaxStringBytes = 4096;
 
 // A string's localisation: its translation, or its source with the reason
 // it stays so. A translation may come with what it did not keep of its
-// source ("the statement came out as a command"), a note for the
-// translator who reviews it.
+// source ("no translation for \"flurbish\"; the statement came out as a
+// command") and the words it kept as written only because nothing showed
+// whether they are names ("Paper Moon"): notes for the translator who
+// reviews it.
 struct Localization {
   std::string text;
   absl::optional<std::string> reasonKept;
   absl::optional<std::string> notKept;
+  std::vector<std::string> keptAsNames;
+};
+
+// What a note of the writer is about.
+enum class NoteKind {
+  // A translation written that did not keep all of its source, or kept
+  // words as names: "not all kept: ...", "kept as written, as names: ...".
+  kReported,
+  // A string left untranslated, or an entry's own translation marked
+  // fuzzy: "left untranslated: ...", "marked fuzzy: ...".
+  kUntranslated,
+};
+
+// What the writer localised: the strings (a text file's lines that hold
+// text, a catalogue's untranslated entries) and those of them whose
+// translation was reported.
+struct WriteCounts {
+  int strings = 0;
+  int reported = 0;
 };
 
 // A string to localise (a view into its StringFile) and the line it is
@@ -61,9 +82,10 @@ class StringFile {
   // Where the written file goes, piece by piece.
   using Append = std::function<void(absl::string_view bytes)>;
   // What the writer says of an entry or line it leaves untranslated, marks
-  // fuzzy or gives a translation that did not keep all ("left untranslated:
-  // ...", "not all kept: ...").
-  using Note = std::function<void(int line, absl::string_view note)>;
+  // fuzzy or gives a translation that did not keep all or kept words as
+  // names, one note each ("left untranslated: ...", "not all kept: ...",
+  // "kept as written, as names: ...").
+  using Note = std::function<void(int line, NoteKind kind, absl::string_view note)>;
 
   // Reads the file's bytes: a catalogue when `path` ends in ".pot" or ".po"
   // or the bytes open (after comments) with the header's `msgid ""`, else
@@ -85,23 +107,25 @@ class StringFile {
   // `language`, each untranslated entry given its translation as a fuzzy
   // suggestion where the suggestion passes msgfmt's checks for the entry
   // and keeps its tags (with what it did not keep of its source as a
-  // translator's comment, "# not all kept: ..."), else left untranslated
-  // with the reason as a translator's comment; an entry whose own
-  // translation fails msgfmt's check is marked fuzzy, saying why. Written in pieces to `append`;
-  // `note`, if given, hears of each entry or line left untranslated, marked
-  // fuzzy or given a translation that did not keep all.
-  void Write(const Localizations& localizations, absl::string_view language,
-             const Append& append, const Note& note = nullptr) const;
+  // translator's comment, "# not all kept: ...", and the words it kept as
+  // names undecided as another, "# kept as written, as names: ..."), else
+  // left untranslated with the reason as a translator's comment; an entry
+  // whose own translation fails msgfmt's check is marked fuzzy, saying
+  // why. Written in pieces to `append`; `note`, if given, hears of each
+  // entry or line left untranslated, marked fuzzy or given a translation
+  // that was reported.
+  WriteCounts Write(const Localizations& localizations, absl::string_view language,
+                    const Append& append, const Note& note = nullptr) const;
   std::string Write(const Localizations& localizations, absl::string_view language,
                     const Note& note = nullptr) const;
 
  private:
   StringFile() = default;
 
-  void WriteLines(const Localizations& localizations, const Append& append,
-                  const Note& note) const;
-  void WriteCatalog(const Localizations& localizations, absl::string_view language,
-                    const Append& append, const Note& note) const;
+  WriteCounts WriteLines(const Localizations& localizations, const Append& append,
+                         const Note& note) const;
+  WriteCounts WriteCatalog(const Localizations& localizations, absl::string_view language,
+                           const Append& append, const Note& note) const;
   // The localisation of `text` in the group of entries with `formatFlags`;
   // null where there is none.
   const Localization* Find(const Localizations& localizations,

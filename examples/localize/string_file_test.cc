@@ -93,7 +93,7 @@ TEST(StringFileTest, LinesComeBackInOrderWithTheirEndings) {
     EXPECT_FALSE(file.IsTemplate());
     std::vector<std::string> notes;
     EXPECT_EQ(file.Write(FromTable(file, table), "de",
-                         [&notes](int line, absl::string_view note) {
+                         [&notes](int line, NoteKind, absl::string_view note) {
                            notes.push_back(absl::StrCat(line, ": ", note));
                          }),
               c.output)
@@ -220,7 +220,7 @@ TEST(StringFileTest, ATemplateBecomesACatalogueOfFuzzySuggestions) {
   });
   std::vector<std::string> notes;
   const std::string po =
-      file.Write(localizations, "de", [&notes](int line, absl::string_view note) {
+      file.Write(localizations, "de", [&notes](int line, NoteKind, absl::string_view note) {
         notes.push_back(absl::StrCat(line, ": ", note));
       });
   EXPECT_EQ(po, R"(# Notes, a small program.
@@ -285,27 +285,41 @@ msgstr "Beenden"
 }
 
 // A suggestion that did not keep something of its source is written, fuzzy
-// as every suggestion, with what it did not keep as a translator's comment;
-// such a comment an earlier run left goes as the other notes do.
-TEST(StringFileTest, ASuggestionThatDidNotKeepAllSaysWhatInAComment) {
+// as every suggestion, with what it did not keep as a translator's comment
+// and the words it kept as names undecided as another; such a comment an
+// earlier run left goes as the other notes do. The writer counts the
+// strings it localised and those it reported.
+TEST(StringFileTest, AReportedSuggestionSaysWhatInComments) {
   const std::map<std::string, Localization> table = {
       {"Update interval is too short.",
        {"Aktualisieren Abstand ist zu kurz.", absl::nullopt, "the statement came out as a command"}},
-      {"One file", {"Eine Datei", absl::nullopt, absl::nullopt}},
-      {"Two files", {"Zwei Datei", absl::nullopt, "\"Datei\" after 2 in the singular"}},
+      {"One file", {"Eine Datei", absl::nullopt, absl::nullopt, {"Cedar"}}},
+      {"Two files", {"Zwei Datei", absl::nullopt, "\"Datei\" after 2 in the singular", {"Cedar"}}},
       {"Quit", {"Beenden", absl::nullopt, absl::nullopt}},
+      {"Sync with Paper Moon", {"Mit Paper Moon abgleichen", absl::nullopt, absl::nullopt,
+                                {"Paper Moon", "Oak"}}},
+      {"Close %s", {"", "its translation failed", absl::nullopt, {"Oak"}}},
   };
   const StringFile catalogue = ReadOrDie(
       "files.pot",
       "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n"
       "msgid \"Update interval is too short.\"\nmsgstr \"\"\n\n"
       "msgid \"One file\"\nmsgid_plural \"Two files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-      "# not all kept: an earlier run's\nmsgid \"Quit\"\nmsgstr \"\"\n");
+      "# not all kept: an earlier run's\n# kept as written, as names: \"X\"\n"
+      "msgid \"Quit\"\nmsgstr \"\"\n\n"
+      "msgid \"Sync with Paper Moon\"\nmsgstr \"\"\n\n"
+      "msgid \"Close %s\"\nmsgstr \"\"\n\n"
+      "msgid \"Done\"\nmsgstr \"Fertig\"\n");
   std::vector<std::string> notes;
-  const auto hear = [&notes](int line, absl::string_view note) {
-    notes.push_back(absl::StrCat(line, ": ", note));
+  const auto hear = [&notes](int line, NoteKind kind, absl::string_view note) {
+    notes.push_back(
+        absl::StrCat(line, kind == NoteKind::kReported ? " reported: " : " other: ", note));
   };
-  EXPECT_EQ(catalogue.Write(FromTable(catalogue, table), "de", hear),
+  std::string written;
+  const WriteCounts counts = catalogue.Write(
+      FromTable(catalogue, table), "de",
+      [&written](absl::string_view bytes) { absl::StrAppend(&written, bytes); }, hear);
+  EXPECT_EQ(written,
             "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"MIME-Version: 1.0\\n\"\n"
             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
             "\"Content-Transfer-Encoding: 8bit\\n\"\n"
@@ -313,18 +327,41 @@ TEST(StringFileTest, ASuggestionThatDidNotKeepAllSaysWhatInAComment) {
             "# not all kept: the statement came out as a command\n#, fuzzy\n"
             "msgid \"Update interval is too short.\"\n"
             "msgstr \"Aktualisieren Abstand ist zu kurz.\"\n\n"
-            "# not all kept: plural: \"Datei\" after 2 in the singular\n#, fuzzy\n"
+            "# not all kept: plural: \"Datei\" after 2 in the singular\n"
+            "# kept as written, as names: \"Cedar\"\n#, fuzzy\n"
             "msgid \"One file\"\nmsgid_plural \"Two files\"\n"
             "msgstr[0] \"Eine Datei\"\nmsgstr[1] \"Zwei Datei\"\n\n"
-            "#, fuzzy\nmsgid \"Quit\"\nmsgstr \"Beenden\"\n");
-  EXPECT_THAT(notes, ElementsAre("4: not all kept: the statement came out as a command",
-                                 "7: not all kept: plural: \"Datei\" after 2 in the singular"));
-  // A text file's line is written; the note goes to --verbose alone.
-  const StringFile lines = ReadOrDie("strings.txt", "Quit\nUpdate interval is too short.\n");
+            "#, fuzzy\nmsgid \"Quit\"\nmsgstr \"Beenden\"\n\n"
+            "# kept as written, as names: \"Paper Moon\", \"Oak\"\n#, fuzzy\n"
+            "msgid \"Sync with Paper Moon\"\nmsgstr \"Mit Paper Moon abgleichen\"\n\n"
+            "# left untranslated: its translation failed\nmsgid \"Close %s\"\nmsgstr \"\"\n\n"
+            "msgid \"Done\"\nmsgstr \"Fertig\"\n");
+  EXPECT_THAT(notes, ElementsAre("4 reported: not all kept: the statement came out as a command",
+                                 "7 reported: not all kept: plural: \"Datei\" after 2 in the "
+                                 "singular",
+                                 "7 reported: kept as written, as names: \"Cedar\"",
+                                 "17 reported: kept as written, as names: \"Paper Moon\", \"Oak\"",
+                                 "20 other: left untranslated: its translation failed"));
+  // Of the five entries it localised (a translator's own stays), three
+  // were reported; one left untranslated is not.
+  EXPECT_EQ(counts.strings, 5);
+  EXPECT_EQ(counts.reported, 3);
+
+  // A text file's line is written with a note for each report.
+  const StringFile lines = ReadOrDie(
+      "strings.txt", "Quit\nUpdate interval is too short.\n\nSync with Paper Moon\nClose %s\n");
   notes.clear();
-  EXPECT_EQ(lines.Write(FromTable(lines, table), "de", hear),
-            "Beenden\nAktualisieren Abstand ist zu kurz.\n");
-  EXPECT_THAT(notes, ElementsAre("2: not all kept: the statement came out as a command"));
+  written.clear();
+  const WriteCounts lineCounts = lines.Write(
+      FromTable(lines, table), "de",
+      [&written](absl::string_view bytes) { absl::StrAppend(&written, bytes); }, hear);
+  EXPECT_EQ(written, "Beenden\nAktualisieren Abstand ist zu kurz.\n\nMit Paper Moon abgleichen\n"
+                     "Close %s\n");
+  EXPECT_THAT(notes, ElementsAre("2 reported: not all kept: the statement came out as a command",
+                                 "4 reported: kept as written, as names: \"Paper Moon\", \"Oak\"",
+                                 "5 other: left untranslated: its translation failed"));
+  EXPECT_EQ(lineCounts.strings, 4);
+  EXPECT_EQ(lineCounts.reported, 2);
 }
 
 // A suggestion is written only where msgfmt would take it for the entry and
@@ -435,7 +472,7 @@ TEST(StringFileTest, TranslationsOfTheFileStayAndBrokenOnesBecomeFuzzy) {
                    "\nmsgid \"Done\\n\"\nmsgstr \"Fertig\"\n");
   std::vector<std::string> notes;
   EXPECT_EQ(broken.Write({}, "de",
-                         [&notes](int line, absl::string_view note) {
+                         [&notes](int line, NoteKind, absl::string_view note) {
                            notes.push_back(absl::StrCat(line, ": ", note));
                          }),
             header +
