@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
 #include "absl/types/optional.h"
 #include "examples/localize/gettext_catalog.h"
 #include "examples/translate/kept_tokens_testing.h"
@@ -39,6 +41,67 @@ namespace lingoweave::localize::both_programs {
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether a note of the localiser (a line of standard error past "FILE:
+// LINE: ", a comment past "# ") is one its closing count counts: a
+// translation that did not keep all, or kept words as names.
+inline bool IsCountedNote(absl::string_view note) {
+  return absl::StartsWith(note, "not all kept:") ||
+         absl::StartsWith(note, "kept as written, as names:");
+}
+
+// What is wrong with the localiser's exit code and closing count for a run
+// that reported `reported` strings: it exits 1 and closes with
+// "lingoweave-localize: N of M strings reported (...)" where it reported
+// some, and exits 0 without such a line where it reported none; empty
+// where they agree.
+inline std::string ClosingCountFault(int exit_code, absl::string_view err, size_t reported) {
+  absl::optional<size_t> counted;
+  for (absl::string_view line : absl::StrSplit(err, '\n', absl::SkipEmpty())) {
+    size_t count = 0;
+    if (absl::ConsumePrefix(&line, "lingoweave-localize: ") &&
+        absl::StrContains(line, " strings reported (") &&
+        absl::SimpleAtoi(line.substr(0, line.find(' ')), &count)) {
+      counted = count;
+    }
+  }
+  if (reported == 0 && exit_code == 0 && !counted.has_value()) return "";
+  if (reported > 0 && exit_code == 1 && counted == reported) return "";
+  return absl::StrCat("lingoweave-localize: exit ", exit_code, " and a closing count of ",
+                      counted.has_value() ? absl::StrCat(*counted) : std::string("none"),
+                      " for ", reported, " strings reported; ");
+}
+
+// The lines of `file` that notes of the localiser on standard error (its
+// run over a file of strings) name as reported, as their counted notes
+// say.
+inline std::set<int> ReportedLinesOf(absl::string_view err, absl::string_view file) {
+  std::set<int> lines;
+  for (absl::string_view note : absl::StrSplit(err, '\n')) {
+    int line = 0;
+    if (absl::ConsumePrefix(&note, file) && absl::ConsumePrefix(&note, ":") &&
+        absl::SimpleAtoi(note.substr(0, note.find(':')), &line) &&
+        IsCountedNote(absl::StripLeadingAsciiWhitespace(note.substr(note.find(':') + 1)))) {
+      lines.insert(line);
+    }
+  }
+  return lines;
+}
+
+// The entries of a catalogue the localiser wrote that its comments say it
+// reported.
+inline size_t ReportedEntries(const GettextCatalog& catalog) {
+  size_t reported = 0;
+  for (const GettextEntry& entry : catalog.entries()) {
+    for (absl::string_view comment : catalog.Message(entry).comments) {
+      if (absl::ConsumePrefix(&comment, "# ") && IsCountedNote(comment)) {
+        ++reported;
+        break;
+      }
+    }
+  }
+  return reported;
 }
 
 // Tokens whose first or last character is a sign (a value's, a dot-file's,
@@ -206,10 +269,15 @@ inline Outputs Run(const std::string& from) {
   const int localized = RunIn(dir, LW_LOCALIZE_PROGRAM, from, to, "strings.txt",
                               absl::StrCat(absl::StrJoin(outputs.strings, "\n"), "\n"), false);
   out = lines(outputs.strings.size());
-  if (localized != 0 || out.empty()) {
+  const std::string localizedErr = ReadFileBytes(dir + "/err");
+  if ((localized != 0 && localized != 1) || out.empty()) {
     absl::StrAppend(&outputs.failure, "lingoweave-localize on strings: exit ", localized, ", ",
-                    ReadFileBytes(dir + "/err"));
+                    localizedErr);
   }
+  absl::StrAppend(
+      &outputs.failure,
+      ClosingCountFault(localized, localizedErr,
+                        ReportedLinesOf(localizedErr, dir + "/strings.txt").size()));
   for (size_t i = 0; i < out.size(); ++i) outputs.localized[outputs.strings[i]] = out[i];
 
   std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
@@ -221,7 +289,7 @@ inline Outputs Run(const std::string& from) {
   const int suggested = RunIn(dir, LW_LOCALIZE_PROGRAM, from, to, "strings.pot", pot, false);
   outputs.catalogue = ReadFileBytes(dir + "/out");
   const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(outputs.catalogue);
-  if (suggested != 0 || !catalog.ok()) {
+  if ((suggested != 0 && suggested != 1) || !catalog.ok()) {
     absl::StrAppend(&outputs.failure, "lingoweave-localize on a template: exit ", suggested, ", ",
                     ReadFileBytes(dir + "/err"), catalog.status().ToString());
   } else {
@@ -230,6 +298,8 @@ inline Outputs Run(const std::string& from) {
       if (message.IsHeader() || message.translations.size() != 1) continue;
       outputs.suggested[message.id] = message.translations[0];
     }
+    absl::StrAppend(&outputs.failure, ClosingCountFault(suggested, ReadFileBytes(dir + "/err"),
+                                                        ReportedEntries(*catalog)));
   }
   std::filesystem::remove_all(dir);
   return outputs;

@@ -368,6 +368,76 @@ TEST_F(LocalizeFileTest, ATextFileComesBackLineForLineWithItsPlaceholders) {
   EXPECT_EQ(back.out, "House\nDog\n");
 }
 
+// What the translator reports of a string reaches the localiser's user
+// without --verbose: a note per line of a text file, a comment on the
+// catalogue's entry, a closing count, and exit status 1, with the output
+// written all the same; a file of which nothing is reported exits 0 and
+// says nothing.
+TEST_F(LocalizeFileTest, ReportedStringsAreNamedCountedAndTheExitStatusSaysSo) {
+  const std::string input = "house\nThe flurbish is zorped.\n\nflurbish zorped\ndog\n";
+  const std::string file = Write("strings.txt", input);
+  const std::string copied = "not all kept: no translation for \"flurbish\", \"zorped\"";
+  const std::string count =
+      "lingoweave-localize: 2 of 4 strings reported (not all kept, or kept as names)\n";
+  const LocalizeRun run = RunLocalize(absl::StrCat(file, " 2>", Path("notes")));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "Haus\nDie flurbish ist zorped.\n\nflurbish zorped\nHund\n");
+  EXPECT_EQ(Read("notes"),
+            absl::StrCat(file, ":2: ", copied, "\n", file, ":4: ", copied, "\n", count));
+  // In the translator's words: its report of the line holds the same note.
+  FILE* translator = popen(
+      absl::StrCat(LW_TRANSLATE_PROGRAM, " --from en --to de < ", file, " 2>&1 >/dev/null").c_str(),
+      "r");
+  ASSERT_NE(translator, nullptr);
+  std::string reports;
+  char buffer[4096];
+  for (size_t read; (read = fread(buffer, 1, sizeof(buffer), translator)) > 0;) {
+    reports.append(buffer, read);
+  }
+  EXPECT_EQ(WEXITSTATUS(pclose(translator)), 1);
+  EXPECT_THAT(reports, HasSubstr(absl::StrCat(
+                           "line 2: partly translated; ",
+                           absl::string_view(copied).substr(strlen("not all kept: ")), "\n")));
+
+  // Into a file: written all the same.
+  const LocalizeRun toFile =
+      RunLocalize(absl::StrCat("--output ", Path("out.txt"), " ", file, " 2>/dev/null"));
+  EXPECT_EQ(toFile.exit_code, 1);
+  EXPECT_EQ(Read("out.txt"), run.out);
+
+  // A catalogue: the comment on each reported entry; --verbose adds its
+  // notes on standard error.
+  std::string pot = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (absl::string_view line : absl::StrSplit(input, '\n', absl::SkipEmpty())) {
+    absl::StrAppend(&pot, "\nmsgid \"", line, "\"\nmsgstr \"\"\n");
+  }
+  const std::string pot_file = Write("strings.pot", pot);
+  const LocalizeRun catalogue = RunLocalize(absl::StrCat(pot_file, " 2>", Path("notes")));
+  EXPECT_EQ(catalogue.exit_code, 1);
+  EXPECT_EQ(Read("notes"), count);
+  EXPECT_THAT(catalogue.out,
+              HasSubstr(absl::StrCat("\n# ", copied,
+                                     "\n#, fuzzy\nmsgid \"The flurbish is zorped.\"\n"
+                                     "msgstr \"Die flurbish ist zorped.\"\n")));
+  EXPECT_THAT(catalogue.out, HasSubstr(absl::StrCat("\n# ", copied,
+                                                    "\n#, fuzzy\nmsgid \"flurbish zorped\"\n")));
+  EXPECT_EQ(Count(catalogue.out, "# not all kept:"), 2) << catalogue.out;
+  const absl::StatusOr<GettextCatalog> read = ReadGettextCatalog(catalogue.out);
+  ASSERT_TRUE(read.ok()) << read.status();
+  const LocalizeRun verbose =
+      RunLocalize(absl::StrCat("--verbose ", pot_file, " 2>", Path("notes")));
+  EXPECT_EQ(verbose.exit_code, 1);
+  EXPECT_EQ(verbose.out, catalogue.out);
+  EXPECT_THAT(Read("notes"), HasSubstr(absl::StrCat(pot_file, ":7: ", copied, "\n")));
+
+  // Nothing reported: exit 0, not a word.
+  const LocalizeRun passed =
+      RunLocalize(absl::StrCat(Write("passed.txt", "house\ndog\n"), " 2>", Path("notes")));
+  EXPECT_EQ(passed.exit_code, 0);
+  EXPECT_EQ(passed.out, "Haus\nHund\n");
+  EXPECT_EQ(Read("notes"), "");
+}
+
 // Every form of placeholder and markup, both ways: the engine keeps them, so
 // the localiser writes each translation back and holds none in the source.
 TEST_F(LocalizeFileTest, EveryPlaceholderAndMarkupFormComesBackAsWritten) {
@@ -595,7 +665,8 @@ TEST_F(LocalizeFileTest, BlankFlagConversionsComeBackAsWritten) {
     for (const auto& [line, kept] : direction.lines) absl::StrAppend(&input, line, "\n");
     const LocalizeRun run = RunLocalize(absl::StrCat(direction.languages, " ",
                                                      Write("blank.txt", input), " 2>/dev/null"));
-    ASSERT_EQ(run.exit_code, 0);
+    // 1: a line was reported.
+    ASSERT_LE(run.exit_code, 1);
     const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
     ASSERT_EQ(out.size(), direction.lines.size() + 1) << run.out;
     for (size_t i = 0; i < direction.lines.size(); ++i) {

@@ -6,13 +6,18 @@
 // emphasis and opening a compound; slash codes, letters alone, options bare
 // or quoted and quoted command lines; unit symbols; lists joined by commas;
 // product names; words in capitals; pairs of states and labels joined by
-// "/", " / ", "|", "or", "oder" and the German hyphen of omission. Each
-// output is translated right by this test's own lists (what is kept stands
-// as often as written, each state side's words in the other language),
-// kept as written, or reported by the program; a side whose word the
-// package does not know is reported. The lines the engine does not get
-// right yet are listed in testdata/name_forms_open.tsv: a new failing line
-// fails the test, and so does a listed line that passes.
+// "/", " / ", "|", "or", "oder" and the German hyphen of omission; names of
+// ordinary words in both languages, acronyms that are words, names after a
+// noun that names them, command lines of words and options joined by "/".
+// Each output is translated right by this test's own lists (what is kept
+// stands as often as written, each state side's words in the other
+// language, no other word of the source copied untranslated), kept as
+// names or copied and reported so, or wrong and reported by the program; a
+// side whose word the package does not know is reported. The counts of
+// each outcome are printed by form, program and direction. The lines still
+// silent or reported though right are listed in
+// testdata/name_forms_open.tsv: a new such line fails the test, and so
+// does a listed line that is neither any more.
 
 #include <iostream>
 #include <map>
@@ -27,6 +32,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "examples/localize/names_and_code_lines.h"
 #include "examples/localize/programs_run_testing.h"
 #include "gtest/gtest.h"
 
@@ -34,46 +40,25 @@ namespace lingoweave::localize {
 namespace {
 
 using ::lingoweave::examples::program_testing::WholeOccurrences;
+using programs_run::Outcome;
+using programs_run::SmallLetters;
+using programs_run::WordsAsWritten;
 using programs_run::RunPrograms;
 using programs_run::Written;
 
 // ---- Reading an output.
 
-// Small letters, the German capitals with umlauts too.
-std::string Small(absl::string_view text) {
-  return absl::StrReplaceAll(absl::AsciiStrToLower(text),
-                             {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
-}
-
-bool IsLetter(char c) {
-  return absl::ascii_isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// The runs of letters of a text, as written.
-std::vector<std::string> Words(absl::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (IsLetter(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
 // Where the words of `text` hold `phrase` (one word or several) whole, in
 // small letters: the index of its first word, or -1.
 int PhraseAt(absl::string_view text, absl::string_view phrase) {
-  const std::vector<std::string> words = Words(text);
-  const std::vector<std::string> wanted = Words(phrase);
+  const std::vector<std::string> words = WordsAsWritten(text);
+  const std::vector<std::string> wanted = WordsAsWritten(phrase);
   if (wanted.empty()) return -1;
   for (size_t k = 0; k + wanted.size() <= words.size(); ++k) {
     bool all = true;
-    for (size_t j = 0; j < wanted.size() && all; ++j) all = Small(words[k + j]) == Small(wanted[j]);
+    for (size_t j = 0; j < wanted.size() && all; ++j) {
+      all = SmallLetters(words[k + j]) == SmallLetters(wanted[j]);
+    }
     if (all) return static_cast<int>(k);
   }
   return -1;
@@ -103,11 +88,17 @@ struct Probe {
   // One token kept as written instead of `wanted` ("File|Edit": a word
   // with "|" inside), where not empty.
   std::string or_kept;
+  // Where not empty: words the output holds side by side (small letters),
+  // the order its kind of sentence takes ("can i open"); a word the output
+  // must not open with ("sidebar": a command opens with its verb).
+  std::string order;
+  std::string not_first;
 };
 
-// What is wrong with `out` for the probe; empty where nothing is.
-// `reported` says whether the program said the line was not all kept.
-std::string Fault(const Probe& probe, const std::string& out, bool reported) {
+// What is wrong with `out` for the probe but copied words; empty where
+// nothing is. `reported` says whether the program said the line was not
+// all kept.
+std::string FaultButCopies(const Probe& probe, const std::string& out, bool reported) {
   for (const std::string& piece : probe.kept) {
     const size_t in_source = WholeOccurrences(probe.text, piece);
     const size_t in_output = WholeOccurrences(out, piece);
@@ -115,7 +106,7 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
       return absl::StrCat("\"", piece, "\" ", in_output, " times, not ", in_source);
     }
   }
-  const std::vector<std::string> words = Words(out);
+  const std::vector<std::string> words = WordsAsWritten(out);
   for (const Side& side : probe.sides) {
     if (side.read.empty()) {
       if (!reported) return absl::StrCat("\"", side.written, "\" unknown, not reported");
@@ -139,7 +130,9 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
     // The source's word as written, unless the other language writes it
     // so too.
     bool same = false;
-    for (const std::string& phrase : side.read) same = same || Small(phrase) == Small(side.written);
+    for (const std::string& phrase : side.read) {
+      same = same || SmallLetters(phrase) == SmallLetters(side.written);
+    }
     if (!same) {
       for (const std::string& word : words) {
         if (word == side.written) {
@@ -147,6 +140,13 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
         }
       }
     }
+  }
+  if (!probe.order.empty() && PhraseAt(out, probe.order) < 0) {
+    return absl::StrCat("not \"", probe.order, "\" in this order");
+  }
+  if (!probe.not_first.empty() && !words.empty() &&
+      SmallLetters(words.front()) == probe.not_first) {
+    return absl::StrCat("opens with \"", words.front(), "\", not its verb");
   }
   if (!probe.or_kept.empty() && WholeOccurrences(out, probe.or_kept) == 1) return "";
   for (const std::vector<std::string>& group : probe.wanted) {
@@ -160,25 +160,39 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
   return "";
 }
 
-enum class Outcome { kRight, kKept, kReported, kFailing };
-
-const char* OutcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kRight: return "right";
-    case Outcome::kKept: return "kept";
-    case Outcome::kReported: return "reported";
-    case Outcome::kFailing: return "FAILING";
+// The words of the source (small letters) that `out` copies untranslated:
+// none of a kept piece, of a state side (judged as a side) or of a token
+// kept whole in place of its translation.
+std::vector<std::string> CopiedWords(const Probe& probe, const std::string& out,
+                                     bool english) {
+  std::vector<std::string> kept = probe.kept;
+  for (const Side& side : probe.sides) kept.push_back(side.written);
+  if (!probe.or_kept.empty() && WholeOccurrences(out, probe.or_kept) == 1) {
+    kept.push_back(probe.or_kept);
   }
-  return "";
+  return programs_run::CopiedWords(probe.text, out, kept, english);
 }
 
-Outcome Classify(const Probe& probe, const std::string& out, bool reported,
-                 const std::string& fault) {
-  bool unknown = false;
-  for (const Side& side : probe.sides) unknown = unknown || side.read.empty();
-  if (fault.empty()) return unknown ? Outcome::kReported : Outcome::kRight;
-  if (out == probe.text) return Outcome::kKept;
-  return reported ? Outcome::kReported : Outcome::kFailing;
+// What is wrong with `out` for the probe, copied words included; empty
+// where nothing is. `*only_copied` says whether all that is wrong is a
+// copy: the source as written, or words of it untranslated.
+std::string Fault(const Probe& probe, const std::string& out, bool english, bool reported,
+                  bool* only_copied) {
+  const std::string fault = FaultButCopies(probe, out, reported);
+  const std::vector<std::string> copied = CopiedWords(probe, out, english);
+  *only_copied = out == probe.text || fault.empty();
+  if (copied.empty()) return fault;
+  const std::string words = absl::StrCat("\"", absl::StrJoin(copied, "\", \""), "\" copied");
+  return fault.empty() ? words : absl::StrCat(fault, "; ", words);
+}
+
+// A side whose word the package does not know is copied, and must be
+// reported.
+bool CopyExpected(const Probe& probe) {
+  for (const Side& side : probe.sides) {
+    if (side.read.empty()) return true;
+  }
+  return false;
 }
 
 // ---- The frames: per kind and language, "<X>" the slot.
@@ -186,6 +200,10 @@ Outcome Classify(const Probe& probe, const std::string& out, bool reported,
 struct Frame {
   const char* kind;
   const char* text;
+  // As Probe's: the order the translation keeps, the word it must not
+  // open with.
+  const char* order = "";
+  const char* not_first = "";
 };
 
 // A name or code standing as a noun.
@@ -206,7 +224,7 @@ std::vector<Frame> NounFrames(bool english) {
           {"command", "Kopieren Sie die Seiten nach <X>."},
           {"statement", "<X> wird nicht unterst\u00fctzt."},
           {"statement", "Das Archiv enth\u00e4lt <X>."},
-          {"question", "Kann ich <X> jetzt \u00f6ffnen?"},
+          {"question", "Kann ich <X> jetzt \u00f6ffnen?", "can i open"},
           {"question", "Wo ist <X>?"},
           {"status", "<X> gespeichert."},
           {"status", "Album mit <X> gespeichert."},
@@ -239,9 +257,9 @@ std::vector<Frame> ActionFrames(bool english) {
             {"question", "<X> the sidebar?"}};
   }
   return {{"label", "<X>"},
-          {"command", "Seitenleiste <X>"},
-          {"command", "Die Seitenleiste <X>."},
-          {"question", "Seitenleiste jetzt <X>?"}};
+          {"command", "Seitenleiste <X>", "", "sidebar"},
+          {"command", "Die Seitenleiste <X>.", "", "the"},
+          {"question", "Seitenleiste jetzt <X>?", "", "sidebar"}};
 }
 
 // A name after "field" or an emphasis in capitals: the frames carry it.
@@ -288,6 +306,8 @@ struct Filler {
   std::vector<std::vector<std::string>> wanted;
   bool capitals = false;
   std::string or_kept;
+  // Its first letter a capital where it opens the line ("The tool ...").
+  bool capital_first = false;
 };
 
 struct FormSet {
@@ -523,9 +543,51 @@ std::vector<FormSet> FormSets(bool english) {
   if (english) {
     sets.push_back({"capitalised words as a name", names,
                     {Kept("Paper Lantern"), Kept("Kettle Bridge"), Kept("Winter Ladder")}});
+  } else {
+    const std::vector<std::string>& german =
+        names_and_code::WordsOfNames().ordinary_names.Of(false);
+    sets.push_back({"capitalised words as a name", names,
+                    {Kept(german[0]), Kept(german[1]), Kept(german[2])}});
   }
   sets.push_back({"name with Pro or Plus", names,
                   {Kept("Zorbel Pro"), Kept("Nimvara Plus"), Kept("Lantern Pro")}});
+
+  // Names and code made of words of the source language.
+  {
+    const names_and_code::NameWords& words = names_and_code::WordsOfNames();
+    const std::vector<std::string>& acronyms = words.word_acronyms.Of(english);
+    sets.push_back({"acronym that is a word", nouns,
+                    {Kept(acronyms[0]), Kept(acronyms[3]), Kept(acronyms[5])}});
+    // The naming noun is translated, its name kept; capitalised where the
+    // line opens with it. Not after a German preposition of the dative,
+    // which the noun's article would not agree with.
+    FormSet set{"name after a naming noun", {}, {}};
+    for (const Frame& frame : nouns) {
+      const absl::string_view text = frame.text;
+      if (!absl::StrContains(text, "mit <X>") && !absl::StrContains(text, "nach <X>")) {
+        set.frames.push_back(frame);
+      }
+    }
+    const std::vector<std::string>& naming = words.naming_nouns.Of(english);
+    const std::vector<std::string>& parts =
+        english ? names_and_code::EnglishParts() : names_and_code::GermanParts();
+    const std::vector<std::string> named = {absl::StrCat(parts[0], "-", parts[1]), parts[2],
+                                            absl::StrCat(parts[3], "-", parts[4], ".service")};
+    for (size_t k = 0; k < named.size(); ++k) {
+      Filler filler = Kept(absl::StrCat(naming[k], " ", named[k]), {named[k]});
+      filler.capital_first = true;
+      set.fillers.push_back(std::move(filler));
+    }
+    sets.push_back(std::move(set));
+    const std::vector<std::string>& code = words.code_lines.Of(english);
+    sets.push_back({"command line of words", nouns,
+                    {Kept(absl::StrCat("'", code[0], "'")), Kept(absl::StrCat("`", code[1], "`")),
+                     Kept(absl::StrCat("\u201c", code[2], "\u201d"))}});
+    const std::vector<std::string>& options = names_and_code::OptionsBySlash();
+    sets.push_back({"options joined by /", nouns,
+                    {Kept(options[0]), Kept(options[1]),
+                     Kept(absl::StrCat("\"", options[2], "\""))}});
+  }
 
   {
     FormSet set{"emphasis in capitals", CapitalFrames(english, false), {}};
@@ -614,7 +676,10 @@ std::vector<Probe> Probes(bool english) {
     for (const Filler& filler : set.fillers) {
       for (const Frame& frame : set.frames) {
         Probe probe;
-        probe.text = absl::StrReplaceAll(frame.text, {{"<X>", filler.text}});
+        const bool opens = absl::StartsWith(frame.text, "<X>");
+        probe.text = absl::StrReplaceAll(
+            frame.text, {{"<X>", opens && filler.capital_first ? Capitalised(filler.text)
+                                                                : filler.text}});
         probe.form = set.form;
         probe.kind = frame.kind;
         probe.kept = filler.kept;
@@ -622,6 +687,8 @@ std::vector<Probe> Probes(bool english) {
         probe.wanted = filler.wanted;
         probe.capitals = filler.capitals;
         probe.or_kept = filler.or_kept;
+        probe.order = frame.order;
+        probe.not_first = frame.not_first;
         if (seen.insert(probe.text).second) probes.push_back(std::move(probe));
       }
     }
@@ -629,24 +696,10 @@ std::vector<Probe> Probes(bool english) {
   return probes;
 }
 
-// ---- The open lines.
-
-std::set<std::string> OpenLines() {
-  std::set<std::string> open;
-  for (absl::string_view line :
-       absl::StrSplit(both_programs::ReadFileBytes(std::string(LW_LOCALIZE_TESTDATA) +
-                                                   "/name_forms_open.tsv"),
-                      '\n', absl::SkipEmpty())) {
-    if (!absl::StartsWith(line, "#")) open.emplace(line);
-  }
-  return open;
-}
-
 TEST(NameFormsPropertyTest, EveryFormIsRightKeptOrReported) {
-  std::set<std::string> open = OpenLines();
-  std::vector<std::string> failing;
-  // By form: the count of each outcome.
-  std::map<std::string, std::map<Outcome, int>> by_form;
+  std::set<std::string> open = programs_run::OpenLines("name_forms_open.tsv");
+  std::vector<std::string> unlisted;
+  programs_run::OutcomeCounts counts;
   for (const bool english : {true, false}) {
     const std::string from = english ? "en" : "de";
     const std::string direction = english ? "en->de" : "de->en";
@@ -655,36 +708,35 @@ TEST(NameFormsPropertyTest, EveryFormIsRightKeptOrReported) {
     for (const Probe& probe : probes) texts.push_back(probe.text);
     std::string failure;
     const std::vector<Written> written = RunPrograms(from, texts, &failure);
-    ASSERT_EQ(failure, "");
+    EXPECT_EQ(failure, "");
     for (const Written& program : written) {
       ASSERT_EQ(program.out.size(), probes.size()) << program.program;
       for (size_t i = 0; i < probes.size(); ++i) {
-        const std::string fault = Fault(probes[i], program.out[i], program.reported[i]);
-        const Outcome outcome = Classify(probes[i], program.out[i], program.reported[i], fault);
-        ++by_form[probes[i].form][outcome];
-        if (outcome != Outcome::kFailing) continue;
-        const std::string key =
-            absl::StrCat(program.program, "\t", direction, "\t", probes[i].text, "\t",
-                         program.out[i]);
+        const programs_run::Report& reported = program.reported[i];
+        bool only_copied = false;
+        const std::string fault =
+            Fault(probes[i], program.out[i], english, reported.not_kept(), &only_copied);
+        const Outcome outcome =
+            programs_run::Classify(!fault.empty(), only_copied, reported, CopyExpected(probes[i]));
+        counts.Count(probes[i].form, program.program, direction, outcome);
+        if (outcome != Outcome::kSilent && outcome != Outcome::kFalseReport) continue;
+        const std::string key = programs_run::OpenLineKey(program.program, direction,
+                                                          probes[i].text, program.out[i], outcome);
         if (open.erase(key) == 0) {
-          failing.push_back(absl::StrCat(key, "\t[", probes[i].form, ", ", probes[i].kind, "] ",
-                                         fault));
+          unlisted.push_back(absl::StrCat(key, "\t[", probes[i].form, ", ", probes[i].kind, "] ",
+                                          fault, reported.any() ? " (said: " : "", reported.said,
+                                          reported.any() ? ")" : ""));
         }
       }
     }
   }
-  for (const auto& [form, counts] : by_form) {
-    std::cout << form << ":";
-    for (Outcome outcome : {Outcome::kRight, Outcome::kKept, Outcome::kReported, Outcome::kFailing}) {
-      const auto found = counts.find(outcome);
-      std::cout << " " << OutcomeName(outcome) << " " << (found == counts.end() ? 0 : found->second);
-    }
-    std::cout << "\n";
-  }
-  EXPECT_TRUE(failing.empty()) << failing.size() << " lines failing:\n"
-                               << absl::StrJoin(failing, "\n");
+  std::cout << counts.Table();
+  EXPECT_TRUE(unlisted.empty()) << unlisted.size()
+                                << " lines silent or falsely reported, not on the open list:\n"
+                                << absl::StrJoin(unlisted, "\n");
   EXPECT_TRUE(open.empty()) << open.size()
-                            << " listed open lines pass now; take them off the list:\n"
+                            << " listed open lines are right, kept-and-reported or reported now; "
+                               "take them off the list:\n"
                             << absl::StrJoin(open, "\n");
 }
 
@@ -694,25 +746,105 @@ TEST(NameFormsPropertyTest, JudgeTellsRightFromWrong) {
   const Side off{"Off", {"aus"}};
   const Side unknown{"Unmute", {}};
   const Probe pair{"On/Off", "pair", "label", {}, {on, off}, {}, false};
-  EXPECT_EQ(Fault(pair, "An/Aus", false), "");
-  EXPECT_NE(Fault(pair, "An/Off", false), "");
-  EXPECT_NE(Fault(pair, "an/aus", false), "");  // the capitals lost
+  bool only_copied = false;
+  const auto fault = [&only_copied](const Probe& probe, const std::string& out,
+                                    bool reported = false) {
+    return Fault(probe, out, /*english=*/true, reported, &only_copied);
+  };
+  EXPECT_EQ(fault(pair, "An/Aus"), "");
+  EXPECT_NE(fault(pair, "An/Off"), "");
+  EXPECT_NE(fault(pair, "an/aus"), "");  // the capitals lost
   const Probe unknown_side{"Mute/Unmute", "pair", "label", {}, {{"Mute", {"stumm"}}, unknown}, {},
                            false};
-  EXPECT_EQ(Fault(unknown_side, "Stumm/Unmute", true), "");
-  EXPECT_NE(Fault(unknown_side, "Stumm/Unmute", false), "");
+  EXPECT_EQ(fault(unknown_side, "Stumm/Unmute", true), "");
+  EXPECT_NE(fault(unknown_side, "Stumm/Unmute", false), "");
   const Probe code{"Use x now.", "letter", "command", {"x"}, {}, {}, false};
-  EXPECT_EQ(Fault(code, "Verwenden Sie jetzt x.", false), "");
-  EXPECT_NE(Fault(code, "Verwenden Sie jetzt x x.", false), "");
-  EXPECT_NE(Fault(code, "Verwenden Sie jetzt Kreuz.", false), "");
+  EXPECT_EQ(fault(code, "Verwenden Sie jetzt x."), "");
+  EXPECT_NE(fault(code, "Verwenden Sie jetzt x x."), "");
+  EXPECT_NE(fault(code, "Verwenden Sie jetzt Kreuz."), "");
+  EXPECT_FALSE(only_copied);
+  // A frame's word copied is a fault, and all of it where the rest is
+  // right; a name's words are the name's.
+  EXPECT_EQ(fault(code, "Use x jetzt."), "\"use\" copied");
+  EXPECT_TRUE(only_copied);
+  const Probe name{"Use Copper Meadow now.", "name", "command", {"Copper Meadow"}, {}, {}, false};
+  EXPECT_EQ(fault(name, "Verwenden Sie jetzt Copper Meadow."), "");
+  EXPECT_NE(fault(name, "Verwenden Sie jetzt Kupfer Wiese."), "");
+  // The order a kind of sentence takes, and a command's verb first.
+  Probe question{"Kann ich x jetzt \u00f6ffnen?", "letter", "question", {"x"}, {}, {}, false};
+  question.order = "can i open";
+  EXPECT_EQ(fault(question, "Can I open x now?"), "");
+  EXPECT_NE(fault(question, "Can I x now open?"), "");
+  Probe command{"Seitenleiste x", "letter", "command", {"x"}, {}, {}, false};
+  command.not_first = "sidebar";
+  EXPECT_EQ(fault(command, "Open sidebar x"), "");
+  EXPECT_NE(fault(command, "Sidebar x"), "");
   const Probe unit{"Size: %d Gb", "unit", "label", {"%d", "Gb"}, {}, {}, false};
-  EXPECT_NE(Fault(unit, "Gr\u00f6\u00dfe: %d GB", false), "");
+  EXPECT_NE(fault(unit, "Gr\u00f6\u00dfe: %d GB"), "");
   const Probe emphasis{"It is VERY slow.", "emphasis", "statement", {}, {}, {{"SEHR"}}, true};
-  EXPECT_EQ(Fault(emphasis, "Es ist SEHR langsam.", false), "");
-  EXPECT_NE(Fault(emphasis, "Es ist sehr langsam.", false), "");
-  EXPECT_EQ(Classify(code, "Use x now.", false, "wrong"), Outcome::kKept);
-  EXPECT_EQ(Classify(code, "Kreuz", true, "wrong"), Outcome::kReported);
-  EXPECT_EQ(Classify(code, "Kreuz", false, "wrong"), Outcome::kFailing);
+  EXPECT_EQ(fault(emphasis, "Es ist SEHR langsam."), "");
+  EXPECT_NE(fault(emphasis, "Es ist sehr langsam."), "");
+}
+
+// The outcomes: a copy is kept only where it was reported; a right line
+// is reported only for what it kept; a report of names alone speaks for
+// nothing else.
+TEST(NameFormsPropertyTest, OutcomesCountNoUnreportedCopyAsKept) {
+  programs_run::Report none, copied, names, other;
+  copied.copied = true;
+  names.as_names = true;
+  other.other = true;
+  const struct {
+    bool wrong, only_copied;
+    programs_run::Report report;
+    bool copy_expected;
+    Outcome outcome;
+  } kCases[] = {
+      {false, false, none, false, Outcome::kRight},
+      {false, false, names, false, Outcome::kKeptAndReported},
+      {false, false, copied, false, Outcome::kKeptAndReported},
+      {false, false, other, false, Outcome::kFalseReport},
+      {false, false, other, true, Outcome::kKeptAndReported},
+      {true, true, none, false, Outcome::kSilent},
+      {true, true, copied, false, Outcome::kKeptAndReported},
+      {true, true, names, false, Outcome::kKeptAndReported},
+      {true, false, other, false, Outcome::kReported},
+      {true, false, copied, false, Outcome::kReported},
+      {true, false, names, false, Outcome::kSilent},
+      {true, false, none, false, Outcome::kSilent},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(programs_run::Classify(c.wrong, c.only_copied, c.report, c.copy_expected),
+              c.outcome)
+        << c.wrong << c.only_copied << c.report.copied << c.report.other << c.report.as_names;
+  }
+  // What each program says, as the tests read it: copied, something else,
+  // kept as names.
+  const struct {
+    programs_run::Report report;
+    bool copied, other, as_names;
+  } kSaid[] = {
+      {programs_run::ReportOfTranslatorLine("lingoweave-translate: line 3: partly translated; no "
+                                            "translation for \"a; b\", \"c\""),
+       true, false, false},
+      {programs_run::ReportOfTranslatorLine(
+           "line 2: translated; kept as written, as names: \"Copper Meadow\""),
+       false, false, true},
+      {programs_run::ReportOfTranslatorLine("line 1: no translation; copied through"), true, false,
+       false},
+      {programs_run::ReportOfTranslatorLine(
+           "line 1: translated, not all kept; the command came out without its verb"),
+       false, true, false},
+      {programs_run::ReportOfNote("not all kept: no translation for \"x\"; \"3\" lost"), true,
+       true, false},
+      {programs_run::ReportOfNote("kept as written, as names: \"X\""), false, false, true},
+      {programs_run::ReportOfNote("left untranslated: its translation failed"), true, false, false},
+  };
+  for (const auto& c : kSaid) {
+    EXPECT_EQ(c.report.copied, c.copied) << c.report.said;
+    EXPECT_EQ(c.report.other, c.other) << c.report.said;
+    EXPECT_EQ(c.report.as_names, c.as_names) << c.report.said;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // them words of the dictionaries in small letters) alone, amid small
 // letters, in parentheses, after a mark, before a state, a colon or a
 // slash, each wrapped in a pair of the whole table of pairs and carrying
-// an accelerator mark beside it. The seed fixes the lines; the word lists
-// are ours, never taken from a measurement set.
+// an accelerator mark beside it; and the names, acronyms, naming nouns,
+// command lines and options the other property tests set in their frames.
+// The seed fixes the lines; the word lists are ours, never taken from a
+// measurement set.
 #ifndef LINGOWEAVE_EXAMPLES_LOCALIZE_NAMES_AND_CODE_LINES_H_
 #define LINGOWEAVE_EXAMPLES_LOCALIZE_NAMES_AND_CODE_LINES_H_
 
@@ -103,6 +105,63 @@ inline const std::vector<std::string>& WordAcronyms() {
   static const std::vector<std::string>* const acronyms = new std::vector<std::string>{
       "MIST", "CAT", "OWL", "FERN", "MOTH", "PIKE", "LARK", "TOAD"};
   return *acronyms;
+}
+
+// A word list of each source language.
+struct InBothLanguages {
+  std::vector<std::string> en, de;
+  const std::vector<std::string>& Of(bool english) const { return english ? en : de; }
+};
+
+// The words of names and code the property tests set in their frames.
+struct NameWords {
+  // Names made of ordinary words, each capitalised ("Copper Meadow"), and
+  // such names closing with "Pro" or "Plus": words of the dictionaries
+  // that make no entry together.
+  InBothLanguages ordinary_names;
+  InBothLanguages pro_or_plus_names;
+  // Acronyms that are nouns of the language written in capitals (and a
+  // verb or adjective alike): the package holds them in small letters.
+  InBothLanguages word_acronyms;
+  // Nouns that name what follows them, with their article (German ones
+  // neuter, so that the article is one wherever the frames put them); what
+  // follows is a name: words of small letters, joined by hyphens or
+  // closing with a unit's suffix.
+  InBothLanguages naming_nouns;
+  // Command lines of ordinary words, to be written in quotes or backticks.
+  InBothLanguages code_lines;
+};
+
+inline const NameWords& WordsOfNames() {
+  static const auto* const words = new NameWords{
+      {{"Copper Meadow", "Maple Harbor", "Stone Orchard", "Amber Falcon"},
+       {"Blaue Eule", "Kupfer Kessel", "Stiller Hafen", "Leise Feder"}},
+      {{"Copper Meadow Pro", "Stone Orchard Plus", "Amber Falcon Pro", "Kettle Tower Plus"},
+       {"Blaue Eule Pro", "Kupfer Kessel Plus", "Leise Feder Pro", "Nebel Garten Plus"}},
+      {{"OWL", "FERN", "MOTH", "PIKE", "LARK", "DIM"},
+       {"TURM", "KORB", "ZAUN", "MAUS", "HEFT", "RABE"}},
+      {{"the tool", "the package", "the module", "the program"},
+       {"das Paket", "das Modul", "das Programm", "das Werkzeug"}},
+      {{"git stash list", "make clean install", "sort -r notes.txt", "find . -name draft",
+        "tar -cf backup.tar pages", "sudo apt install paper"},
+       {"git stash list", "make clean install", "sort -r notizen.txt", "find . -name entwurf",
+        "tar -cf sicherung.tar seiten", "grep -r wolke ."}},
+  };
+  return *words;
+}
+
+// Quotes a command line is written in: ASCII's, the typographic pairs.
+inline const std::vector<Pair>& CodeQuotes() {
+  static const std::vector<Pair>* const quotes = new std::vector<Pair>{
+      {"\"", "\""}, {"'", "'"}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x98", "\xE2\x80\x99"}};
+  return *quotes;
+}
+
+// A command's options, long and short, joined by "/".
+inline const std::vector<std::string>& OptionsBySlash() {
+  static const std::vector<std::string>* const options = new std::vector<std::string>{
+      "--verbose/-v", "-q/--quiet", "--force/-f", "-o/--output", "--dry-run/-n", "--all/-a"};
+  return *options;
 }
 
 // Code in backticks holding a placeholder, "<P>" standing for it.

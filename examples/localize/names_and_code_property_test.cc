@@ -128,10 +128,15 @@ Written RunPrograms(const std::string& from, const std::vector<NamedLine>& lines
   }
   const int localized =
       bp::internal::RunIn(dir, LW_LOCALIZE_PROGRAM, from, to, "strings.txt", input, false);
-  if (localized != 0 || !read_lines(&written.localized)) {
+  const std::string localized_err = bp::ReadFileBytes(dir + "/err");
+  if ((localized != 0 && localized != 1) || !read_lines(&written.localized)) {
     absl::StrAppend(&written.failure, "lingoweave-localize on strings: exit ", localized, ", ",
-                    bp::ReadFileBytes(dir + "/err"), "; ");
+                    localized_err, "; ");
   }
+  absl::StrAppend(&written.failure,
+                  bp::ClosingCountFault(localized, localized_err,
+                                        bp::ReportedLinesOf(localized_err, dir + "/strings.txt")
+                                            .size()));
   std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
   for (const std::string& text : texts) {
     pot += "\n";
@@ -142,10 +147,13 @@ Written RunPrograms(const std::string& from, const std::vector<NamedLine>& lines
       bp::internal::RunIn(dir, LW_LOCALIZE_PROGRAM, from, to, "strings.pot", pot, false);
   const absl::StatusOr<GettextCatalog> catalog =
       ReadGettextCatalog(bp::ReadFileBytes(dir + "/out"));
-  if (suggested != 0 || !catalog.ok()) {
+  if ((suggested != 0 && suggested != 1) || !catalog.ok()) {
     absl::StrAppend(&written.failure, "lingoweave-localize on a template: exit ", suggested, ", ",
                     bp::ReadFileBytes(dir + "/err"));
   } else {
+    absl::StrAppend(&written.failure,
+                    bp::ClosingCountFault(suggested, bp::ReadFileBytes(dir + "/err"),
+                                          bp::ReportedEntries(*catalog)));
     for (const GettextEntry& entry : catalog->entries()) {
       const GettextMessage message = catalog->Message(entry);
       if (message.IsHeader() || message.translations.size() != 1) continue;

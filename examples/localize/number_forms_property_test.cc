@@ -446,13 +446,14 @@ TEST(NumberFormsPropertyTest, EveryFormInEveryKindIsTranslatedRight) {
       int right = 0, allowed = 0, wrong = 0;
       for (size_t i = 0; i < lines.size() && i < program.out.size(); ++i) {
         std::vector<std::string> faults = Faults(lines[i], program.out[i], from == "de");
-        if (faults.empty() && !program.reported[i]) {
+        if (faults.empty() && !program.reported[i].any()) {
           ++right;
           continue;
         }
         // A report on a right translation is a false alarm.
         if (faults.empty()) faults.push_back("reported, though every judge passes");
-        const bool kept_or_reported = program.out[i] == lines[i].text || program.reported[i];
+        const bool kept_or_reported =
+            program.out[i] == lines[i].text || program.reported[i].any();
         if (kept_or_reported && PackageLacks().count(lines[i].text) > 0) {
           ++allowed;
           continue;

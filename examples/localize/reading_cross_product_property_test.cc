@@ -3,10 +3,15 @@
 // and name forms, kinds of sentence and positions
 // (reading_cross_product_testing.h), both ways, through lingoweave-translate
 // (lines of its standard input; a report names the line on standard
-// error), lingoweave-localize on a file of strings (--verbose names a line
-// left untranslated) and on a template (a comment on the entry). Each line
-// comes out translated right, kept, or reported: never changed silently.
-// The found lines of the reading's faults are judged the same way.
+// error), lingoweave-localize on a file of strings (a note names a reported
+// line, --verbose one left untranslated) and on a template (a comment on
+// the entry). Each line comes out translated right (no word of it copied
+// untranslated, nothing reported), kept as names and reported so, copied
+// and reported, or wrong and reported: never changed or copied silently,
+// never reported where it is right. The counts of each outcome are printed
+// by form, program and direction. The found lines of the reading's faults
+// are judged the same way. The lines not there yet are on open lists that
+// only shrink.
 
 #include <sys/wait.h>
 
@@ -45,89 +50,85 @@ using programs_run::Written;
 
 constexpr uint32_t kSeed = 236;
 
+// The lines of the cross product, and the found lines, that are still
+// silent or falsely reported, as programs_run::OpenLineKey writes them.
+constexpr char kOpenCrossProduct[] = "reading_cross_product_open.tsv";
+constexpr char kOpenFoundLines[] = "reading_found_lines_open.tsv";
+
+// The outcome of every line through every program of one direction,
+// counted by form into `counts`; the lines silent or falsely reported that
+// `open` does not list are returned (with the judges' words), those it
+// lists taken off it.
 std::vector<std::string> JudgeDirection(const std::string& from,
-                                        const std::vector<ReadLine>& lines) {
+                                        const std::vector<ReadLine>& lines,
+                                        programs_run::OutcomeCounts* counts,
+                                        std::set<std::string>* open) {
   std::vector<std::string> texts;
   for (const ReadLine& line : lines) texts.push_back(line.text);
   std::string failure;
   const std::vector<Written> written = RunPrograms(from, texts, &failure);
   EXPECT_EQ(failure, "");
   const std::string direction = from == "en" ? "en->de" : "de->en";
-  std::vector<std::string> silent;
+  std::vector<std::string> unlisted;
   for (const Written& program : written) {
-    std::map<rc::Outcome, int> counts;
-    std::map<rc::Judge, int> by_judge;
     for (size_t i = 0; i < lines.size() && i < program.out.size(); ++i) {
-      const std::vector<rc::Fault> faults = rc::Judged(lines[i], program.out[i], from == "de");
-      const rc::Outcome outcome =
+      const std::vector<rc::Fault> faults =
+          rc::JudgedWithCopies(lines[i], program.out[i], from == "de");
+      const programs_run::Outcome outcome =
           rc::Classify(lines[i], program.out[i], program.reported[i], faults);
-      ++counts[outcome];
-      if (outcome != rc::Outcome::kChangedSilently) continue;
+      counts->Count(lines[i].form, program.program, direction, outcome);
+      if (outcome != programs_run::Outcome::kSilent &&
+          outcome != programs_run::Outcome::kFalseReport) {
+        continue;
+      }
+      const std::string key = programs_run::OpenLineKey(program.program, direction, lines[i].text,
+                                                        program.out[i], outcome);
+      if (open->erase(key) > 0) continue;
       std::vector<std::string> why;
       for (const rc::Fault& fault : faults) {
-        ++by_judge[fault.judge];
         why.push_back(absl::StrCat(rc::JudgeName(fault.judge), ": ", fault.why));
       }
-      silent.push_back(absl::StrCat(program.program, "\t", direction, "\t",
-                                    lines[i].text, "\t", program.out[i], "\t[", lines[i].what,
-                                    "] ", absl::StrJoin(why, "; ")));
+      unlisted.push_back(absl::StrCat(key, "\t[", lines[i].what, "] ", absl::StrJoin(why, "; "),
+                                      program.reported[i].any() ? " (said: " : "",
+                                      program.reported[i].said,
+                                      program.reported[i].any() ? ")" : ""));
     }
-    std::cout << program.program << " " << direction << ": " << lines.size() << " lines";
-    for (rc::Outcome outcome : {rc::Outcome::kTranslatedRight, rc::Outcome::kKept,
-                                rc::Outcome::kReported, rc::Outcome::kChangedSilently}) {
-      std::cout << ", " << rc::OutcomeName(outcome) << " " << counts[outcome];
-    }
-    if (!by_judge.empty()) {
-      std::cout << " (failing judges:";
-      for (const auto& [judge, count] : by_judge) {
-        std::cout << " " << rc::JudgeName(judge) << " " << count;
-      }
-      std::cout << ")";
-    }
-    std::cout << "\n";
   }
-  return silent;
+  return unlisted;
 }
 
-// The lines still changed silently that the engine is known not to keep
-// yet, each as program, direction, source and output (tab-separated): no
-// other line may change silently, and a listed line that no longer does
-// leaves the list, so that it only shrinks.
-std::set<std::string> KnownOpenLines() {
-  std::set<std::string> open;
-  for (absl::string_view line :
-       absl::StrSplit(bp::ReadFileBytes(std::string(LW_LOCALIZE_TESTDATA) +
-                                        "/reading_cross_product_open.tsv"),
-                      '\n', absl::SkipEmpty())) {
-    if (!absl::StartsWith(line, "#")) open.emplace(line);
-  }
-  return open;
-}
-
-// The line as the list of open lines holds it: without the judges' words.
-std::string OpenLineKey(const std::string& silent) {
-  const std::vector<absl::string_view> fields = absl::StrSplit(silent, '\t');
-  return fields.size() < 4 ? silent : absl::StrJoin(fields.begin(), fields.begin() + 4, "\t");
+// Fails on each line silent or falsely reported that the open list does
+// not hold, with the judges' words after the key, and on each listed line
+// that is neither any more.
+void ExpectOnlyListedLines(const std::vector<std::string>& unlisted,
+                           const std::set<std::string>& listed_but_not_seen,
+                           const programs_run::OutcomeCounts& counts) {
+  std::cout << counts.Table();
+  EXPECT_TRUE(unlisted.empty()) << unlisted.size()
+                                << " lines silent or falsely reported, not on the open list:\n"
+                                << absl::StrJoin(unlisted, "\n");
+  EXPECT_TRUE(listed_but_not_seen.empty())
+      << listed_but_not_seen.size()
+      << " listed open lines are right, kept-and-reported or reported now; take them off the "
+         "list:\n"
+      << absl::StrJoin(listed_but_not_seen, "\n");
 }
 
 TEST(ReadingCrossProductTest, EveryFormKindAndPositionIsRightKeptOrReported) {
-  std::set<std::string> open = KnownOpenLines();
-  std::vector<std::string> new_silent;
+  std::set<std::string> open = programs_run::OpenLines(kOpenCrossProduct);
+  programs_run::OutcomeCounts counts;
+  std::vector<std::string> unlisted;
   for (const std::string from : {"en", "de"}) {
     const std::vector<ReadLine> lines = rc::CrossProduct(from == "en", kSeed);
     // Each combination once: none lost to another's text.
-    EXPECT_EQ(lines.size(), (std::size(rc::kNumberForms) * 2 + std::size(rc::kNameForms)) *
+    EXPECT_EQ(lines.size(), (std::size(rc::kNumberForms) * 2 + std::size(rc::kNameForms) +
+                             std::size(rc::kWordNameForms)) *
                                 std::size(rc::kKinds) * std::size(rc::kPositions));
-    for (const std::string& silent : JudgeDirection(from, lines)) {
-      if (open.erase(OpenLineKey(silent)) == 0) new_silent.push_back(silent);
+    for (std::string& line : JudgeDirection(from, lines, &counts, &open)) {
+      unlisted.push_back(std::move(line));
     }
   }
-  EXPECT_TRUE(new_silent.empty()) << new_silent.size() << " lines changed silently:\n"
-                                  << absl::StrJoin(new_silent, "\n");
-  EXPECT_TRUE(open.empty()) << open.size()
-                            << " listed open lines are kept, reported or right now; take them "
-                               "off the list:\n"
-                            << absl::StrJoin(open, "\n");
+  ExpectOnlyListedLines(unlisted, open, counts);
 }
 
 // The found lines of the reading's faults, each with what a reader takes
@@ -212,6 +213,23 @@ TEST(ReadingCrossProductTest, JudgesPassRightTranslationsAndNameWrongOnes) {
       {"en", Found("Album saved.", Kind::kStatus, "save"), "Album gespeichert?", rc::Judge::kKind},
       {"en", Found("Can I open the album now?", Kind::kQuestion, "open"),
        "Kann ich das Album jetzt \u00f6ffnen.", rc::Judge::kKind},
+      // A German question's English keeps "can I" before its verb.
+      {"de", Found("Kann ich das Album jetzt \u00f6ffnen?", Kind::kQuestion, "open"),
+       "Can I open the album now?", absl::nullopt},
+      {"de", Found("Kann ich das Album jetzt \u00f6ffnen?", Kind::kQuestion, "open"),
+       "Can I the album now open?", rc::Judge::kKind},
+      // No word of the source copied but what is kept, and what the other
+      // language writes alike.
+      {"en", Found("Sync Progress (QZX)", Kind::kNounLabel, "sync", {"QZX"}),
+       "Sync Progress (QZX)", rc::Judge::kCopied},
+      {"de", Found("Wo finde ich I/O?", Kind::kQuestion, "find", {"I/O"}), "Where do I find I/O?",
+       absl::nullopt},
+      {"en", Found("Copy Copper Meadow to the archive.", Kind::kCommand, "copy", {"Copper Meadow"}),
+       "Kopieren Sie Copper Meadow in das Archiv.", absl::nullopt},
+      {"en", Found("Copy Copper Meadow to the archive.", Kind::kCommand, "copy", {"Copper Meadow"}),
+       "Kopieren Sie Copper Meadow to das Archiv.", rc::Judge::kCopied},
+      {"en", Found("Copy Copper Meadow to the archive.", Kind::kCommand, "copy", {"Copper Meadow"}),
+       "Kopieren Sie Kupfer Wiese in das Archiv.", rc::Judge::kKept},
       // Noun labels: no command.
       {"en", Found("Sync Progress (QZX)", Kind::kNounLabel, "sync", {"QZX"}),
        "Sync-Fortschritt (QZX)", absl::nullopt},
@@ -267,7 +285,8 @@ TEST(ReadingCrossProductTest, JudgesPassRightTranslationsAndNameWrongOnes) {
        "Album (QZX on)", absl::nullopt},
   };
   for (const auto& c : kCases) {
-    const std::vector<rc::Fault> faults = rc::Judged(c.line, c.out, std::string(c.from) == "de");
+    const std::vector<rc::Fault> faults =
+        rc::JudgedWithCopies(c.line, c.out, std::string(c.from) == "de");
     std::vector<std::string> why;
     bool named = false;
     for (const rc::Fault& fault : faults) {
@@ -341,13 +360,19 @@ TEST(ReadingCrossProductTest, FoundLinesAreRightKeptOrReported) {
       ASSERT_EQ(texts[i], found.lines[i].text) << found.file;
       ReadLine line = found.lines[i];
       line.what = absl::StrCat(found.file, ":", i + 1);
+      line.form = found.file;
       by_source[from].push_back(std::move(line));
     }
   }
+  std::set<std::string> open = programs_run::OpenLines(kOpenFoundLines);
+  programs_run::OutcomeCounts counts;
+  std::vector<std::string> unlisted;
   for (const auto& [from, lines] : by_source) {
-    const std::vector<std::string> silent = JudgeDirection(from, lines);
-    EXPECT_TRUE(silent.empty()) << absl::StrJoin(silent, "\n");
+    for (std::string& line : JudgeDirection(from, lines, &counts, &open)) {
+      unlisted.push_back(std::move(line));
+    }
   }
+  ExpectOnlyListedLines(unlisted, open, counts);
 }
 
 }  // namespace

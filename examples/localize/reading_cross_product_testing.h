@@ -7,11 +7,15 @@
 // ordinals, fractions, scale words, placeholders, each also in capitals)
 // and of a name (acronyms alone, joined by "/" or "-", in a compound,
 // after a mark, before a colon, a state or a pair of states, slash codes,
-// hyphen-joined names), in English and in German; and the judges of what
-// the programs made of them. The judges read the output by this file's own
-// word lists and rules (and number_words_testing.h's number reader), never
-// by the engine's: what is kept byte for byte, each number's value and its
-// noun's number, the sentence's kind, and each side of a state.
+// hyphen-joined names; names of ordinary words, with "Pro" or "Plus",
+// acronyms that are words, names after a noun that names them, command
+// lines in quotes or backticks, options joined by "/"), in English and in
+// German; and the judges of what the programs made of them. The judges read
+// the output by this file's own word lists and rules (and
+// number_words_testing.h's number reader), never by the engine's: what is
+// kept byte for byte, each number's value and its noun's number, the
+// sentence's kind, each side of a state, and that no other word of the
+// source is copied untranslated.
 #ifndef LINGOWEAVE_EXAMPLES_LOCALIZE_READING_CROSS_PRODUCT_TESTING_H_
 #define LINGOWEAVE_EXAMPLES_LOCALIZE_READING_CROSS_PRODUCT_TESTING_H_
 
@@ -31,6 +35,7 @@
 #include "absl/types/optional.h"
 #include "examples/localize/names_and_code_lines.h"
 #include "examples/localize/number_words_testing.h"
+#include "examples/localize/programs_run_testing.h"
 
 namespace lingoweave::localize::reading_cross_product {
 
@@ -105,6 +110,14 @@ enum class Form {
   kAcronymBeforePair,   // "QZX on/off", "QZX ein/aus"
   kSlashCode,           // "I/O", "A/V"
   kHyphenJoinedName,    // "wolke-kiste-cli"
+  // Names and code made of words of the source language.
+  kOrdinaryWordsName,    // "Copper Meadow", "Blaue Eule"
+  kNameWithProOrPlus,    // "Stone Orchard Plus"
+  kWordAcronym,          // "OWL", "TURM"
+  kNameAfterNamingNoun,  // "the tool river-lamp", "das Paket wolke-turm.service"
+  kCodeLineInQuotes,     // "'git stash list'"
+  kCodeLineInBackticks,  // "`sort -r notes.txt`"
+  kOptionsBySlash,       // "--verbose/-v"
 };
 constexpr Form kNumberForms[] = {Form::kDigits,     Form::kWords,    Form::kCompoundWords,
                                  Form::kOrdinal,    Form::kFraction, Form::kScaleWord,
@@ -119,6 +132,10 @@ constexpr Form kNameForms[] = {Form::kAcronym,
                                Form::kAcronymBeforePair,
                                Form::kSlashCode,
                                Form::kHyphenJoinedName};
+constexpr Form kWordNameForms[] = {Form::kOrdinaryWordsName,   Form::kNameWithProOrPlus,
+                                   Form::kWordAcronym,         Form::kNameAfterNamingNoun,
+                                   Form::kCodeLineInQuotes,    Form::kCodeLineInBackticks,
+                                   Form::kOptionsBySlash};
 
 inline const char* FormName(Form form) {
   switch (form) {
@@ -139,6 +156,13 @@ inline const char* FormName(Form form) {
     case Form::kAcronymBeforePair: return "acronym before a pair of states";
     case Form::kSlashCode: return "slash code";
     case Form::kHyphenJoinedName: return "hyphen-joined name";
+    case Form::kOrdinaryWordsName: return "name of ordinary words";
+    case Form::kNameWithProOrPlus: return "name with Pro or Plus";
+    case Form::kWordAcronym: return "acronym that is a word";
+    case Form::kNameAfterNamingNoun: return "name after a naming noun";
+    case Form::kCodeLineInQuotes: return "code line in quotes";
+    case Form::kCodeLineInBackticks: return "code line in backticks";
+    case Form::kOptionsBySlash: return "options joined by /";
   }
   return "";
 }
@@ -238,8 +262,9 @@ struct ReadLine {
   absl::optional<SourceNumber> number;
   // States read as states; two for a pair, whose sides both come through.
   std::vector<SourceState> states;
-  // What it was made of, for the report.
+  // What it was made of, for the report, and the form it counts under.
   std::string what;
+  std::string form;
 };
 
 // ---- The test's own writers of numbers, ordinals and fractions.
@@ -736,6 +761,60 @@ inline Filler NameFiller(std::mt19937& random, Form form, bool english) {
   return filler;
 }
 
+// A name that follows a naming noun: a word of small letters, two joined
+// by a hyphen, or those with a unit's suffix ("wolke-turm.service").
+inline std::string NameOfSmallWords(std::mt19937& random, bool english) {
+  const std::vector<std::string>& parts =
+      english ? names_and_code::EnglishParts() : names_and_code::GermanParts();
+  std::string name = Pick(random, parts);
+  if (random() % 3 != 0) {
+    std::string second = Pick(random, parts);
+    while (second == name) second = Pick(random, parts);
+    absl::StrAppend(&name, "-", second);
+  }
+  static const std::vector<std::string> kSuffixes = {"", "", ".service", ".timer"};
+  return absl::StrCat(name, Pick(random, kSuffixes));
+}
+
+// Names and code made of words of the source language: each kept as
+// written, wrapper and all.
+inline Filler WordNameFiller(std::mt19937& random, Form form, bool english) {
+  const names_and_code::NameWords& words = names_and_code::WordsOfNames();
+  Filler filler;
+  switch (form) {
+    case Form::kOrdinaryWordsName:
+      filler.text = Pick(random, words.ordinary_names.Of(english));
+      break;
+    case Form::kNameWithProOrPlus:
+      filler.text = Pick(random, words.pro_or_plus_names.Of(english));
+      break;
+    case Form::kWordAcronym:
+      filler.text = Pick(random, words.word_acronyms.Of(english));
+      break;
+    case Form::kNameAfterNamingNoun: {
+      const std::string name = NameOfSmallWords(random, english);
+      filler.text = absl::StrCat(Pick(random, words.naming_nouns.Of(english)), " ", name);
+      filler.kept.push_back(name);
+      return filler;
+    }
+    case Form::kCodeLineInQuotes: {
+      const names_and_code::Pair& quotes = Pick(random, names_and_code::CodeQuotes());
+      filler.text = absl::StrCat(quotes.open, Pick(random, words.code_lines.Of(english)),
+                                 quotes.close);
+      break;
+    }
+    case Form::kCodeLineInBackticks:
+      filler.text = absl::StrCat("`", Pick(random, words.code_lines.Of(english)), "`");
+      break;
+    case Form::kOptionsBySlash:
+      filler.text = Pick(random, names_and_code::OptionsBySlash());
+      break;
+    default: break;
+  }
+  filler.kept.push_back(filler.text);
+  return filler;
+}
+
 // The frame of `kind` at `position` with its vocabulary and the slot
 // filled; the filler's states are read as states only where a reader
 // takes them so: before the lead's colon or a closing parenthesis.
@@ -831,12 +910,17 @@ inline std::vector<ReadLine> CrossProduct(bool english, uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<ReadLine> lines;
   std::set<std::string> seen;
-  const auto add = [&](Kind kind, Position position, const Filler& filler,
-                       const std::string& form) {
-    ReadLine line = internal::Compose(random, kind, position, english, filler);
+  const auto add_drawn = [&](std::mt19937& drawn, Kind kind, Position position,
+                             const Filler& filler, const std::string& form) {
+    ReadLine line = internal::Compose(drawn, kind, position, english, filler);
     line.what = absl::StrCat(form, " x ", KindName(kind), " x ", PositionName(position));
+    line.form = form;
     // A catalogue holds no msgid twice.
     if (seen.insert(line.text).second) lines.push_back(std::move(line));
+  };
+  const auto add = [&](Kind kind, Position position, const Filler& filler,
+                       const std::string& form) {
+    add_drawn(random, kind, position, filler, form);
   };
   for (Kind kind : kKinds) {
     for (Position position : kPositions) {
@@ -851,12 +935,22 @@ inline std::vector<ReadLine> CrossProduct(bool english, uint32_t seed) {
       }
     }
   }
+  // Drawn apart, so that the lines above stay as they were.
+  std::mt19937 words(seed + 1);
+  for (Kind kind : kKinds) {
+    for (Position position : kPositions) {
+      for (Form form : kWordNameForms) {
+        add_drawn(words, kind, position, internal::WordNameFiller(words, form, english),
+                  FormName(form));
+      }
+    }
+  }
   return lines;
 }
 
 // ---- The judges.
 
-enum class Judge { kKept, kNumbers, kKind, kStates };
+enum class Judge { kKept, kNumbers, kKind, kStates, kCopied };
 
 inline const char* JudgeName(Judge judge) {
   switch (judge) {
@@ -864,6 +958,7 @@ inline const char* JudgeName(Judge judge) {
     case Judge::kNumbers: return "numbers";
     case Judge::kKind: return "kind";
     case Judge::kStates: return "states";
+    case Judge::kCopied: return "copied";
   }
   return "";
 }
@@ -1172,8 +1267,28 @@ inline std::string KindFault(const ReadLine& line, const std::string& out, bool 
       }
       return "";
     }
-    case Kind::kLabel:
-    case Kind::kQuestion: return "";
+    case Kind::kQuestion: {
+      // "Kann ich ... öffnen?": the English question keeps "can I" before
+      // its verb.
+      if (!into_english || verb == nullptr) return "";
+      const std::vector<std::string> source = number_words::OutputWords(line.text);
+      bool asks = false, holds_verb = false;
+      for (size_t k = 0; k + 1 < source.size(); ++k) {
+        asks = asks || (Lower(source[k]) == "kann" && Lower(source[k + 1]) == "ich");
+      }
+      for (const std::string& word : source) {
+        holds_verb = holds_verb || Among(word, verb->de_infinitives);
+      }
+      if (!asks || !holds_verb) return "";
+      for (size_t k = 0; k + 2 < body.size(); ++k) {
+        if (Lower(body[k]) == "can" && Lower(body[k + 1]) == "i" &&
+            Among(body[k + 2], verb->en_forms)) {
+          return "";
+        }
+      }
+      return "the question's verb is not after \"can I\"";
+    }
+    case Kind::kLabel: return "";
   }
   return "";
 }
@@ -1216,32 +1331,31 @@ inline std::vector<Fault> Judged(const ReadLine& line, const std::string& out, b
   return faults;
 }
 
-// ---- What became of a line.
-
-enum class Outcome { kTranslatedRight, kKept, kReported, kChangedSilently };
-
-inline const char* OutcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kTranslatedRight: return "translated right";
-    case Outcome::kKept: return "kept";
-    case Outcome::kReported: return "reported";
-    case Outcome::kChangedSilently: return "CHANGED SILENTLY";
+// As Judged, and the frame's words and the slot's translated: none of them
+// copied untranslated.
+inline std::vector<Fault> JudgedWithCopies(const ReadLine& line, const std::string& out,
+                                           bool into_english) {
+  std::vector<Fault> faults = Judged(line, out, into_english);
+  const std::vector<std::string> copied =
+      programs_run::CopiedWords(line.text, out, line.kept, !into_english);
+  if (!copied.empty()) {
+    faults.push_back(
+        {Judge::kCopied, absl::StrCat("\"", absl::StrJoin(copied, "\", \""), "\" copied")});
   }
-  return "";
+  return faults;
 }
 
-// Right where every judge passes; kept where it is left as written, or
-// reported with its names and numbers through; reported otherwise where
-// the program said so; else changed silently.
-inline Outcome Classify(const ReadLine& line, const std::string& out, bool reported,
-                        const std::vector<Fault>& faults) {
-  if (faults.empty()) return Outcome::kTranslatedRight;
-  if (out == line.text) return Outcome::kKept;
-  if (!reported) return Outcome::kChangedSilently;
-  for (const Fault& fault : faults) {
-    if (fault.judge == Judge::kKept || fault.judge == Judge::kNumbers) return Outcome::kReported;
-  }
-  return Outcome::kKept;
+// ---- What became of a line.
+
+// The line's outcome through a program that said `reported` of it: wrong
+// where a judge faults it, a copy where it is the source as written or all
+// the judges find is copied words.
+inline programs_run::Outcome Classify(const ReadLine& line, const std::string& out,
+                                      const programs_run::Report& reported,
+                                      const std::vector<Fault>& faults) {
+  bool only_copied = true;
+  for (const Fault& fault : faults) only_copied = only_copied && fault.judge == Judge::kCopied;
+  return programs_run::Classify(!faults.empty(), only_copied || out == line.text, reported);
 }
 
 }  // namespace lingoweave::localize::reading_cross_product

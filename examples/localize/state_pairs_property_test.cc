@@ -25,6 +25,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/localize/both_programs_testing.h"
+#include "examples/localize/programs_run_testing.h"
 #include "gtest/gtest.h"
 
 namespace lingoweave::localize {
@@ -32,35 +33,16 @@ namespace {
 
 using both_programs::ReadFileBytes;
 using both_programs::internal::RunIn;
-
-// Small letters, the German capitals with umlauts too.
-std::string Small(absl::string_view text) {
-  return absl::StrReplaceAll(absl::AsciiStrToLower(text),
-                             {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
-}
-
-// The words of a text, in small letters: runs of letters (a byte above
-// 0x7f is a letter's).
-std::vector<std::string> WordsOf(absl::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : Small(text)) {
-    if (absl::ascii_isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
+// Small letters, the German capitals with umlauts too; the words of a text
+// in small letters.
+using programs_run::LetterRuns;
+using programs_run::SmallLetters;
 
 // Whether the words of `text` hold `phrase` (one word or several) as
 // whole words.
 bool HoldsPhrase(absl::string_view text, absl::string_view phrase) {
-  const std::string words = absl::StrCat(" ", absl::StrJoin(WordsOf(text), " "), " ");
-  return absl::StrContains(words, absl::StrCat(" ", absl::StrJoin(WordsOf(phrase), " "), " "));
+  const std::string words = absl::StrCat(" ", absl::StrJoin(LetterRuns(text), " "), " ");
+  return absl::StrContains(words, absl::StrCat(" ", absl::StrJoin(LetterRuns(phrase), " "), " "));
 }
 
 struct Side {
@@ -180,7 +162,7 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
   if (!probe.kept.empty() && !absl::StrContains(out, probe.kept)) {
     return absl::StrCat("\"", probe.kept, "\" lost");
   }
-  const std::vector<std::string> words = WordsOf(out);
+  const std::vector<std::string> words = LetterRuns(out);
   for (const Side* side : probe.sides) {
     if (side->read.empty()) {
       if (!reported) return absl::StrCat("\"", side->written, "\" copied unreported");
@@ -191,7 +173,7 @@ std::string Fault(const Probe& probe, const std::string& out, bool reported) {
     if (!said) return absl::StrCat("\"", side->written, "\" not translated");
     // The source's word as written, unless the other language writes it so
     // too ("Pause").
-    const std::string source = Small(side->written);
+    const std::string source = SmallLetters(side->written);
     const bool same = std::find(side->read.begin(), side->read.end(), source) != side->read.end();
     if (!same && std::find(words.begin(), words.end(), source) != words.end()) {
       return absl::StrCat("\"", side->written, "\" copied");
@@ -223,9 +205,11 @@ TEST_P(StatePairsPropertyTest, EverySideTranslatedOrReported) {
   const std::string reports = ReadFileBytes(dir + "/err");
   const int localized = RunIn(dir, LW_LOCALIZE_PROGRAM, from, to, "strings.txt", input, false);
   const std::vector<std::string> localiser = outputs();
+  const std::string notes = ReadFileBytes(dir + "/err");
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(translated == 0 || translated == 1) << reports;
-  ASSERT_EQ(localized, 0);
+  const size_t reported = both_programs::ReportedLinesOf(notes, dir + "/strings.txt").size();
+  EXPECT_EQ(both_programs::ClosingCountFault(localized, notes, reported), "");
   ASSERT_EQ(translator.size(), lines.size()) << reports;
   ASSERT_EQ(localiser.size(), lines.size());
 
