@@ -108,12 +108,11 @@ const std::string kUsage = absl::StrCat(
     "catalogue in the charset its header declares).\n"
     "Exit codes: 0 localised; 1 localised, but the translations of some\n"
     "strings were reported (the output is written all the same); 2 usage\n"
-    "error, or OUT is FILE; 3 nothing could\n"
-    "start (no demo package, no temporary directory), the translations did\n"
-    "not finish or the output could not be written; 4 FILE cannot be used\n"
-    "(missing, not a file, unreadable, too large, not text, a broken\n"
-    "catalogue, an unknown charset, a string too long). Nothing is written\n"
-    "on an error.\n");
+    "error, or OUT is FILE; 3 nothing could start (no demo package, no\n"
+    "temporary directory), the translations did not finish or the output\n"
+    "could not be written; 4 FILE cannot be used (missing, not a file,\n"
+    "unreadable, too large, not text, a broken catalogue, an unknown\n"
+    "charset, a string too long). Nothing is written on an error.\n");
 // Exit codes, as the translator's, and one for input that cannot be used.
 constexpr int kExitDone = 0;
 constexpr int kExitReported = 1;
