@@ -150,10 +150,9 @@ void ReadNumberSigns(const TextReading& reading, std::vector<TextToken>* tokens)
       continue;
     }
     const absl::string_view after = reading.TokenText(next);
-    const bool numbered = next.kept == KeptAs::kPlaceholder || IsNumberInDigits(after) ||
-                          ReadNumberWord(after, reading.language()).has_value() ||
-                          (reading.language() == "en" && absl::EqualsIgnoreCase(after, "of"));
-    if (!numbered) continue;
+    if (next.kept != KeptAs::kPlaceholder && !IsNumberedBySign(after, reading.language())) {
+      continue;
+    }
     sign.number_sign = stop.number_sign = true;
     sign.kept = KeptAs::kNotKept;  // "NR." is no acronym
   }
