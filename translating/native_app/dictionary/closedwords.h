@@ -206,6 +206,9 @@ struct ClosedWords {
   WordSet english_closed_words_of_no_name;
   // Function words that are no adjective after a count.
   WordSet english_function_words_after_count;
+  // Adverbs after a time ("a second later", "at ten to four sharp"): no
+  // noun that the time's count counts.
+  WordSet english_adverbs_after_times;
 
   // German.
   // Question words.
