@@ -306,6 +306,8 @@ ClosedWords::ClosedWords()
       german_articles_of_no_feminine{"das", "den", "dem", "des", "ein", "einen", "einem", "eines",
         "kein", "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden", "jedem"},
       german_articles_of_subjects{"der", "die", "das", "ein", "eine"},
+      german_articles_of_masculine_subjects{"der", "dieser", "jener", "jeder", "mancher",
+        "welcher", "solcher"},
       german_plural_determiners{"die", "der", "diese", "dieser", "meine", "deine", "seine", "ihre",
         "unsere", "eure", "keine", "welche"},
       german_plural_quantifiers{"alle", "allen", "aller", "mehrere", "mehreren", "einige",

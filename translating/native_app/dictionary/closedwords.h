@@ -249,6 +249,9 @@ struct ClosedWords {
   WordSet german_articles_of_no_feminine;
   // Articles of a status's subject.
   WordSet german_articles_of_subjects;
+  // Determiners of a masculine subject, which a feminine takes in the
+  // dative and genitive ("der", "dieser", "jeder").
+  WordSet german_articles_of_masculine_subjects;
   // Determiners before a plural noun.
   WordSet german_plural_determiners;
   // Quantifiers of a plural.

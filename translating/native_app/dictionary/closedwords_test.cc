@@ -274,6 +274,8 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "keinen|keines"},
       {&ClosedWords::german_articles_of_subjects,
        "das|der|die|ein|eine"},
+      {&ClosedWords::german_articles_of_masculine_subjects,
+       "der|dieser|jeder|jener|mancher|solcher|welcher"},
       {&ClosedWords::german_plural_determiners,
        "deine|der|die|diese|dieser|eure|ihre|keine|meine|seine|unsere|welche"},
       {&ClosedWords::german_plural_quantifiers,

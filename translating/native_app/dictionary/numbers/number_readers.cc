@@ -557,7 +557,14 @@ bool ReadNumberWordOfOtherPart(const SentenceReading& s, size_t i) {
     }
     if (!readings.empty()) break;
   }
-  if (!readings.empty()) s.Respell(i, std::move(readings));
+  if (!readings.empty()) {
+    s.Respell(i, std::move(readings));
+  } else if (record->number_word_as == NumberWordAs::kNoun) {
+    // A noun of no sense but the number's (an idiom's "Acht" that the
+    // package lacks) is no number: a word of no entry, copied and
+    // reported.
+    s.SpellApart(i);
+  }
   return true;
 }
 
