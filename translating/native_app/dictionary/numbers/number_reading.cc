@@ -227,7 +227,7 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   }
   // With a capital right after a preposition it is an idiom's noun, no
   // number, which German writes in small letters there ("in acht Tagen";
-  // "sich in Acht nehmen", "außer Acht lassen").
+  // "sich in Acht nehmen").
   if (tokens[i].letter_case == LetterCase::kCapitalised && i > clause_start &&
       Closed().german_tail_prepositions.Holds(before)) {
     return NumberWordAs::kNoun;
