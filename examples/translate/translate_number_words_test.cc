@@ -1,8 +1,10 @@
 // Number words and number signs through lingoweave-translate on the demo
 // package: a German number word is a number where it counts or stands as a
 // value, and the verb, the noun or a verb's particle where its slot makes it
-// one ("Wir sieben das Mehl": "sieve"); "no.", "No." and "Nr." before what
-// they number are the number sign, one sentence and never a negation.
+// one ("Wir sieben das Mehl", "Zuerst sieben die Kinder …": "sieve"); "no.",
+// "No." and "Nr." in any letter case before what they number (digits, a
+// placeholder, a number word) are the number sign, one sentence and never
+// a negation.
 #include <string>
 #include <vector>
 
@@ -124,15 +126,79 @@ TEST_F(NumberWordsProgramTest, NoAndNrBeforeWhatTheyNumberAreTheNumberSign) {
                 {"Seite Nr. 9 ist leer.", {{"no"}}, {"Nr"}}});
 }
 
+// The found lines of number words in their clause: "sieben" the verb after
+// a fronted adverb, question word or noun subject, "Elf" the noun after an
+// article and an adjective that fit it, "acht" a count where a noun
+// follows that it counts (no idiom then); the idiom "sich in Acht nehmen",
+// which the package lacks, leaves "Acht" as written and reported, never
+// the number. Then the same rules where the found lines do not put them.
+TEST_F(NumberWordsProgramTest, FoundNumberWordsTakeTheirClausesReading) {
+  const std::vector<std::vector<const char*>> kFoundSenses = {
+      {"sieve", "screen"}, {"sieve", "screen"}, {"sieve", "screen"},
+      {"fairy", "elf"},    {"Acht"},            {"eight"}};
+  const std::vector<std::string> found =
+      FoundLines("translate_de_en_number_homograph_read_as_number_or_idiom.txt");
+  ASSERT_EQ(found.size(), kFoundSenses.size());
+  std::vector<NumberLineJudged> cases;
+  for (size_t i = 0; i < found.size(); ++i) {
+    std::vector<const char*> none = {"Seven", "seven", "Eight", "Eleven", "eleven"};
+    if (i == 5) none = {"attention", "Seven", "Eleven"};
+    cases.push_back({found[i].c_str(), {kFoundSenses[i]}, none});
+  }
+  // The verb after a prepositional phrase, an adjective's noun, before the
+  // polite pronoun; before a verb and a noun the number.
+  cases.push_back({"Im Garten sieben die Kinder den Sand.", {{"sieve", "screen"}}, kEnglishOfNumberWords});
+  cases.push_back(
+      {"Die kleinen Kinder sieben heute den Sand.", {{"sieve", "screen"}}, kEnglishOfNumberWords});
+  cases.push_back({"Wann sieben wir das Mehl?", {{"sieve", "screen"}}, kEnglishOfNumberWords});
+  cases.push_back({"Dann sieben Sie das Mehl.", {{"sieve", "screen"}}, kEnglishOfNumberWords});
+  cases.push_back({"Nur sieben sind da.", {{"seven"}}, {"sieve"}});
+  cases.push_back({"Heute kommen sieben neue Kinder.", {{"seven"}}, {"sieve"}});
+  // The noun after the verb; after a preposition or a noun "der" is no
+  // masculine's and the number stays.
+  cases.push_back({"Im Wald tanzt ein alter Elf.", {{"fairy", "elf"}}, kEnglishOfNumberWords});
+  cases.push_back({"Schl\u00e4ft der kleine Elf?", {{"fairy", "elf"}}, kEnglishOfNumberWords});
+  cases.push_back({"Wir spielen mit der Elf.", {{"Eleven", "eleven"}}, {"fairy", "elf"}});
+  // A count before adjectives and their noun, in a command and a statement.
+  cases.push_back({"Gib acht neue Dateien frei.", {{"eight"}}, {"attention"}});
+  cases.push_back({"Morgen gibt es acht kleine \u00c4pfel.", {{"eight"}}, {"attention"}});
+  cases.push_back({"Nimm dich in Acht!", {{"Acht"}}, {"Eight", "eight"}});
+  ExpectJudged("de", "en", cases,
+               "lingoweave-translate: line 5: partly translated; no translation for \"Acht\"\n"
+               "lingoweave-translate: line 18: partly translated; no translation for \"Acht\"\n");
+}
+
+// The found lines of a number sign before a number word: the sign, no
+// negation, one sentence; then first, in capitals, with a capital on the
+// number word, and back into English.
+TEST_F(NumberWordsProgramTest, FoundSignsBeforeNumberWordsAreNumberSigns) {
+  const std::vector<std::string> found =
+      FoundLines("translate_en_de_number_sign_before_number_word_read_as_negation.txt");
+  ASSERT_EQ(found.size(), 3u);
+  const std::vector<std::vector<const char*>> kNumbers = {{"sechs"}, {"dreizehn"}, {"f\u00fcnf"}};
+  std::vector<NumberLineJudged> cases;
+  for (size_t i = 0; i < found.size(); ++i) {
+    cases.push_back({found[i].c_str(), {{"Nr"}, kNumbers[i]}, kGermanWordsOfNo});
+  }
+  cases.push_back({"NO. SEVEN is free.", {{"NR"}, {"SIEBEN"}}, kGermanWordsOfNo});
+  cases.push_back({"Open page No. Twelve.", {{"Nr"}, {"Zw\u00f6lf", "zw\u00f6lf"}}, kGermanWordsOfNo});
+  ExpectJudged("en", "de", cases);
+  ExpectJudged("de", "en",
+               {{"Seite NR. sechs", {{"NO"}, {"six"}}, {"NR"}},
+                {"Zimmer nr. Dreizehn ist frei.", {{"no"}, {"Thirteen", "thirteen"}}, {"nr"}}});
+}
+
 // A number sign is one sentence with what it numbers: no path of several
 // sentences, and "no" at a sentence's end still negates.
 TEST_F(NumberWordsProgramTest, TheNumberSignCutsNoSentence) {
   ProgramRun run;
   const std::vector<std::string> out =
       RunOverLines(dir_, {"--from", "en", "--to", "de", "--show-path"},
-                   {"Print page no. 7 now.", "Say no. Then go."}, &run);
+                   {"Print page no. 7 now.", "Say no. Then go.", "Print page no. seven now."},
+                   &run);
   EXPECT_FALSE(absl::StrContains(out[0], "several sentences")) << out[0];
   EXPECT_TRUE(absl::StrContains(out[1], "several sentences")) << out[1];
+  EXPECT_FALSE(absl::StrContains(out[2], "several sentences")) << out[2];
 }
 
 }  // namespace

@@ -674,6 +674,54 @@ TEST_F(TimesProgramTest, FoundUnitsHoursAndCountsKeepTheirReading) {
                   {"Du hast noch 4 Bilder \u00fcbrig.", "have 4 images left."}});
 }
 
+// The found lines of clock times, "a second" and counted plurals: "ten to
+// four" is "zehn vor vier" and back, "a second" before a clause the unit,
+// a noun after "of" and a count or after "all" plural where its senses
+// show no plural; then in other slots: first, in a label, with the hour in
+// digits, "fünf vor halb", a range and a count that are no time, the
+// ordinal before a noun, and "keine" by its noun.
+TEST_F(TimesProgramTest, FoundClockTimesUnitsAndCountsKeepTheirReading) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  const std::vector<std::string> found =
+      TranslateLines("en", "de", read("translate_en_de_clock_time_second_and_count_plural_lost.txt"));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_TRUE(absl::EndsWith(found[0], " um zehn vor vier.")) << found[0];
+  EXPECT_TRUE(absl::StrContains(found[1], " eine Sekunde ")) << found[1];
+  EXPECT_TRUE(absl::StartsWith(found[2], "Dreizehn von 14 Karten ")) << found[2];
+  EXPECT_TRUE(absl::StartsWith(found[3], "Alle Karten ")) << found[3];
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_clock_time_with_minutes_lost.txt")),
+            (std::vector<std::string>{"It is five to twelve."}));
+
+  ExpectContains("en", "de",
+                 {{"Ten to four is too late.", "Zehn vor vier "},
+                  {"It's twenty past 6.", "zwanzig nach 6"},
+                  {"Meeting at a quarter to one", "Viertel vor eins"},
+                  {"We start at twenty-five past nine.", "fünfundzwanzig nach neun"},
+                  {"A second later the file opened.", "Eine Sekunde später"},
+                  {"Give me one second before you start.", "eine Sekunde"},
+                  {"Make a second copy before you reconnect.", "zweite"},
+                  {"All updates downloaded.", "Alle Aktualisierungen"},
+                  {"Two of 14 links were saved.", "14 Verknüpfungen"}});
+  ExpectContains("de", "en",
+                 {{"Zehn nach vier ist zu spät.", "Ten past four "},
+                  {"Treffen um fünf vor halb acht", "twenty-five past seven"},
+                  {"Um zwanzig vor 9 beginnt es.", "At twenty to 9 "},
+                  {"Nach vier Tagen war es fertig.", "four days"},
+                  {"Es gibt keine Karten.", "There are no "},
+                  {"Gibt es keine Datei?", "Is there no file?"},
+                  {"Keine Ordner gefunden.", "No folders "}});
+  // A range is no clock time.
+  const std::vector<std::string> range = TranslateLines("en", "de", {"Count from ten to four."});
+  ASSERT_EQ(range.size(), 1u);
+  EXPECT_FALSE(absl::StrContains(range[0], " vor ")) << range[0];
+}
+
 // "es gibt" is "there is" or "there are" by what follows; asked or after a
 // fronted word the verb keeps its place before "there"; an "es" that is an
 // object stays one.

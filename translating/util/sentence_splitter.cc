@@ -1,6 +1,7 @@
 #include "translating/util/sentence_splitter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -286,19 +287,33 @@ SentenceSplitter::SplitKoreanWordsOnNonSpaceDelimiters(
 
 namespace {
 
+std::atomic<SentenceSplitter::SpellsNumber> spells_number{nullptr};
+
 // A number sign before what it numbers ("no. 7", "Nr. 5", "the no. of
-// copies", "no. %d"): its full stop ends no sentence, whatever the language
-// list says of the word alone ("Say no.").
-bool IsNumberSign(absl::string_view word, absl::string_view next) {
+// copies", "no. %d", "no. six"): its full stop ends no sentence, whatever
+// the language list says of the word alone ("Say no.").
+bool IsNumberSign(absl::string_view word, absl::string_view next, Language language) {
   if (!absl::EqualsIgnoreCase(word, "no.") && !absl::EqualsIgnoreCase(word, "nr.")) {
     return false;
   }
   const char first = next.empty() ? '\0' : next[0];
-  return absl::ascii_isdigit(static_cast<unsigned char>(first)) || first == '%' ||
-         first == '{' || first == '#' || absl::EqualsIgnoreCase(next, "of");
+  if (absl::ascii_isdigit(static_cast<unsigned char>(first)) || first == '%' || first == '{' ||
+      first == '#' || absl::EqualsIgnoreCase(next, "of")) {
+    return true;
+  }
+  // A number word, without the marks after it ("six.", "sechs,").
+  while (!next.empty() && absl::ascii_ispunct(static_cast<unsigned char>(next.back()))) {
+    next.remove_suffix(1);
+  }
+  const SentenceSplitter::SpellsNumber spells = spells_number.load(std::memory_order_acquire);
+  return spells != nullptr && !next.empty() && spells(next, language);
 }
 
 }  // namespace
+
+void SentenceSplitter::SetSpellsNumber(SpellsNumber spells) {
+  spells_number.store(spells, std::memory_order_release);
+}
 
 void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
                                                        Language language,
@@ -380,7 +395,7 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
       } else if (!(language_abbreviations != nullptr &&
                    language_abbreviations->contains(word)) &&
                  !is_ordinal && !IsInitialWord(word) &&
-                 !(index + 1 < words.size() && IsNumberSign(word, words[index + 1]))) {
+                 !(index + 1 < words.size() && IsNumberSign(word, words[index + 1], language))) {
         do_break = true;
       } else {
         depth = 0;

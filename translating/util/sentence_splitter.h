@@ -53,6 +53,13 @@ class SentenceSplitter {
 
   static void InitOnce();
 
+  // Whether a word spells a number ("six", "Sieben"), so that a number
+  // sign's full stop before it ends no sentence ("Page no. six"). The
+  // reader of number words installs one when a package loads; without one,
+  // a number sign numbers only digits, placeholders and "of".
+  using SpellsNumber = bool (*)(absl::string_view word, i18n::languages::Language language);
+  static void SetSpellsNumber(SpellsNumber spells_number);
+
   // Whether the character `cur`, preceded by `prev` (either may be empty),
   // ends a sentence.
   static bool IsSentenceEnd(const std::string& prev, const std::string& cur,

@@ -106,6 +106,23 @@ TEST(SentenceSplitterTest, SpaceDelimitedCases) {
   }
 }
 
+// A number sign before a number word ends no sentence where a reader of
+// number words is installed, and does without one.
+TEST(SentenceSplitterTest, NumberSignBeforeANumberWord) {
+  const std::vector<std::string> apart = {"Page no.", "six is free."};
+  EXPECT_EQ(Sentences("Page no. six is free.", i18n::languages::ENGLISH), apart);
+  SentenceSplitter::SetSpellsNumber(
+      [](absl::string_view word, i18n::languages::Language) { return word == "six"; });
+  EXPECT_EQ(Sentences("Page no. six is free.", i18n::languages::ENGLISH),
+            std::vector<std::string>{"Page no. six is free."});
+  EXPECT_EQ(Sentences("Page NO. six. Done", i18n::languages::ENGLISH),
+            (std::vector<std::string>{"Page NO. six.", "Done"}));
+  EXPECT_EQ(Sentences("Say no. Then go", i18n::languages::ENGLISH),
+            (std::vector<std::string>{"Say no.", "Then go"}));
+  SentenceSplitter::SetSpellsNumber(nullptr);
+  EXPECT_EQ(Sentences("Page no. six is free.", i18n::languages::ENGLISH), apart);
+}
+
 TEST(SentenceSplitterTest, TextWithoutSentences) {
   EXPECT_THAT(Split("", i18n::languages::ENGLISH),
               ElementsAre(Pair(0, kSeparator)));

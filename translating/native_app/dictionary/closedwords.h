@@ -206,6 +206,9 @@ struct ClosedWords {
   WordSet english_closed_words_of_no_name;
   // Function words that are no adjective after a count.
   WordSet english_function_words_after_count;
+  // Adverbs after a time ("a second later", "at ten to four sharp"): no
+  // noun that the time's count counts.
+  WordSet english_adverbs_after_times;
 
   // German.
   // Question words.
@@ -246,6 +249,9 @@ struct ClosedWords {
   WordSet german_articles_of_no_feminine;
   // Articles of a status's subject.
   WordSet german_articles_of_subjects;
+  // Determiners of a masculine subject, which a feminine takes in the
+  // dative and genitive ("der", "dieser", "jeder").
+  WordSet german_articles_of_masculine_subjects;
   // Determiners before a plural noun.
   WordSet german_plural_determiners;
   // Quantifiers of a plural.

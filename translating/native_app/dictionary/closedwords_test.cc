@@ -224,6 +224,9 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
       {&ClosedWords::english_function_words_after_count,
        "a|an|and|are|as|at|be|been|by|for|from|has|have|her|his|in|is|it|its|more|my|of|on|or|"
        "our|than|that|the|their|them|these|this|those|to|was|we|were|with|you|your"},
+      {&ClosedWords::english_adverbs_after_times,
+       "again|ago|am|earlier|exactly|here|later|longer|now|only|please|pm|sharp|sooner|then|there|"
+       "today|tomorrow|tonight|too|yesterday"},
       {&ClosedWords::german_question_words,
        "wann|warum|was|welche|welchem|welchen|welcher|welches|wem|wen|wer|weshalb|wessen|wie|"
        "wie viele|wieso|wieviel|wo|wodurch|woher|wohin|womit|wozu"},
@@ -271,6 +274,8 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "keinen|keines"},
       {&ClosedWords::german_articles_of_subjects,
        "das|der|die|ein|eine"},
+      {&ClosedWords::german_articles_of_masculine_subjects,
+       "der|dieser|jeder|jener|mancher|solcher|welcher"},
       {&ClosedWords::german_plural_determiners,
        "deine|der|die|diese|dieser|eure|ihre|keine|meine|seine|unsere|welche"},
       {&ClosedWords::german_plural_quantifiers,

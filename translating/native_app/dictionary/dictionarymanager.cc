@@ -38,6 +38,7 @@
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/util/sentence_splitter.h"
 #include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
@@ -1010,6 +1011,16 @@ TextReading ReadCutRequest(const MergedDictState& state, const TextReading& cut_
 
 }  // namespace
 
+namespace {
+
+// Whether a word spells a number of its language: a number sign's full
+// stop before it ends no sentence ("Page no. six").
+bool SpellsNumberWord(absl::string_view word, i18n::languages::Language language) {
+  return ReadNumberWord(word, LanguageCode(language)).has_value();
+}
+
+}  // namespace
+
 DictionaryManager::DictionaryManager() = default;
 DictionaryManager::~DictionaryManager() = default;
 
@@ -1023,7 +1034,10 @@ int DictionaryManager::LoadDictionaryUnsafe(const DictSpec& spec, int slot) {
   held = std::make_shared<MergedDictionary>(spec);
   const int result = held->LoadExistingFiles();
   // The number words' table is built here, off the translating path.
-  if (result == 0) LoadNumberWords(held->state().src_lang, held->state().trg_lang);
+  if (result == 0) {
+    LoadNumberWords(held->state().src_lang, held->state().trg_lang);
+    SentenceSplitter::SetSpellsNumber(&SpellsNumberWord);
+  }
   if (result != 0) UnloadDictionaryUnsafe(slot);
   return result;
 }

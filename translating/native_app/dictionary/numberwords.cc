@@ -957,6 +957,14 @@ bool MayOpenNumberWords(absl::string_view word, absl::string_view language) {
   return table != nullptr && LongestKey(table->trie, word, 0).second != nullptr;
 }
 
+bool IsNumberedBySign(absl::string_view next, absl::string_view language) {
+  if (next.empty()) return false;
+  const auto first = static_cast<unsigned char>(next[0]);
+  return absl::ascii_isdigit(first) || first == '%' || first == '{' ||
+         (language == "en" && absl::EqualsIgnoreCase(next, "of")) ||
+         ReadNumberWord(next, language).has_value();
+}
+
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {
   const LanguageTable* table = ReaderOf(language);
   if (table == nullptr || word.empty()) return absl::nullopt;

@@ -94,6 +94,13 @@ bool IsNumberWordPart(absl::string_view word, absl::string_view language);
 // ReadNumberWord tell before they read.
 bool MayOpenNumberWords(absl::string_view word, absl::string_view language);
 
+// Whether a number sign ("no.", "Nr.") numbers the word after it: digits,
+// a placeholder (opening with "%" or "{"), a number in words ("six",
+// "SIEBEN") or, in English, "of" ("the no. of copies"). The record's
+// reading of number signs and the search for acronyms ask it alike: such
+// a sign is no negation and no acronym ("NR. 6").
+bool IsNumberedBySign(absl::string_view next, absl::string_view language);
+
 // The value of a scale word standing alone ("billion", "Milliarden",
 // "tausend"), as after digits ("3 billion"); none for another word.
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);

@@ -71,16 +71,20 @@ struct ReadNumber {
 };
 
 // What a German number word is where it stands (ReadText decides it by its
-// slot and part of speech). It counts or measures before a noun, a unit or
-// a time word, in a clock time or a date, and alone as a value or a label;
-// it is the verb in the clause's finite-verb slot (after a subject pronoun
-// that opens the clause, or before one: "Wir sieben das Mehl", "Sieben wir
-// …?") and last in its clause after a modal, "werden" or "zu" ("… das Mehl
-// sieben"); it is the noun after an article whose gender is no number's
-// (the numbers are feminine: "Der Elf", "das Sieben", but "Die Elf"), where
-// the package holds a noun sense other than the number; and it is the
-// particle of a verb of its clause that the two make together in the
-// package ("Gib Acht": "achtgeben").
+// slot and part of speech). It counts or measures before a noun (also over
+// adjectives: "acht neue Fenster"), a unit or a time word, in a clock time
+// or a date, and alone as a value or a label; it is the verb in the
+// clause's finite-verb slot (after a subject pronoun that opens the
+// clause, or before one: "Wir sieben das Mehl", "Sieben wir …?"; after any
+// one fronted part before a subject, an object or an adverb: "Zuerst
+// sieben die Kinder …", "Die Bäcker sieben das Mehl") and last in its
+// clause after a modal, "werden" or "zu" ("… das Mehl sieben"); it is the
+// noun after an article whose gender is no number's (the numbers are
+// feminine: "Der Elf", "das Sieben", but "Die Elf"), over adjectives too
+// ("Der kleine Elf"), where the package holds a noun sense other than the
+// number, and an idiom's noun with a capital right after a preposition
+// ("in Acht"); and it is the particle of a verb of its clause that the two
+// make together in the package ("Gib Acht": "achtgeben").
 enum class NumberWordAs : uint8_t { kNumber, kVerb, kNoun, kParticle };
 
 // What the counts read at a token (countreading.h), which the maker reads

@@ -416,8 +416,7 @@ class TimePhraseReader {
     // would read as the ordinal.
     if (phrase.parts.size() == 1 && first.count == Count::kOne && first.word_count &&
         !(IsNumberWordPart(tokens_[u], language_) &&
-          (u + 1 >= tokens_.size() || !HasLetters(u + 1) ||
-           !MayBeAdjectiveAfterCount(tokens_[u + 1], language_) || phrase.next == "please"))) {
+          (u + 1 >= tokens_.size() || !MayOpenNounAfterTime(tokens_[u + 1], language_)))) {
       return false;
     }
     AddParts(phrase, {kGermanNominative}, &readings);
@@ -548,6 +547,172 @@ absl::string_view WordAfter(absl::string_view text, size_t at, size_t* end) {
 
 }  // namespace
 
+namespace {
+
+// Whether a word opens with a capital letter, of ASCII or another script
+// ("Äpfel").
+bool OpensWithLetterCapital(absl::string_view word) {
+  int32_t at = 0;
+  UChar32 c;
+  U8_NEXT(word.data(), at, static_cast<int32_t>(word.size()), c);
+  return c >= 0 && u_isupper(c);
+}
+
+// The hour of a clock time that tokens[k] gives, 1 to 12, in digits (two
+// at most) or a number word; 0 for none.
+uint64_t ClockHourAt(const std::vector<std::string>& tokens, size_t k, absl::string_view language,
+                     bool* digits) {
+  if (k >= tokens.size()) return 0;
+  const std::string& token = tokens[k];
+  uint64_t hour = 0;
+  *digits = !token.empty() && token.size() <= 2 &&
+            std::all_of(token.begin(), token.end(),
+                        [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); });
+  if (*digits) {
+    hour = static_cast<uint64_t>(std::stoi(token));
+  } else {
+    const absl::optional<NumberWords> number = ReadNumberWord(token, language);
+    if (!number.has_value() || number->kind != NumberKind::kCardinal) return 0;
+    hour = number->value;
+  }
+  return hour >= 1 && hour <= 12 ? hour : 0;
+}
+
+uint64_t HourBefore(uint64_t hour) { return hour == 1 ? 12 : hour - 1; }
+uint64_t HourAfter(uint64_t hour) { return hour % 12 + 1; }
+
+// The minutes before "to", "past", "vor" or "nach" at tokens[i]: five,
+// ten, twenty or twenty-five in words, with the tokens they take.
+absl::optional<NumberWords> ClockMinutesAt(const std::vector<std::string>& tokens, size_t i,
+                                           absl::string_view language) {
+  if (!MayOpenNumberWords(tokens[i], language)) return absl::nullopt;
+  absl::optional<NumberWords> minutes = ReadNumberWords(tokens, i, language);
+  if (!minutes.has_value() || minutes->kind != NumberKind::kCardinal ||
+      (minutes->value != 5 && minutes->value != 10 && minutes->value != 20 &&
+       minutes->value != 25)) {
+    return absl::nullopt;
+  }
+  return minutes;
+}
+
+}  // namespace
+
+absl::optional<ClockTime> ReadClockTime(const std::vector<std::string>& tokens, size_t i,
+                                        absl::string_view language) {
+  if (i >= tokens.size()) return absl::nullopt;
+  const bool german = IsGermanLanguage(language);
+  if (!german && !IsEnglishLanguage(language)) return absl::nullopt;
+  const absl::string_view first = tokens[i];
+  const auto word_at = [&](size_t k) {
+    return k < tokens.size() ? absl::string_view(tokens[k]) : absl::string_view();
+  };
+  ClockTime time;
+  // An hour and "o'clock" or "Uhr": in words ("ein Uhr" is one o'clock).
+  if (SameWord(word_at(i + 1), german ? "uhr" : "o'clock")) {
+    bool digits = false;
+    time.hour = german && SameWord(first, "ein") ? 1 : ClockHourAt(tokens, i, language, &digits);
+    if (time.hour == 0 || digits) return absl::nullopt;
+    time.oclock = true;
+    time.tokens = 2;
+    return time;
+  }
+  // The minutes and the word that joins them to the hour.
+  size_t relation = 0;
+  bool before_hour = false;  // "to", "vor"
+  const size_t quarter = !german && SameWord(first, "a") ? i + 1 : i;
+  if (SameWord(word_at(quarter), german ? "viertel" : "quarter")) {
+    time.minutes = 15;
+    relation = quarter + 1;
+  } else if (!german && SameWord(first, "half")) {
+    time.minutes = 30;
+    relation = i + 1;
+    if (!SameWord(word_at(relation), "past")) return absl::nullopt;
+  } else if (german && SameWord(first, "halb")) {
+    time.minutes = 30;
+    relation = i;  // the hour follows at once, and is the next hour's
+  } else {
+    const absl::optional<NumberWords> minutes = ClockMinutesAt(tokens, i, language);
+    if (!minutes.has_value()) return absl::nullopt;
+    time.minutes = minutes->value;
+    relation = i + minutes->tokens;
+  }
+  size_t hour_at = relation + 1;
+  if (!(german && time.minutes == 30)) {
+    const absl::string_view joiner = word_at(relation);
+    before_hour = SameWord(joiner, german ? "vor" : "to");
+    if (!before_hour && !SameWord(joiner, german ? "nach" : "past")) return absl::nullopt;
+    // "from ten to four" is a range.
+    if (!german && before_hour && time.minutes != 15 && i > 0 &&
+        (SameWord(tokens[i - 1], "from") || SameWord(tokens[i - 1], "between"))) {
+      return absl::nullopt;
+    }
+  }
+  // "fünf vor halb acht" is 7:25, "zehn nach halb acht" 7:40.
+  bool half_of_next = false;
+  if (german && time.minutes != 30 && time.minutes != 15 && SameWord(word_at(hour_at), "halb")) {
+    half_of_next = true;
+    ++hour_at;
+  }
+  const uint64_t hour = ClockHourAt(tokens, hour_at, language, &time.hour_in_digits);
+  if (hour == 0) return absl::nullopt;
+  // A noun after the hour is counted by it ("nach vier Tagen").
+  if (hour_at + 1 < tokens.size() && MayOpenNounAfterTime(tokens[hour_at + 1], language)) {
+    return absl::nullopt;
+  }
+  if (german && time.minutes == 30) {
+    time.hour = HourBefore(hour);  // "halb sieben" is half past six
+  } else if (half_of_next) {
+    time.hour = HourBefore(hour);
+    time.minutes = before_hour ? 30 - time.minutes : 30 + time.minutes;
+  } else if (before_hour) {
+    time.hour = HourBefore(hour);
+    time.minutes = 60 - time.minutes;
+  } else {
+    time.hour = hour;
+  }
+  time.tokens = hour_at + 1 - i;
+  return time;
+}
+
+std::string WriteClockTime(const ClockTime& time, absl::string_view language) {
+  const bool german = IsGermanLanguage(language);
+  const auto hour_text = [&](uint64_t hour) {
+    if (time.hour_in_digits) return absl::StrCat(hour);
+    if (german && hour == 1) return std::string("eins");
+    return WriteNumberWords(hour, NumberKind::kCardinal, german ? "de" : "en");
+  };
+  const auto minutes_text = [&](uint64_t minutes) {
+    return WriteNumberWords(minutes, NumberKind::kCardinal, german ? "de" : "en");
+  };
+  const uint64_t m = time.minutes;
+  if (time.oclock || m == 0) {
+    if (german) return absl::StrCat(time.hour == 1 ? "ein" : hour_text(time.hour), " Uhr");
+    return absl::StrCat(hour_text(time.hour), " o'clock");
+  }
+  if (m == 30) {
+    return german ? absl::StrCat("halb ", hour_text(HourAfter(time.hour)))
+                  : absl::StrCat("half past ", hour_text(time.hour));
+  }
+  const bool before = m > 30;
+  const uint64_t by = before ? 60 - m : m;
+  const uint64_t hour = before ? HourAfter(time.hour) : time.hour;
+  const std::string joiner = german ? (before ? "vor" : "nach") : (before ? "to" : "past");
+  const std::string minutes =
+      by == 15 ? std::string(german ? "Viertel" : "quarter") : minutes_text(by);
+  return absl::StrCat(minutes, " ", joiner, " ", hour_text(hour));
+}
+
+bool MayOpenNounAfterTime(absl::string_view word, absl::string_view language) {
+  if (!HasLetter(word)) return false;
+  if (IsGermanLanguage(language)) {
+    return OpensWithLetterCapital(word) && !Closed().german_sie_and_ihnen.Holds(word) &&
+           !Closed().german_ihr_forms.Holds(word);
+  }
+  return MayBeAdjectiveAfterCount(word, language) &&
+         !Closed().english_clause_openers.Holds(word) &&
+         !Closed().english_adverbs_after_times.Holds(word);
+}
+
 bool IsTimeUnitWord(absl::string_view word, absl::string_view language) {
   const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
   return unit.has_value() && unit->forms != nullptr;
@@ -636,6 +801,7 @@ bool HoldsTimeOrCountWord(const SentenceCounts& counts) {
     }
     const absl::optional<NumberWords> fraction = ReadNumberAt(tokens, i, language);
     if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
+    if (ReadClockTime(tokens, i, language).has_value()) return true;
   }
   return holds_unit &&
          !ReadTimePhrases(counts, [](absl::string_view) { return std::string(); }).empty();

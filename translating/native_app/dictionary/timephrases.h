@@ -61,9 +61,45 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
 // pronoun nor a preposition ("das", "the", "of").
 bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language);
 
+// A time of day in words as it stands among a sentence's tokens, on a
+// clock of twelve hours.
+struct ClockTime {
+  uint64_t hour = 0;     // 1 to 12
+  uint64_t minutes = 0;  // past the hour
+  size_t tokens = 0;     // the tokens it takes
+  bool hour_in_digits = false;
+  bool oclock = false;   // "one o'clock", "ein Uhr"
+};
+
+// The time of day in words that opens at tokens[i] ("en" or "de"; words
+// and punctuation one a token), in any letter case: "one o'clock", "half
+// past six", "a quarter to three", "ten to four", "twenty-five past six";
+// "ein Uhr", "halb sieben" (half past six), "Viertel nach drei", "zehn vor
+// vier", "fünf vor halb acht" (7:25). The minutes before "to", "past",
+// "vor" or "nach" are five, ten, twenty or twenty-five; the hour, one to
+// twelve, in words or digits (but before "o'clock" and "Uhr"). No time
+// where a noun follows the hour ("nach vier Tagen", "ten to four files")
+// and no English one after "from" or "between" ("from ten to four", a
+// range).
+absl::optional<ClockTime> ReadClockTime(const std::vector<std::string>& tokens, size_t i,
+                                        absl::string_view language);
+
+// How the language says a time of day (ReadClockTime's), in small letters
+// but German's "Viertel": "ten to four", "half past six", "zehn vor vier",
+// "halb sieben", "Viertel nach drei", "ein Uhr". An hour read in digits is
+// written in digits.
+std::string WriteClockTime(const ClockTime& time, absl::string_view language);
+
+// Whether a noun or its adjective may open at the word after a time ("a
+// second copy", "ten to four files"): a word of letters (German: with a
+// capital, but the polite pronouns), no function word ("the"), no word
+// that opens a clause ("before", "while") and no adverb of time ("later",
+// "today").
+bool MayOpenNounAfterTime(absl::string_view word, absl::string_view language);
+
 // Whether a text (words between blanks, punctuation on them) holds a time
-// phrase (ReadTimePhrases) or a count of more than one in words ("zwei
-// Benutzer", "a few files"): the sentence path reads it by the rules of
+// phrase (ReadTimePhrases), a time of day (ReadClockTime) or a count of
+// more than one in words ("zwei Benutzer", "a few files"): the sentence path reads it by the rules of
 // counts, where a whole-input answer or a label's composer would read its
 // words one by one ("in einer Minute": "right", "noch": "still").
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language);

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,52 @@ TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
 
 // Texts the sentence path reads by the rules of counts, not word by word:
 // a number in words other than one wherever it stands.
+// Clock times read from words and written back, both ways: the time of
+// day each names on a clock of twelve hours, and no time where a noun
+// follows the hour or (English) a range opens before it.
+TEST(TimePhrasesTest, ClockTimesReadAndWritten) {
+  const struct {
+    const char* text;
+    const char* language;
+    uint64_t hour;
+    uint64_t minutes;
+    size_t tokens;
+    const char* other;  // the other language's words
+  } kCases[] = {
+      {"ten to four", "en", 3, 50, 3, "zehn vor vier"},
+      {"twenty-five past 6", "en", 6, 25, 3, "fünfundzwanzig nach 6"},
+      {"a quarter to one", "en", 12, 45, 4, "Viertel vor eins"},
+      {"Half past twelve", "en", 12, 30, 3, "halb eins"},
+      {"one o'clock", "en", 1, 0, 2, "ein Uhr"},
+      {"zehn vor vier", "de", 3, 50, 3, "ten to four"},
+      {"Viertel nach drei", "de", 3, 15, 3, "quarter past three"},
+      {"halb sieben", "de", 6, 30, 2, "half past six"},
+      {"fünf vor halb acht", "de", 7, 25, 4, "twenty-five past seven"},
+      {"zehn nach halb 8", "de", 7, 40, 4, "twenty to 8"},
+      {"ein Uhr", "de", 1, 0, 2, "one o'clock"},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::string> tokens = absl::StrSplit(c.text, ' ');
+    const absl::optional<ClockTime> time = ReadClockTime(tokens, 0, c.language);
+    ASSERT_TRUE(time.has_value()) << c.text;
+    EXPECT_EQ(time->hour, c.hour) << c.text;
+    EXPECT_EQ(time->minutes, c.minutes) << c.text;
+    EXPECT_EQ(time->tokens, c.tokens) << c.text;
+    EXPECT_EQ(WriteClockTime(*time, std::string(c.language) == "en" ? "de" : "en"), c.other)
+        << c.text;
+  }
+  for (const auto& [text, at, language] : std::vector<std::tuple<const char*, size_t, const char*>>{
+           {"ten to four files", 0, "en"},
+           {"from ten to four", 1, "en"},
+           {"two to four", 0, "en"},
+           {"zehn nach vier Tagen", 0, "de"},
+           {"nach vier Tagen", 0, "de"},
+           {"half of it", 0, "en"},
+           {"10 Uhr", 0, "de"}}) {
+    EXPECT_FALSE(ReadClockTime(absl::StrSplit(text, ' '), at, language).has_value()) << text;
+  }
+}
+
 TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"two seconds left", "en"},
@@ -187,7 +234,9 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
            {"Ein paar Dateien", "de"},
            {"Saved 3 HOURS AGO", "en"},
            {"seit 2 TAGEN", "de"},
-           {"Um ein Uhr", "de"}}) {
+           {"Um ein Uhr", "de"},
+           {"Meeting at quarter past one", "en"},
+           {"Treffen um Viertel nach eins", "de"}}) {
     EXPECT_TRUE(HoldsTimeOrCountWord(text, language)) << text;
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{

@@ -821,6 +821,13 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     const auto [name_begin, name_end] = NameWithin(words[i].core);
     const absl::string_view core = words[i].core.substr(name_begin, name_end - name_begin);
     if (core.empty() || std::find(names.begin(), names.end(), core) != names.end()) continue;
+    // A number sign in capitals is no acronym ("NR. 6", "NO. SEVEN").
+    const size_t core_end = static_cast<size_t>(core.data() - words[i].written.data()) + core.size();
+    if (i + 1 < words.size() && Closed().number_sign_words.Holds(core) &&
+        words[i].written.substr(core_end, 1) == "." &&
+        IsNumberedBySign(words[i + 1].core, state.src_lang)) {
+      continue;
+    }
     bool name = false;
     // Acronyms joined by a slash are kept together ("CAT/BRL"); words
     // joined so are words ("and/or").

@@ -25,6 +25,7 @@
 #include "translating/native_app/dictionary/labels/english_into_german.h"
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/numbers/number_reading.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/states/state_readers.h"
@@ -173,12 +174,22 @@ bool IsAdjectiveBeforeNoun(const MergedDictState& state,
           !IsEnglishPluralNoun(sentence[k]));
 }
 
+// Whether a German noun ends as those spelt alike in both numbers do
+// ("Ordner", "Schlüssel", "Wagen", "Zeichen", "Fräulein").
+bool HasGermanAlikeEnding(absl::string_view noun) {
+  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
+         absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
+         absl::EndsWith(noun, "lein");
+}
+
 // A counted English noun's German senses, the package's whole-input answer
 // for the noun as written taking the place of each sense it is a plural of
 // ("pictures", read as "picture": "Bilder" for "Bild"). In a label the
 // plural the labels' noun entry gives goes first, as the label composer
-// would word it ("Two spaces": "Leerzeichen", not "Räume"). Empty where no
-// sense changes.
+// would word it ("Two spaces": "Leerzeichen", not "Räume"). Elsewhere a
+// plural of a sense that the labels or the answer give goes first where
+// the cheapest sense would come out in the singular ("maps", read as
+// "map": "Karten" before "Karte"). Empty where no sense changes.
 std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
     const MergedDictState& state, absl::string_view written, bool label,
     const std::set<DecoderTargetAndCost, CompareTandC>& senses) {
@@ -187,26 +198,55 @@ std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
       answer.find(' ') != std::string::npos || !OpensWithCapital(answer)) {
     answer.clear();
   }
-  const std::string labels_plural = label ? LabelGermanPlural(state, written) : std::string();
+  const std::string labels_plural = LabelGermanPlural(state, written);
   if (answer.empty() && labels_plural.empty()) return {};
+  const auto plural_of_a_sense = [&](const std::string& plural) {
+    return !plural.empty() &&
+           std::any_of(senses.begin(), senses.end(), [&](const DecoderTargetAndCost& sense) {
+             return sense.cost != kWholeInputCost && IsGermanPluralOf(plural, sense.target);
+           });
+  };
   float cheapest = std::numeric_limits<float>::max();
+  const DecoderTargetAndCost* first = nullptr;
   for (const DecoderTargetAndCost& sense : senses) {
-    if (sense.cost != kWholeInputCost) cheapest = std::min(cheapest, sense.cost);
+    if (sense.cost != kWholeInputCost && sense.cost < cheapest) {
+      cheapest = sense.cost;
+      first = &sense;
+    }
+  }
+  if (first == nullptr) return {};
+  // The sense read first shows its number: a plural of another sense, or
+  // a noun spelt alike in both numbers.
+  const bool first_shows_plural =
+      first->target == answer || HasGermanAlikeEnding(first->target) ||
+      std::any_of(senses.begin(), senses.end(), [&](const DecoderTargetAndCost& sense) {
+        return IsGermanPluralOf(first->target, sense.target);
+      });
+  std::string goes_first;
+  if (label) {
+    goes_first = labels_plural;
+  } else if (!first_shows_plural) {
+    // Or the plural both give, where it is of no sense ("links":
+    // "Verknüpfungen", the senses "Link", "Verbindung").
+    goes_first = plural_of_a_sense(labels_plural)             ? labels_plural
+                 : plural_of_a_sense(answer)                  ? answer
+                 : !answer.empty() && answer == labels_plural ? answer
+                                                              : std::string();
   }
   std::set<DecoderTargetAndCost, CompareTandC> answered;
   bool changed = false;
   for (const DecoderTargetAndCost& sense : senses) {
     if (sense.cost == kWholeInputCost) continue;
     if (!answer.empty() && IsGermanPluralOf(answer, sense.target)) {
-      answered.insert({answer, sense.cost});
+      if (answer != goes_first) answered.insert({answer, sense.cost});
       changed = true;
-    } else if (sense.target != labels_plural) {
+    } else if (sense.target != goes_first) {
       answered.insert(sense);
     }
   }
-  if (!labels_plural.empty() && cheapest != std::numeric_limits<float>::max()) {
+  if (!goes_first.empty()) {
     // Cheaper than every sense, so that it is the one read.
-    answered.insert({labels_plural, cheapest - 1.0f});
+    answered.insert({goes_first, cheapest - 1.0f});
     changed = true;
   }
   if (!changed) answered.clear();
@@ -225,14 +265,6 @@ int GermanNumberAfter(absl::string_view token) {
     return -1;
   }
   return 0;
-}
-
-// Whether a German noun ends as those spelt alike in both numbers do
-// ("Ordner", "Schlüssel", "Wagen", "Zeichen", "Fräulein").
-bool HasGermanAlikeEnding(absl::string_view noun) {
-  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
-         absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
-         absl::EndsWith(noun, "lein");
 }
 
 // The number a German finite verb says by its ending, where its subject
@@ -260,6 +292,15 @@ int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
 // ("die", "der", "meine", "keine").
 bool IsGermanOpenDeterminer(absl::string_view token) {
   return Closed().german_plural_determiners.Holds(token);
+}
+
+// The number "keine" gives the German noun after it, by how the noun is
+// written (NounNumberOf): a plural's ("keine Dateien", "keine Ordner"), but
+// a feminine singular's ("keine Datei"). 0 for no noun.
+int GermanNumberAfterKeine(const MergedDictState& state, absl::string_view noun) {
+  if (!OpensWithCapital(noun)) return 0;
+  const Count count = NounNumberOf(state, noun);
+  return count == Count::kOne ? -1 : count == Count::kMany ? 1 : 0;
 }
 
 // `token` stands at `at` of the sentence whose counts `counts` reads.
@@ -293,93 +334,21 @@ bool IsDigitsToken(absl::string_view token) {
   });
 }
 
-// The hour of a clock time, 1 to 12, that token k gives in digits or
-// words; 0 for none.
-uint64_t HourAt(const std::vector<std::string>& sentence, size_t k, absl::string_view language) {
-  if (k >= sentence.size()) return 0;
-  uint64_t hour = 0;
-  if (IsDigitsToken(sentence[k]) && sentence[k].size() <= 2) {
-    hour = std::stoull(sentence[k]);
-  } else {
-    const absl::optional<NumberWords> number = ReadNumberWord(sentence[k], language);
-    if (!number.has_value() || number->kind != NumberKind::kCardinal) return 0;
-    hour = number->value;
-  }
-  return hour >= 1 && hour <= 12 ? hour : 0;
-}
-
-// The hour in the target language as its source wrote it: digits as
-// digits, words as words ("eins" alone in German).
-std::string HourText(const std::vector<std::string>& sentence, size_t k, uint64_t hour,
-                     absl::string_view target) {
-  if (IsDigitsToken(sentence[k])) return absl::StrCat(hour);
-  if (target == "de" && hour == 1) return "eins";
-  return WriteNumberWords(hour, NumberKind::kCardinal, target);
-}
-
-// A clock time in words that opens at token i: "halb sieben" is "half
-// past six", "Viertel nach drei" "quarter past three", "Viertel vor drei"
-// "quarter to three", and back. How many tokens it takes, 0 for none;
-// `text` is its translation.
+// A clock time in words that opens at token i (ReadClockTime,
+// timephrases.h): "halb sieben" is "half past six", "zehn vor vier" "ten
+// to four", and back. How many tokens it takes, 0 for none; `text` is its
+// translation.
 size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
                      absl::string_view source, std::string* text) {
-  // Most words open none: a look at the word and the next before any copy.
-  const auto one_of = [](absl::string_view word, std::initializer_list<absl::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](absl::string_view w) { return absl::EqualsIgnoreCase(word, w); });
-  };
-  if (!one_of(sentence[i], {"halb", "viertel", "half", "quarter"}) &&
-      (i + 1 >= sentence.size() || !one_of(sentence[i + 1], {"uhr", "o'clock"}))) {
-    return 0;
-  }
-  const std::string first = absl::AsciiStrToLower(sentence[i]);
-  const std::string second =
-      i + 1 < sentence.size() ? absl::AsciiStrToLower(sentence[i + 1]) : std::string();
-  const absl::string_view target = source == "en" ? "de" : "en";
-  size_t taken = 0;
-  if (source == "de" && first == "halb") {
-    const uint64_t hour = HourAt(sentence, i + 1, source);
-    if (hour == 0) return 0;
-    const uint64_t before = hour == 1 ? 12 : hour - 1;
-    *text = absl::StrCat("half past ", HourText(sentence, i + 1, before, target));
-    taken = 2;
-  } else if (source == "de" && first == "viertel" && (second == "nach" || second == "vor")) {
-    const uint64_t hour = HourAt(sentence, i + 2, source);
-    if (hour == 0) return 0;
-    *text = absl::StrCat("quarter ", second == "nach" ? "past " : "to ",
-                         HourText(sentence, i + 2, hour, target));
-    taken = 3;
-  } else if (source == "en" && (first == "half" || first == "quarter") &&
-             (second == "past" || (second == "to" && first == "quarter"))) {
-    const uint64_t hour = HourAt(sentence, i + 2, source);
-    if (hour == 0) return 0;
-    if (first == "half") {
-      *text = absl::StrCat("halb ", HourText(sentence, i + 2, hour == 12 ? 1 : hour + 1, target));
-    } else {
-      *text = absl::StrCat("Viertel ", second == "past" ? "nach " : "vor ",
-                           HourText(sentence, i + 2, hour, target));
-    }
-    taken = 3;
-  } else if (source == "de" && second == "uhr" && !IsDigitsToken(sentence[i])) {
-    // "ein Uhr" is one o'clock.
-    const uint64_t hour = first == "ein" ? 1 : HourAt(sentence, i, source);
-    if (hour == 0) return 0;
-    *text = absl::StrCat(HourText(sentence, i, hour, target), " o'clock");
-    taken = 2;
-  } else if (source == "en" && second == "o'clock" && !IsDigitsToken(sentence[i])) {
-    const uint64_t hour = HourAt(sentence, i, source);
-    if (hour == 0) return 0;
-    *text = absl::StrCat(hour == 1 ? "ein" : HourText(sentence, i, hour, target), " Uhr");
-    taken = 2;
-  } else {
-    return 0;
-  }
+  const absl::optional<ClockTime> time = mergeddict::ReadClockTime(sentence, i, source);
+  if (!time.has_value()) return 0;
+  *text = WriteClockTime(*time, source == "en" ? "de" : "en");
   // German writes "Viertel" with a capital anywhere: only a sentence's
   // first word gives the translation one.
   if (OpensWithCapital(sentence[i]) && (source == "en" || OpensSentence(sentence, i, true))) {
     *text = WithFirstLetter(*text, true);
   }
-  return taken;
+  return time->tokens;
 }
 
 // The German gender of the English noun at `noun` as the package's labels
@@ -588,7 +557,14 @@ bool ReadNumberWordOfOtherPart(const SentenceReading& s, size_t i) {
     }
     if (!readings.empty()) break;
   }
-  if (!readings.empty()) s.Respell(i, std::move(readings));
+  if (!readings.empty()) {
+    s.Respell(i, std::move(readings));
+  } else if (record->number_word_as == NumberWordAs::kNoun) {
+    // A noun of no sense but the number's (an idiom's "Acht" that the
+    // package lacks) is no number: a word of no entry, copied and
+    // reported.
+    s.SpellApart(i);
+  }
   return true;
 }
 
@@ -880,8 +856,9 @@ void ReadTimesAndCounts(const SentenceReading& s) {
       if (!label.has_value()) {
         label = IsLabelText(s.reading, absl::StrJoin(sentence, " "), s.state.src_lang);
       }
-      std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
-          s.state, sentence[k], *label, plural.empty() ? found->second : plural);
+      std::set<DecoderTargetAndCost, CompareTandC> answered =
+          WithGermanPluralAnswer(s.state, sentence[k], *label,
+                                 plural.empty() ? found->second : plural);
       if (!answered.empty()) plural = std::move(answered);
     }
     if (plural.empty()) continue;
@@ -913,6 +890,9 @@ void ReadGermanNumbers(const SentenceReading& s) {
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
       const std::string& before = s.tokens[k - 1];
       number = GermanNumberBefore(before, counts, k - 1);
+      if (number == 0 && k == i && absl::EqualsIgnoreCase(before, "keine")) {
+        number = GermanNumberAfterKeine(s.state, s.written[i]);
+      }
       determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
@@ -1005,6 +985,8 @@ void ReadGermanThereIs(const SentenceReading& s) {
       number = counts.CountOfToken(what) == Count::kOne ? -1 : 1;
     } else if (Closed().german_indefinite_objects.Holds(sentence[what])) {
       number = -1;
+    } else if (absl::EqualsIgnoreCase(sentence[what], "keine") && what + 1 < n) {
+      number = GermanNumberAfterKeine(s.state, sentence[what + 1]);
     } else if (!Closed().german_indefinite_datives.Holds(sentence[what])) {
       number = GermanNumberBefore(sentence[what], counts, what) > 0 ? 1 : 0;
     }

@@ -51,6 +51,50 @@ bool HasSenseOtherThanNumber(const MergedDictState& state, absl::string_view wor
   return false;
 }
 
+// Whether the package files a German word as `part` ("adverb"), as
+// written or in small letters.
+bool HasGermanSense(const MergedDictState& state, absl::string_view word, absl::string_view part) {
+  for (const std::string& spelling : {std::string(word), InSmallLetters(word)}) {
+    const uint32_t number = LookupSrcTextWord(state, spelling);
+    if (number == 0) continue;
+    Lexicon senses;
+    LexiconOfSourceWord(state, number, &senses);
+    if (senses.count(std::string(part)) != 0) return true;
+  }
+  return false;
+}
+
+// Whether German tokens [begin, end) are one fronted part of a clause,
+// before its finite verb: a word that asks, a subject pronoun or an
+// adverb ("Warum", "wir", "Zuerst"; no preposition, which needs its
+// object), or a noun phrase: a determiner, or a preposition with or
+// without one, adjectives in small letters and a noun ("Die Bäcker",
+// "Meine kleinen Kinder", "Im Garten"), or a noun alone ("Bäcker").
+bool FrontsOnePart(const MergedDictState& state, const std::vector<TextToken>& tokens,
+                   const std::vector<std::string>& spelled, size_t begin, size_t end) {
+  if (end <= begin || !tokens[end - 1].is_word()) return false;
+  const absl::string_view first = spelled[begin];
+  const ClosedWords& closed = Closed();
+  if (end == begin + 1) {
+    if (closed.german_tail_prepositions.Holds(first) || closed.german_determiners.Holds(first)) {
+      return false;
+    }
+    return closed.german_question_words.Holds(first) || closed.german_plural_subjects.Holds(first) ||
+           HasGermanSense(state, first, "adverb") ||
+           (OpensWithCapital(first) && HasNounSense(state, LookupSrcTextWord(state, first)));
+  }
+  size_t k = begin;
+  if (closed.german_tail_prepositions.Holds(first)) ++k;
+  if (k < end && closed.german_determiners.Holds(spelled[k])) ++k;
+  if (k == begin) return false;
+  while (k + 1 < end && tokens[k].is_word() && !OpensWithCapital(spelled[k]) &&
+         MayBeAdjectiveAfterCount(spelled[k], "de")) {
+    ++k;
+  }
+  return k + 1 == end && OpensWithCapital(spelled[k]) &&
+         !closed.german_pronouns_of_no_noun.Holds(spelled[k]);
+}
+
 // What the German number word at token i is by its slot and part of
 // speech (NumberWordAs, textreading.h); a particle's verb in *verb.
 NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
@@ -77,6 +121,19 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
     return NumberWordAs::kNumber;
   }
   if (i + 1 < clause_end && IsNumberInDigits(spelled[i + 1])) return NumberWordAs::kNumber;
+  // Before adjectives and the noun they describe, which it counts ("acht
+  // neue Fenster").
+  if (next_is_word) {
+    size_t k = i + 1;
+    while (k + 1 < clause_end && tokens[k].is_word() && !OpensWithCapital(spelled[k]) &&
+           MayBeAdjectiveAfterCount(spelled[k], "de")) {
+      ++k;
+    }
+    if (k > i + 1 && k < clause_end && tokens[k].is_word() && OpensWithCapital(spelled[k]) &&
+        !Closed().german_pronouns_of_no_noun.Holds(spelled[k])) {
+      return NumberWordAs::kNumber;
+    }
+  }
   const absl::string_view before = i > clause_start ? spelled[i - 1] : absl::string_view();
   const WordSet& subjects = Closed().german_plural_subjects;
   const bool has_verb_sense = HasSenseOtherThanNumber(*state, word, "verb", value);
@@ -97,7 +154,22 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
                             !subjects.Holds(spelled[clause_start]) && k + 1 < i);
       }
     }
-    if (after_subject || before_subject || last_after_modal) return NumberWordAs::kVerb;
+    // The finite verb after any one fronted part, before a subject, an
+    // object or an adverb ("Zuerst sieben die Kinder den Zucker", "Die
+    // Bäcker sieben das Mehl", "Warum sieben wir …?"); before a verb it is
+    // a subject ("Nur sieben sind da").
+    const absl::string_view after = next_is_word ? spelled[i + 1] : absl::string_view();
+    const bool before_part =
+        next_is_word && (Closed().german_determiners.Holds(after) ||
+                         Closed().german_clause_openers_with_subject.Holds(after) ||
+                         Closed().german_pronouns_of_no_noun.Holds(after) ||
+                         (!OpensWithCapital(after) && HasGermanSense(*state, after, "adverb") &&
+                          !HasGermanSense(*state, after, "verb")));
+    const bool in_verb_slot =
+        before_part && FrontsOnePart(*state, tokens, spelled, clause_start, i);
+    if (after_subject || before_subject || last_after_modal || in_verb_slot) {
+      return NumberWordAs::kVerb;
+    }
   }
   // After an article no feminine noun takes ("Der" opening its clause is
   // the nominative's, and so after the verb that opens a question: "Tanzt
@@ -109,10 +181,32 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
     const uint32_t opener = LookupSrcTextWord(*state, InSmallLetters(spelled[clause_start]));
     return opener != 0 && PartsOfSpeechOf(*state, opener) == "v";
   };
+  // Adjectives in small letters may stand between ("Der kleine Elf",
+  // "ein alter Elf"); "der" is the nominative's where its clause opens
+  // with it or a verb in small letters stands before it ("Im Wald schläft
+  // der kleine Elf"), not after a preposition or a noun ("mit der Elf",
+  // "die Spiele der Elf").
+  size_t article = i;
+  while (article > clause_start + 1 && tokens[article - 1].is_word() &&
+         !OpensWithCapital(spelled[article - 1]) &&
+         MayBeAdjectiveAfterCount(spelled[article - 1], "de")) {
+    --article;
+  }
+  const absl::string_view determiner =
+      article > clause_start ? spelled[article - 1] : absl::string_view();
+  // Whether the masculine determiner at `at` is the nominative's.
+  const auto nominative_at = [&](size_t at) {
+    if (at == clause_start) return true;
+    const absl::string_view previous = spelled[at - 1];
+    return tokens[at - 1].is_word() && (at - 1 == clause_start || !OpensWithCapital(previous)) &&
+           !Closed().german_tail_prepositions.Holds(previous) &&
+           !Closed().german_determiners.Holds(previous) && HasGermanSense(*state, previous, "verb");
+  };
   if (OpensWithCapital(word) && tokens[i].letter_case == LetterCase::kCapitalised &&
-      i > clause_start &&
-      (Closed().german_articles_of_no_feminine.Holds(before) ||
-       (absl::EqualsIgnoreCase(before, "der") && (i == clause_start + 1 || opens_question_with_verb()))) &&
+      article > clause_start &&
+      (Closed().german_articles_of_no_feminine.Holds(determiner) ||
+       (Closed().german_articles_of_masculine_subjects.Holds(determiner) &&
+        (nominative_at(article - 1) || (article == i && opens_question_with_verb())))) &&
       HasSenseOtherThanNumber(*state, word, "noun", value)) {
     return NumberWordAs::kNoun;
   }
@@ -130,6 +224,13 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
         return NumberWordAs::kParticle;
       }
     }
+  }
+  // With a capital right after a preposition it is an idiom's noun, no
+  // number, which German writes in small letters there ("in acht Tagen";
+  // "sich in Acht nehmen").
+  if (tokens[i].letter_case == LetterCase::kCapitalised && i > clause_start &&
+      Closed().german_tail_prepositions.Holds(before)) {
+    return NumberWordAs::kNoun;
   }
   return NumberWordAs::kNumber;
 }
@@ -150,10 +251,9 @@ void ReadNumberSigns(const TextReading& reading, std::vector<TextToken>* tokens)
       continue;
     }
     const absl::string_view after = reading.TokenText(next);
-    const bool numbered = next.kept == KeptAs::kPlaceholder || IsNumberInDigits(after) ||
-                          ReadNumberWord(after, reading.language()).has_value() ||
-                          (reading.language() == "en" && absl::EqualsIgnoreCase(after, "of"));
-    if (!numbered) continue;
+    if (next.kept != KeptAs::kPlaceholder && !IsNumberedBySign(after, reading.language())) {
+      continue;
+    }
     sign.number_sign = stop.number_sign = true;
     sign.kept = KeptAs::kNotKept;  // "NR." is no acronym
   }
