@@ -705,7 +705,7 @@ TEST(TimesAndHomographsPropertyTest, EveryFormIsRightOrReportedNeverSilentlyWron
         const std::string fault = probes[i].fault(program.out[i]);
         const std::string key = absl::StrCat(direction, " ", probes[i].form);
         Outcome outcome = Outcome::kRight;
-        if (program.reported[i]) {
+        if (program.reported[i].any()) {
           outcome = Outcome::kReported;
           if (fault.empty()) ++false_alarms[key];
         } else if (!fault.empty() && KeepsLackingWord(probes[i], program.out[i], fault)) {
