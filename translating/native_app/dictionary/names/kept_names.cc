@@ -1067,6 +1067,17 @@ bool IsNounAfter(const MergedDictState& state, absl::string_view after) {
   return IsSmallLetterWord(after) && HasNounSense(state, ExactWord(state, after));
 }
 
+// Whether a state follows a word, or a form of "be"/"sein" and a state
+// ("GN on", "MIST is on", "RAD ist aus").
+bool IsStateAfter(absl::string_view after, absl::string_view after_next,
+                  absl::string_view language) {
+  const std::string lower = absl::AsciiStrToLower(after);
+  if (IsStateWordAfterName(lower, language)) return true;
+  return Closed().words_before_stressed_adjective.HoldsAsWritten(lower) &&
+         !Closed().articles.HoldsAsWritten(lower) &&
+         IsStateWordAfterName(absl::AsciiStrToLower(after_next), language);
+}
+
 }  // namespace
 
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
@@ -1120,7 +1131,7 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
     // on the word ("alle DATEN").
     const bool after_determiner = MakesNoun(place.before) && !IsWeightWord(before_lower, state.src_lang);
     if (after_determiner || before_noun || place.before_hyphen ||
-        IsStateWordAfterName(absl::AsciiStrToLower(place.after), state.src_lang)) {
+        IsStateAfter(place.after, place.after_next, state.src_lang)) {
       return classes.held ? CapitalsRead::kName : CapitalsRead::kAcronym;
     }
   }
@@ -1239,6 +1250,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         // A mark after the word parts it from the next ("DATEN, Bilder").
         const bool marked = core.data() + core.size() != words[i].written.data() + words[i].written.size();
         place.after = marked ? absl::string_view() : after;
+        if (!place.after.empty() && i + 2 < words.size() && !words[i + 1].ends_sentence) {
+          place.after_next = words[i + 2].core;
+        }
         place.quoted = IsQuoted(words[i].written, core);
         place.before_colon = IsBeforeColon(words[i].written, core);
         read = ReadWordInCapitals(state, core, place);

@@ -135,13 +135,14 @@ enum class CapitalsRead : uint8_t {
 };
 
 // Where a word in capitals stands: the words before and after it in its
-// sentence (empty where none), whether it opens its sentence, stands in
-// quotes or brackets of its own, before a colon, before a hyphen that
-// joins it to a word ("BUND-Export"), or is a side of a pair of states
-// joined by "/" or "|" ("AKTIV|INAKTIV").
+// sentence (empty where none) and the word after that, whether it opens
+// its sentence, stands in quotes or brackets of its own, before a colon,
+// before a hyphen that joins it to a word ("BUND-Export"), or is a side of
+// a pair of states joined by "/" or "|" ("AKTIV|INAKTIV").
 struct CapitalsPlace {
   absl::string_view before;
   absl::string_view after;
+  absl::string_view after_next;
   bool opens_sentence = false;
   bool quoted = false;
   bool before_colon = false;
@@ -162,8 +163,9 @@ struct CapitalsPlace {
 //   the noun after it ("NEUE Ordner");
 // - a name: a word the package holds as a noun or a verb form, or not at
 //   all, after an article, a possessive, a demonstrative, a number or a
-//   placeholder, or before a noun, a hyphen or a state ("The LOP sensor",
-//   "DIM mode", "Der HUT meldet");
+//   placeholder, or before a noun, a hyphen or a state, after a form of
+//   "be"/"sein" too ("The LOP sensor", "DIM mode", "Der HUT meldet", "MIST
+//   is on");
 // - else kUndecided where the package holds it as a word, an acronym
 //   where it does not.
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,

@@ -89,6 +89,9 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
     place.before_hyphen = token.end < text.size() && text[token.end] == '-';
     if (i + 1 < tokens->size() && (*tokens)[i + 1].letter_case != LetterCase::kNoLetters) {
       place.after = reading.TokenText(i + 1);
+      if (i + 2 < tokens->size() && (*tokens)[i + 2].letter_case != LetterCase::kNoLetters) {
+        place.after_next = reading.TokenText(i + 2);
+      }
     }
     switch (ReadWordInCapitals(state, reading.TokenText(token), place)) {
       case CapitalsRead::kName:
