@@ -200,8 +200,9 @@ struct ClosedWords {
   WordSet english_irregular_participles_of_counts;
   // Words of a point in time after "since" ("Monday", "yesterday").
   WordSet english_time_words_after_since;
-  // Adverbs of time and order that open a sentence, no name's words ("Soon").
-  WordSet english_adverbs_opening_sentences;
+  // Adverbs of time and order and greetings that open a sentence, no
+  // name's words ("Soon", "Thanks").
+  WordSet english_openers_of_no_name;
   // Words title case writes in small letters.
   WordSet english_title_case_small_words;
   // Closed words that open or join phrases and are no name's words.

@@ -212,10 +212,11 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "april|august|december|february|friday|january|july|june|last|march|may|midnight|monday|"
        "noon|november|october|saturday|september|sunday|then|thursday|today|tuesday|wednesday|"
        "yesterday"},
-      {&ClosedWords::english_adverbs_opening_sentences,
-       "afterwards|again|already|also|always|anyway|even|here|however|instead|just|later|maybe|"
-       "meanwhile|never|now|often|once|only|otherwise|perhaps|sometimes|soon|still|then|there|"
-       "today|tomorrow|tonight|usually|yesterday"},
+      {&ClosedWords::english_openers_of_no_name,
+       "afterwards|again|already|also|always|anyway|bye|congratulations|dear|even|goodbye|hello|"
+       "here|hey|hi|however|instead|just|later|maybe|meanwhile|never|now|often|once|only|"
+       "otherwise|perhaps|sometimes|soon|sorry|still|thank|thanks|then|there|today|tomorrow|"
+       "tonight|usually|welcome|yesterday"},
       {&ClosedWords::english_title_case_small_words,
        "a|an|and|as|at|but|by|de|en|for|from|in|into|n|nor|of|off|on|onto|or|over|per|so|than|"
        "the|to|up|via|vs|with|x|yet"},

@@ -416,16 +416,18 @@ class WordNameReader {
     taken_.assign(words_.size(), false);
     undecided_ = undecided;
     const bool sentence_case = english_ && InSentenceCase();
+    const bool sentences = sentence_case && ReadsAsSentences();
     // A text that ends as a statement is sentences in any case style
-    // ("Welcome to Cedar Bucket!": title case writes "to" so too).
-    if (!english_ || (sentence_case && ReadsAsSentences()) || EndsAsStatement()) {
+    // ("Welcome to Cedar Bucket!": title case writes "to" so too), but
+    // there a capital says nothing of the first words ("Good Morning!").
+    if (!english_ || sentences || EndsAsStatement()) {
       size_t first = 0;
       for (size_t i = 0; i <= words_.size(); ++i) {
         if (i < words_.size() && !OpensSentenceAfter(i)) continue;
         const size_t end = i < words_.size() ? i + 1 : words_.size();
         if (first < end) {
           if (english_) {
-            ReadRuns(first, end, &found);
+            ReadRuns(first, end, /*in_sentence_case=*/sentences, &found);
           } else {
             ReadGermanRuns(first, end, &found);
           }
@@ -528,12 +530,13 @@ class WordNameReader {
   // adjective ("Silver Ferret blocks"), no command's opener of the
   // catalogues ("Use"), and no verb but where a finite verb follows in its
   // sentence or a colon ends it ("Harbor Sync is paused", "Harbor Sync:
-  // ...", but "Press Tab to go on"). A word the package files under no
-  // part of speech may be either ("Rusty"), but an adverb ("Soon",
-  // "Today").
+  // ...", but "Press Tab to go on"), and no adverb or greeting that opens
+  // sentences ("Soon", "Thanks"). A word the package files under no part
+  // of speech may be either ("Rusty"), but an adverb ("Today").
   enum class Joining : uint8_t { kNo, kYes, kUndecided };
   Joining OpenerJoining(size_t first) const {
     const std::string lower = Lower(first);
+    if (Closed().english_openers_of_no_name.HoldsAsWritten(lower)) return Joining::kNo;
     const uint32_t number = ExactWord(state_, lower);
     const std::string parts = number != 0 ? PartsOfSpeechOf(state_, number) : std::string();
     bool undecided = false;
@@ -543,10 +546,7 @@ class WordNameReader {
       LexiconOfSourceWord(state_, number, &senses);
       const bool filed = std::any_of(senses.begin(), senses.end(),
                                      [](const auto& sense) { return !sense.first.empty(); });
-      if (filed || absl::EndsWith(lower, "ly") ||
-          Closed().english_adverbs_opening_sentences.HoldsAsWritten(lower)) {
-        return Joining::kNo;
-      }
+      if (filed || absl::EndsWith(lower, "ly")) return Joining::kNo;
       undecided = true;
     }
     if (OpensCommandLabels(state_, lower)) return Joining::kNo;
@@ -643,7 +643,9 @@ class WordNameReader {
       parts.push_back(words_[i].core);
     }
     std::string answer;
-    return IsKey(state_, lower) || GetSTT(state_, absl::StrJoin(parts, " "), &answer);
+    const std::string joined = absl::StrJoin(parts, " ");
+    return IsKey(state_, lower) || GetSTT(state_, joined, &answer) ||
+           GetSTT(state_, absl::AsciiStrToLower(joined), &answer);
   }
 
   // A capitalised word that may be a word of a run of two or more, a name
@@ -701,22 +703,40 @@ class WordNameReader {
     return run_end;
   }
 
-  void ReadRuns(size_t first, size_t end, std::vector<std::string>* found) {
+  // The names of the words [first, end) of a sentence; out of sentence
+  // case only runs of two words or more after its first.
+  void ReadRuns(size_t first, size_t end, bool in_sentence_case,
+                std::vector<std::string>* found) {
     for (size_t i = first + 1; i < end;) {
-      // Two capitalised words or more that the package holds as no
-      // phrase: a name, wherever they stand; the first word joins them
-      // where it may ("Rusty Falcon is paused.").
+      // Two capitalised words or more that the package holds as no phrase
+      // in any letter case: a name, wherever they stand ("Sync your notes
+      // with Paper Moon."), but where the first makes a phrase with a
+      // capitalised opener ("Good Morning Anna"). In sentence case the
+      // opener joins a run where it may, which the package then holds as
+      // no phrase as written: a capital after it shows a name ("Rusty
+      // Falcon is paused.", "Paper Lantern is not supported.").
       const size_t words_end = WordRunEnd(i, end);
       size_t words_begin = i;
       Joining joining = Joining::kNo;
-      if (i == first + 1 && JoinedToNext(first) && MayBeRunWord(first)) {
+      const bool after_opener = i == first + 1 && JoinedToNext(first) && MayBeRunWord(first);
+      if (after_opener && in_sentence_case) {
         joining = OpenerJoining(first);
         if (joining != Joining::kNo) words_begin = first;
       }
-      if (words_end >= words_begin + 2 && !AllLabels(words_begin, words_end) &&
-          !HeldAsPhrase(words_begin, words_end)) {
-        Add(words_begin, words_end, found, /*undecided=*/joining == Joining::kUndecided);
+      if (words_end >= words_begin + 2) {
+        const bool name = words_begin == first
+                              ? !IsKeyAsWritten(words_begin, words_end)
+                              : !HeldAsPhrase(words_begin, words_end) &&
+                                    !(after_opener && HeldAsPhrase(first, first + 2));
+        if (name && !AllLabels(words_begin, words_end)) {
+          Add(words_begin, words_end, found, /*undecided=*/joining == Joining::kUndecided);
+        }
+        // No word of it is a name of one word ("Say Good Morning").
         i = words_end;
+        continue;
+      }
+      if (!in_sentence_case) {
+        ++i;
         continue;
       }
       bool any_held_small = false;
@@ -732,7 +752,10 @@ class WordNameReader {
           OpenerJoins(first)) {
         begin = first;
       }
-      if (any_held_small && !IsKeyAsWritten(begin, run_end)) Add(begin, run_end, found);
+      // A run of two words or more is the rule's above.
+      if (any_held_small && run_end == begin + 1 && !IsKeyAsWritten(begin, run_end)) {
+        Add(begin, run_end, found);
+      }
       i = run_end;
     }
   }
