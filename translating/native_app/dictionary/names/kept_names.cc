@@ -849,6 +849,12 @@ class WordNameReader {
   //   ("Grüne Äpfel sind sauer").
   void ReadGermanRuns(size_t first, size_t end, std::vector<std::string>* found) {
     for (size_t i = first; i < end;) {
+      // Most words open no run of two: told by their letters alone.
+      if (i + 1 >= end || !IsCapitalisedWord(words_[i].core) ||
+          !IsCapitalisedWord(words_[i + 1].core) || !JoinedToNext(i)) {
+        ++i;
+        continue;
+      }
       const size_t run_end = WordRunEnd(i, end);
       if (run_end < i + 2) {
         ++i;
