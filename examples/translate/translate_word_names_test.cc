@@ -2,10 +2,12 @@
 // written in both directions, while the interface's own labels, the words
 // the dictionaries hold capitalised and title-case labels are translated.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
@@ -17,6 +19,7 @@ namespace {
 
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
+using program_testing::ReportedLines;
 using program_testing::RunOverLines;
 
 // Whether `phrase` stands in `text` as written, between word boundaries.
@@ -37,6 +40,9 @@ struct NameCase {
   // Phrases the translation holds as written, and phrases it must not hold.
   std::vector<std::string> held;
   std::vector<std::string> not_held;
+  // The name the line is reported for as kept only because nothing showed
+  // whether it is one, where it is.
+  std::string undecided = "";
 };
 
 class WordNamesProgramTest : public ::testing::Test {
@@ -54,12 +60,23 @@ class WordNamesProgramTest : public ::testing::Test {
     ProgramRun run;
     const std::vector<std::string> out =
         RunOverLines(dir_, {"--from", from, "--to", to}, lines, &run);
+    const std::map<int, std::string> reports = ReportedLines(run.err);
+    bool any_undecided = false;
+    for (const NameCase& c : cases) any_undecided = any_undecided || !c.undecided.empty();
     if (!reported) {
-      EXPECT_EQ(run.exit_code, 0) << run.err;
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.exit_code, any_undecided ? 1 : 0) << run.err;
     }
     ASSERT_EQ(out.size(), cases.size()) << run.err;
     for (size_t i = 0; i < cases.size(); ++i) {
+      const auto report = reports.find(static_cast<int>(i + 1));
+      if (!cases[i].undecided.empty()) {
+        EXPECT_TRUE(report != reports.end() &&
+                    absl::EndsWith(report->second, absl::StrCat("kept as written, as names: \"",
+                                                                cases[i].undecided, "\"")))
+            << lines[i] << " -> " << out[i] << ": " << run.err;
+      } else if (!reported) {
+        EXPECT_TRUE(report == reports.end()) << report->second;
+      }
       for (const std::string& phrase : cases[i].held) {
         EXPECT_TRUE(HoldsPhrase(out[i], phrase)) << lines[i] << " -> " << out[i] << ": " << phrase;
       }
@@ -90,6 +107,74 @@ TEST_F(WordNamesProgramTest, FoundNamesComeOutAsWritten) {
               {{german[0], {"Sturmglas Pro", "is"}, {"glass"}},
                {german[1], {"Mooskante Plus"}, {"perks"}}},
               /*reported=*/true);
+}
+
+// More found lines: names of ordinary words wherever they stand, the
+// sentence's end and its first words included, keep their words and their
+// letter case; one that opens a sentence with a word of no class, or a
+// German one that opens with an adjective before a full verb, is kept and
+// reported.
+TEST_F(WordNamesProgramTest, FoundNamesOfWordsKeptWhole) {
+  const std::vector<std::string> english =
+      FoundLines("translate_en_de_name_of_ordinary_words_translated.txt");
+  ASSERT_EQ(english.size(), 4u);
+  const std::vector<std::string> moon =
+      FoundLines("translate_en_de_word_acronym_or_name_of_words_translated.txt");
+  ASSERT_EQ(moon.size(), 2u);
+  ExpectCases("en", "de",
+              {{english[0], {"Cedar Bucket"}, {"Zeder", "Eimer"}},
+               {english[1], {"Rusty Falcon"}, {"Rostig"}, "Rusty Falcon"},
+               {english[2], {"Rusty Compass"}, {"Zirkel"}},
+               {english[3], {"Silver Ladder Plus"}, {"plus"}},
+               {moon[1], {"Paper Moon"}, {"Erdmond"}}});
+  const std::vector<std::string> german =
+      FoundLines("translate_de_en_name_of_ordinary_words_recased_or_translated.txt");
+  ASSERT_EQ(german.size(), 3u);
+  const std::vector<std::string> runs =
+      FoundLines("translate_de_en_word_acronym_or_name_of_words_translated.txt");
+  ASSERT_EQ(runs.size(), 6u);
+  ExpectCases("de", "en",
+              {{german[0], {"Velvet Bridge", "is"}, {"bridge"}},
+               {german[1], {"Velvet Compass"}, {"velvet"}},
+               {german[2], {"Amber Raven"}, {"ambergris"}},
+               {runs[1], {"Goldene Möwe"}, {"gull"}, "Goldene Möwe"},
+               {runs[2], {"Stille Post"}, {"whisper"}, "Stille Post"},
+               {runs[3], {"Grüner Zweig"}, {"stick"}},
+               {runs[5], {"Mondlicht Radio"}, {"Moonlight"}}});
+}
+
+// The runs of two capitalised words or more in other places: first, amid
+// the sentence, asked, before a comma, after an exclamation's preposition,
+// with a word held capitalised of its own ("Moon"), with a part after it;
+// and where they stay words: a phrase of the dictionaries, a German run
+// that opens the sentence before an auxiliary or a plural verb, a
+// capitalised adjective after a determiner, nouns side by side the
+// package holds, a label the catalogues answer.
+TEST_F(WordNamesProgramTest, RunsOfCapitalisedWordsByTheirPlace) {
+  ExpectCases("en", "de",
+              {{"Cedar Bucket is ready.", {"Cedar Bucket"}, {"Zeder"}},
+               {"The Paper Moon app is open.", {"Paper Moon"}, {"Erdmond"}},
+               {"Paper Moon lists your notes.", {"Paper Moon"}, {"Papier", "Erdmond"}},
+               {"Is Paper Moon running?", {"Paper Moon"}, {"Erdmond"}},
+               {"Your notes are in Paper Moon, not here.", {"Paper Moon"}, {"Erdmond"}},
+               {"Welcome to Paper Moon!", {"Paper Moon"}, {"Papier"}},
+               {"Start Silver Ladder Plus now.", {"Silver Ladder Plus"}, {"plus"}},
+               {"Open Rusty Falcon.", {"Rusty Falcon"}, {"Übung"}},
+               {"We met in New York.", {"New York"}, {}}});
+  ExpectCases("de", "en",
+              {{"Velvet Compass ist bereit.", {"Velvet Compass"}, {"velvet"}},
+               {"Öffnen Sie Velvet Compass jetzt.", {"Velvet Compass"}, {"velvet"}},
+               {"Die Datei kommt von Grüner Zweig.", {"Grüner Zweig"}, {"branch"}},
+               {"Öffnen Sie Goldene Möwe.", {"Goldene Möwe"}, {"gull"}},
+               {"Mondlicht Radio ist pausiert.", {"Mondlicht Radio"}, {"Moonlight"}},
+               {"Velvet Bridge sendet ab 8 Uhr.", {"Velvet Bridge"}, {"bridge"}},
+               {"Mit Amber Raven planen Sie Beete.", {"Amber Raven"}, {"ambergris"}},
+               {"Stille Post sendet Nachrichten.", {}, {"Stille Post"}},
+               {"Grüner Zweig ist pausiert.", {}, {"Grüner Zweig"}},
+               {"Grüne Äpfel sind sauer.", {"apples"}, {"Grüne"}},
+               {"Sie trinkt jeden Morgen ein Glas Saft.", {"glass"}, {"Glas"}},
+               {"Nächste Woche wird es warm.", {}, {"Nächste Woche"}},
+               {"Das Rote Kreuz hilft.", {"Red Cross"}, {"Rote"}}});
 }
 
 // The rule in other places: last, after a comma, asked, after a command's

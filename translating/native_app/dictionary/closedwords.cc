@@ -20,6 +20,9 @@ constexpr absl::string_view kSharpS = "\xC3\x9F";
 constexpr absl::string_view kGermanSeinForms[] = {"bin",  "bist",  "ist",   "sind",   "seid",
                                                   "sei",  "war",   "warst", "waren",  "wart",
                                                   "wäre", "wären", "sein",  "gewesen"};
+constexpr absl::string_view kArticlesAndEnglishBeForms[] = {
+    "the", "a",   "an",  "der", "die", "den", "dem",  "des",  "das", "ein",  "eine",
+    "einen", "einem", "einer", "eines", "is", "are", "was", "were", "be", "been", "am"};
 constexpr absl::string_view kGermanWerdenForms[] = {
     "werde", "wirst", "wird", "werden", "werdet", "wurde", "wurdest", "wurden", "geworden"};
 constexpr absl::string_view kGermanBleibenFormsAndAls[] = {
@@ -253,6 +256,11 @@ ClosedWords::ClosedWords()
         "saturday", "sunday", "yesterday", "today", "midnight", "noon", "january", "february",
         "march", "april", "may", "june", "july", "august", "september", "october", "november",
         "december", "last", "then"},
+      english_openers_of_no_name{"soon", "later", "today", "tomorrow", "yesterday", "tonight",
+        "again", "still", "also", "already", "always", "never", "sometimes", "often", "usually",
+        "meanwhile", "perhaps", "maybe", "just", "only", "even", "once", "now", "then", "here",
+        "there", "however", "otherwise", "instead", "anyway", "afterwards", "thanks", "thank",
+        "hello", "hi", "hey", "bye", "goodbye", "sorry", "welcome", "dear", "congratulations"},
       english_title_case_small_words{"a", "an", "the", "and", "but", "or", "nor", "for", "so",
         "yet", "as", "at", "by", "in", "of", "off", "on", "per", "to", "up", "via", "vs", "with",
         "from", "into", "onto", "over", "than", "n", "x", "de", "en"},
@@ -398,7 +406,11 @@ ClosedWords::ClosedWords()
         "mein", "meine", "sein", "seine", "unser", "unsere"},
       weight_words{"all", "only", "any", "each", "every", "some", "both", "most", "more", "less",
         "just", "also", "very", "must", "alle", "nur", "jede", "jeder", "jedes", "immer", "auch",
-        "sehr", "muss", "on", "off", "an", "aus", "ein", "and", "or", "und", "oder"},
+        "sehr", "muss", "on", "off", "an", "aus", "ein", "and", "or", "und", "oder", "nothing",
+        "none", "nobody", "everything", "everyone", "once", "twice", "again", "nichts", "niemand",
+        "alles", "einmal", "zweimal", "wieder"},
+      yes_and_no{"yes", "no", "ja", "nein"},
+      words_before_stressed_adjective(Joined({kArticlesAndEnglishBeForms, kGermanSeinForms})),
       short_words_of_two_capitals{"ok", "on", "no", "go", "up", "in", "to", "of", "an", "am", "at",
         "by", "do", "if", "is", "it", "me", "my", "or", "so", "us", "we", "be", "he", "ja", "da",
         "zu", "ab", "im", "es", "er", "du", "wo", "ob"},

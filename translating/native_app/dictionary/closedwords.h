@@ -200,6 +200,9 @@ struct ClosedWords {
   WordSet english_irregular_participles_of_counts;
   // Words of a point in time after "since" ("Monday", "yesterday").
   WordSet english_time_words_after_since;
+  // Adverbs of time and order and greetings that open a sentence, no
+  // name's words ("Soon", "Thanks").
+  WordSet english_openers_of_no_name;
   // Words title case writes in small letters.
   WordSet english_title_case_small_words;
   // Closed words that open or join phrases and are no name's words.
@@ -338,6 +341,11 @@ struct ClosedWords {
   WordSet subject_determiners;
   // Words written in capitals for weight rather than as names ("NOT", "ALL").
   WordSet weight_words;
+  // "yes" and "no" of both languages: written in capitals for weight.
+  WordSet yes_and_no;
+  // Articles and forms of "be" and "sein": an adjective in capitals after
+  // one is written for weight ("The NEW window", "ist NEU").
+  WordSet words_before_stressed_adjective;
   // Words of two letters a line of two capitals may spell.
   WordSet short_words_of_two_capitals;
   // Words that join or point, no choices of an interface ("and/or").

@@ -212,6 +212,11 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "april|august|december|february|friday|january|july|june|last|march|may|midnight|monday|"
        "noon|november|october|saturday|september|sunday|then|thursday|today|tuesday|wednesday|"
        "yesterday"},
+      {&ClosedWords::english_openers_of_no_name,
+       "afterwards|again|already|also|always|anyway|bye|congratulations|dear|even|goodbye|hello|"
+       "here|hey|hi|however|instead|just|later|maybe|meanwhile|never|now|often|once|only|"
+       "otherwise|perhaps|sometimes|soon|sorry|still|thank|thanks|then|there|today|tomorrow|"
+       "tonight|usually|welcome|yesterday"},
       {&ClosedWords::english_title_case_small_words,
        "a|an|and|as|at|but|by|de|en|for|from|in|into|n|nor|of|off|on|onto|or|over|per|so|than|"
        "the|to|up|via|vs|with|x|yet"},
@@ -394,8 +399,14 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "its|jede|jeder|jedes|mein|meine|my|our|sein|seine|some|the|their|these|this|those|unser|"
        "unsere|your"},
       {&ClosedWords::weight_words,
-       "all|alle|also|an|and|any|auch|aus|both|each|ein|every|immer|jede|jeder|jedes|just|less|"
-       "more|most|muss|must|nur|oder|off|on|only|or|sehr|some|und|very"},
+       "again|all|alle|alles|also|an|and|any|auch|aus|both|each|ein|einmal|every|everyone|"
+       "everything|immer|jede|jeder|jedes|just|less|more|most|muss|must|nichts|niemand|nobody|"
+       "none|nothing|nur|oder|off|on|once|only|or|sehr|some|twice|und|very|wieder|zweimal"},
+      {&ClosedWords::yes_and_no,
+       "ja|nein|no|yes"},
+      {&ClosedWords::words_before_stressed_adjective,
+       "a|am|an|are|be|been|bin|bist|das|dem|den|der|des|die|ein|eine|einem|einen|einer|eines|"
+       "gewesen|is|ist|sei|seid|sein|sind|the|war|waren|warst|wart|was|were|wäre|wären"},
       {&ClosedWords::short_words_of_two_capitals,
        "ab|am|an|at|be|by|da|do|du|er|es|go|he|if|im|in|is|it|ja|me|my|no|ob|of|ok|on|or|so|to|"
        "up|us|we|wo|zu"},

@@ -21,6 +21,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/states/state_reading.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -275,6 +276,19 @@ struct TextWord {
   bool ends_sentence = false;
 };
 
+// Whether a noun in small letters names what follows it, a name ("the
+// option SIZE", "das Modul RAD", "das Programm Kieselnest").
+bool NamesWhatFollows(absl::string_view lower) {
+  static const WordSet* const kNamingNouns = new WordSet({
+      "field", "column", "key", "option", "variable", "tag", "module", "tool", "service",
+      "package", "program", "app", "command", "feld", "spalte", "taste", "schlüssel",
+      "markierung", "modul", "werkzeug", "dienst", "paket", "programm", "befehl"});
+  return kNamingNouns->HoldsAsWritten(lower);
+}
+
+// The endings a German adjective takes before its noun.
+constexpr absl::string_view kAdjectiveEndings[] = {"en", "em", "er", "es", "e"};
+
 // Whether a word before a noun makes it a noun there: an English article,
 // possessive, demonstrative or quantifier, a German one
 // (IsGermanDeterminer), a number or a placeholder.
@@ -329,9 +343,13 @@ bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool 
   // are an abbreviation but for the few short words ("HO", but "ON").
   const bool word = IsDictionaryWord(state, lower);
   if (one_word) return !word || (acronym.size() == 2 && !IsWordOfTwoCapitals(&state, acronym));
-  // A text in capitals writes its words so; capitals after a number are
-  // its unit, which the unit rule keeps ("-2.5 EV").
-  if (!amid_small_letters || IsNumberToken(before)) return false;
+  // Capitals after a number are its unit, which the unit rule keeps
+  // ("-2.5 EV"). A text in capitals writes its words so, but two capitals
+  // that spell no word are an abbreviation there too ("〖BT〗 ‹BV›").
+  if (IsNumberToken(before)) return false;
+  if (!amid_small_letters) {
+    return acronym.size() == 2 && !word && !IsWordOfTwoCapitals(&state, acronym);
+  }
   // One key with the word beside it is a term ("USB stick").
   if (PartOfKey(state, acronym, before, after)) return false;
   // Kept wherever it stands, a word of the dictionaries too ("MIST",
@@ -391,22 +409,33 @@ class WordNameReader {
                  const std::vector<std::string>& names)
       : state_(state), words_(words), names_(names), english_(state.src_lang == "en") {}
 
-  // The names, in the order of the text.
-  std::vector<std::string> Read() {
+  // The names, in the order of the text; `undecided` gets those kept only
+  // because nothing shows whether they are names or words.
+  std::vector<std::string> Read(std::vector<std::string>* undecided) {
     std::vector<std::string> found;
     taken_.assign(words_.size(), false);
-    if (english_ && InSentenceCase()) {
-      if (ReadsAsSentences()) {
-        size_t first = 0;
-        for (size_t i = 0; i <= words_.size(); ++i) {
-          if (i < words_.size() && !OpensSentenceAfter(i)) continue;
-          const size_t end = i < words_.size() ? i + 1 : words_.size();
-          if (first < end) ReadRuns(first, end, &found);
-          first = end;
+    undecided_ = undecided;
+    const bool sentence_case = english_ && InSentenceCase();
+    const bool sentences = sentence_case && ReadsAsSentences();
+    // A text that ends as a statement is sentences in any case style
+    // ("Welcome to Cedar Bucket!": title case writes "to" so too), but
+    // there a capital says nothing of the first words ("Good Morning!").
+    if (!english_ || sentences || EndsAsStatement()) {
+      size_t first = 0;
+      for (size_t i = 0; i <= words_.size(); ++i) {
+        if (i < words_.size() && !OpensSentenceAfter(i)) continue;
+        const size_t end = i < words_.size() ? i + 1 : words_.size();
+        if (first < end) {
+          if (english_) {
+            ReadRuns(first, end, /*in_sentence_case=*/sentences, &found);
+          } else {
+            ReadGermanRuns(first, end, &found);
+          }
         }
-      } else {
-        ReadLabelRuns(&found);
+        first = end;
       }
+    } else if (sentence_case) {
+      ReadLabelRuns(&found);
     }
     ReadNameParts(&found);
     return found;
@@ -422,9 +451,12 @@ class WordNameReader {
   }
 
   // Whether a sentence opens after word i: it ends with ".", ":", "!" or
-  // "?" (before what closes after it).
+  // "?" (before what closes after it), or it is a dash between blanks
+  // ("Notizen – Erste Schritte": a title after it).
   bool OpensSentenceAfter(size_t i) const {
-    return AfterCore(i).find_first_of(".:!?") != absl::string_view::npos;
+    const absl::string_view core = words_[i].core;
+    return AfterCore(i).find_first_of(".:!?") != absl::string_view::npos || core == "-" ||
+           core == "\xE2\x80\x93" || core == "\xE2\x80\x94";
   }
 
   // Whether words i and i + 1 stand together: no mark after the first nor
@@ -462,6 +494,16 @@ class WordNameReader {
     return FiniteVerbIn(0, words_.size(), /*auxiliaries_only=*/true);
   }
 
+  // Whether the text's last word ends it with one full stop or an
+  // exclamation mark ("Open Recent…" and "Save As..." are labels).
+  bool EndsAsStatement() const {
+    if (words_.empty()) return false;
+    const absl::string_view after = AfterCore(words_.size() - 1);
+    const size_t mark = after.find_first_of(".!");
+    return mark != absl::string_view::npos && after.find("..") == absl::string_view::npos &&
+           after.find("\xE2\x80\xA6") == absl::string_view::npos;
+  }
+
   std::string Lower(size_t i) const { return absl::AsciiStrToLower(words_[i].core); }
 
   // A capitalised English word that may be a name's: no closed word, no
@@ -483,26 +525,41 @@ class WordNameReader {
     return true;
   }
 
-  // Whether the first word of a sentence may join the capitalised words
-  // after it: a word the package does not know or knows as a noun or an
-  // adjective ("Today Tom works"), no command's opener of the catalogues
-  // ("Use"), and no verb but where a finite verb follows in its sentence
-  // or a colon ends it ("Harbor Sync is paused", "Harbor Sync: ...", but
-  // "Press Tab to go on").
-  bool OpenerJoins(size_t first) const {
+  // Whether the first word of a sentence joins the capitalised words after
+  // it: a word the package does not know or knows as a noun or an
+  // adjective ("Silver Ferret blocks"), no command's opener of the
+  // catalogues ("Use"), and no verb but where a finite verb follows in its
+  // sentence or a colon ends it ("Harbor Sync is paused", "Harbor Sync:
+  // ...", but "Press Tab to go on"), and no adverb or greeting that opens
+  // sentences ("Soon", "Thanks"). A word the package files under no part
+  // of speech may be either ("Rusty"), but an adverb ("Today").
+  enum class Joining : uint8_t { kNo, kYes, kUndecided };
+  Joining OpenerJoining(size_t first) const {
     const std::string lower = Lower(first);
+    if (Closed().english_openers_of_no_name.HoldsAsWritten(lower)) return Joining::kNo;
     const uint32_t number = ExactWord(state_, lower);
     const std::string parts = number != 0 ? PartsOfSpeechOf(state_, number) : std::string();
+    bool undecided = false;
     if (number != 0 && parts.find('n') == std::string::npos &&
         parts.find('a') == std::string::npos) {
-      return false;
+      Lexicon senses;
+      LexiconOfSourceWord(state_, number, &senses);
+      const bool filed = std::any_of(senses.begin(), senses.end(),
+                                     [](const auto& sense) { return !sense.first.empty(); });
+      if (filed || absl::EndsWith(lower, "ly")) return Joining::kNo;
+      undecided = true;
     }
-    if (OpensCommandLabels(state_, lower)) return false;
-    if (parts.find('v') == std::string::npos) return true;
-    size_t end = first + 1;
-    while (end < words_.size() && !OpensSentenceAfter(end - 1)) ++end;
-    return FiniteVerbIn(first + 1, end) || absl::StrContains(AfterCore(end - 1), ':');
+    if (OpensCommandLabels(state_, lower)) return Joining::kNo;
+    if (parts.find('v') != std::string::npos) {
+      size_t end = first + 1;
+      while (end < words_.size() && !OpensSentenceAfter(end - 1)) ++end;
+      if (!FiniteVerbIn(first + 1, end) && !absl::StrContains(AfterCore(end - 1), ':')) {
+        return Joining::kNo;
+      }
+    }
+    return undecided ? Joining::kUndecided : Joining::kYes;
   }
+  bool OpenerJoins(size_t first) const { return OpenerJoining(first) == Joining::kYes; }
 
   bool HasVerbSense(absl::string_view lower) const {
     const uint32_t number = ExactWord(state_, lower);
@@ -537,16 +594,98 @@ class WordNameReader {
     return IsKey(state_, numbers);
   }
 
-  void Add(size_t begin, size_t end, std::vector<std::string>* found) {
+  std::string NameOf(size_t begin, size_t end) const {
     std::vector<absl::string_view> parts;
-    for (size_t i = begin; i < end; ++i) {
-      parts.push_back(words_[i].core);
-      taken_[i] = true;
+    for (size_t i = begin; i < end; ++i) parts.push_back(words_[i].core);
+    return absl::StrJoin(parts, " ");
+  }
+
+  // The name found whose last word is word `last` takes the word after it.
+  void ExtendNameEndingAt(size_t last, std::vector<std::string>* found) {
+    for (auto& [begin, end] : spans_) {
+      if (end != last + 1) continue;
+      const std::string name = NameOf(begin, end);
+      ++end;
+      taken_[last + 1] = true;
+      const std::string longer = NameOf(begin, end);
+      for (std::vector<std::string>* list : {found, undecided_}) {
+        if (list == nullptr) continue;
+        for (std::string& kept : *list) {
+          if (kept == name) kept = longer;
+        }
+      }
+      return;
     }
-    std::string name = absl::StrJoin(parts, " ");
+  }
+
+  void Add(size_t begin, size_t end, std::vector<std::string>* found, bool undecided = false) {
+    for (size_t i = begin; i < end; ++i) taken_[i] = true;
+    spans_.emplace_back(begin, end);
+    std::string name = NameOf(begin, end);
+    if (undecided && undecided_ != nullptr &&
+        std::find(undecided_->begin(), undecided_->end(), name) == undecided_->end()) {
+      undecided_->push_back(name);
+    }
     if (std::find(found->begin(), found->end(), name) == found->end()) {
       found->push_back(std::move(name));
     }
+  }
+
+  // Whether the package holds the words [begin, end) as one phrase in any
+  // letter case: a key as written or in small letters, or a whole-input
+  // answer ("New York", "Nächste Woche").
+  bool HeldAsPhrase(size_t begin, size_t end) const {
+    if (IsKeyAsWritten(begin, end)) return true;
+    std::vector<uint32_t> lower;
+    std::vector<absl::string_view> parts;
+    for (size_t i = begin; i < end; ++i) {
+      lower.push_back(ExactWord(state_, Lower(i)));
+      parts.push_back(words_[i].core);
+    }
+    std::string answer;
+    const std::string joined = absl::StrJoin(parts, " ");
+    return IsKey(state_, lower) || GetSTT(state_, joined, &answer) ||
+           GetSTT(state_, absl::AsciiStrToLower(joined), &answer);
+  }
+
+  // A capitalised word that may be a word of a run of two or more, a name
+  // ("Paper Moon", "Cedar Bucket"): no closed word, none title case writes
+  // in small letters, no name of the package's own it holds only with its
+  // capital ("January", "German").
+  bool MayBeRunWord(size_t i) const {
+    const absl::string_view core = words_[i].core;
+    if (!IsCapitalisedWord(core)) return false;
+    const std::string lower = Lower(i);
+    // German capitalises its determiners, numbers and a title before a
+    // name as a sentence opens ("Jeden Abend", "Sieben Ordner", "Herrn
+    // Klein"), and a noun that names what follows is none of the name
+    // ("Programm Kieselnest").
+    if (english_ ? IsClosedEnglishWord(lower) || IsTitleCaseSmallWord(lower)
+                 : IsClosedGermanWord(lower) || IsGermanDeterminer(lower) ||
+                       IsGermanTitleBeforeName(core) || NamesWhatFollows(lower) ||
+                       CountOfToken(lower, state_.src_lang) != Count::kNone) {
+      return false;
+    }
+    return !english_ || !IsDictionaryWord(state_, core) || IsDictionaryWord(state_, lower);
+  }
+
+  // The end of the run of words from i that MayBeRunWord, before `end`.
+  size_t WordRunEnd(size_t i, size_t end) const {
+    size_t run_end = i;
+    while (run_end < end && (run_end == i || JoinedToNext(run_end - 1)) && !taken_[run_end] &&
+           MayBeRunWord(run_end)) {
+      ++run_end;
+    }
+    return run_end;
+  }
+
+  // Whether every word of [begin, end) is a label of one word of the
+  // catalogues: the interface's own words ("Click Print Preview").
+  bool AllLabels(size_t begin, size_t end) const {
+    for (size_t i = begin; i < end; ++i) {
+      if (!HasMarkerEntry(state_, kLabelMarker, Lower(i))) return false;
+    }
+    return true;
   }
 
   // The end of the run of words that may be a name's from word i (i itself
@@ -564,8 +703,42 @@ class WordNameReader {
     return run_end;
   }
 
-  void ReadRuns(size_t first, size_t end, std::vector<std::string>* found) {
+  // The names of the words [first, end) of a sentence; out of sentence
+  // case only runs of two words or more after its first.
+  void ReadRuns(size_t first, size_t end, bool in_sentence_case,
+                std::vector<std::string>* found) {
     for (size_t i = first + 1; i < end;) {
+      // Two capitalised words or more that the package holds as no phrase
+      // in any letter case: a name, wherever they stand ("Sync your notes
+      // with Paper Moon."), but where the first makes a phrase with a
+      // capitalised opener ("Good Morning Anna"). In sentence case the
+      // opener joins a run where it may, which the package then holds as
+      // no phrase as written: a capital after it shows a name ("Rusty
+      // Falcon is paused.", "Paper Lantern is not supported.").
+      const size_t words_end = WordRunEnd(i, end);
+      size_t words_begin = i;
+      Joining joining = Joining::kNo;
+      const bool after_opener = i == first + 1 && JoinedToNext(first) && MayBeRunWord(first);
+      if (after_opener && in_sentence_case) {
+        joining = OpenerJoining(first);
+        if (joining != Joining::kNo) words_begin = first;
+      }
+      if (words_end >= words_begin + 2) {
+        const bool name = words_begin == first
+                              ? !IsKeyAsWritten(words_begin, words_end)
+                              : !HeldAsPhrase(words_begin, words_end) &&
+                                    !(after_opener && HeldAsPhrase(first, first + 2));
+        if (name && !AllLabels(words_begin, words_end)) {
+          Add(words_begin, words_end, found, /*undecided=*/joining == Joining::kUndecided);
+        }
+        // No word of it is a name of one word ("Say Good Morning").
+        i = words_end;
+        continue;
+      }
+      if (!in_sentence_case) {
+        ++i;
+        continue;
+      }
       bool any_held_small = false;
       const size_t run_end = RunEnd(i, end, &any_held_small);
       if (run_end == i) {
@@ -579,9 +752,154 @@ class WordNameReader {
           OpenerJoins(first)) {
         begin = first;
       }
-      if (any_held_small && !IsKeyAsWritten(begin, run_end)) Add(begin, run_end, found);
+      // A run of two words or more is the rule's above.
+      if (any_held_small && run_end == begin + 1 && !IsKeyAsWritten(begin, run_end)) {
+        Add(begin, run_end, found);
+      }
       i = run_end;
     }
+  }
+
+  // Whether word i is a German adjective written with a capital: the
+  // package holds it so, in small letters, or its stem without the ending
+  // its noun gives it, as an adjective ("Stille", "Grüner", "Goldene").
+  bool IsCapitalisedAdjective(size_t i) const {
+    const absl::string_view core = words_[i].core;
+    if (!IsCapitalisedWord(core)) return false;
+    const std::string lower = Lower(i);
+    const auto adjective = [&](absl::string_view spelling) {
+      const uint32_t number = ExactWord(state_, spelling);
+      return number != 0 && PartsOfSpeechOf(state_, number).find('a') != std::string::npos;
+    };
+    if (adjective(core) || adjective(lower)) return true;
+    for (const absl::string_view ending : kAdjectiveEndings) {
+      if (lower.size() >= ending.size() + 3 && absl::EndsWith(lower, ending) &&
+          adjective(absl::string_view(lower).substr(0, lower.size() - ending.size()))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether word i is no word the package holds as written ("Compass",
+  // "Raven"): German writes its nouns with a capital, so a capitalised
+  // word it holds only in small letters, or not at all, is a name's.
+  bool HeldNotAsWritten(size_t i) const { return !IsDictionaryWord(state_, words_[i].core); }
+
+  // Whether the package translates word i as itself, a word taken from
+  // the other language ("Velvet": "velvet").
+  bool TranslatesAsItself(size_t i) const {
+    const uint32_t number = ExactWord(state_, words_[i].core);
+    if (number == 0) return false;
+    PhraseTable piece;
+    TextTranslatePiece(state_, {number}, &piece);
+    for (const auto& [key, candidates] : piece) {
+      for (const DecoderTargetAndCost& candidate : candidates) {
+        if (absl::EqualsIgnoreCase(candidate.target, words_[i].core)) return true;
+      }
+    }
+    return false;
+  }
+
+  // What word i, in small letters, is as a finite verb of the third person
+  // singular, a subject of one noun before it: an auxiliary or modal
+  // ("ist", "kann"), another verb ("sendet"), or none. A form in "-t" that
+  // ends its sentence may be a status's participle ("Sieben Ordner
+  // exportiert.").
+  enum class SingularVerb : uint8_t { kNone, kAuxiliary, kOther };
+  SingularVerb SingularFiniteVerb(size_t i) const {
+    const absl::string_view core = words_[i].core;
+    if (!IsSmallLetterWord(core)) return SingularVerb::kNone;
+    if (Closed().german_singular_finite_auxiliaries.HoldsAsWritten(core)) {
+      return SingularVerb::kAuxiliary;
+    }
+    const uint32_t number = ExactWord(state_, core);
+    return core.size() > 2 && core.back() == 't' && !OpensSentenceAfter(i) &&
+                   i + 1 < words_.size() && number != 0 &&
+                   PartsOfSpeechOf(state_, number).find('v') != std::string::npos
+               ? SingularVerb::kOther
+               : SingularVerb::kNone;
+  }
+
+  // Whether word i is a German noun as written ("Mondlicht").
+  bool IsGermanNounAsWritten(size_t i) const {
+    const uint32_t written = ExactWord(state_, words_[i].core);
+    return written != 0 && HasNounSense(state_, written);
+  }
+
+  // Names of ordinary words in a German sentence, words [first, end):
+  // German writes every noun with a capital, so a run of capitalised words
+  // says nothing by itself.
+  // - Inside the sentence a capitalised adjective after no determiner
+  //   opens a name with the capitalised words after it ("Mit Grüner Zweig
+  //   planen"), but a label the catalogues answer in title case ("Neuer
+  //   Ordner": "New Folder"), and undecided where the package holds it as
+  //   a phrase ("Stille Post"); after a determiner the two are a proper
+  //   noun of the language ("das Rote Kreuz").
+  // - So are capitalised words after no determiner that are each no word
+  //   the package holds as written or one it translates as itself, held as
+  //   no phrase ("von Velvet Compass"; but "im Ordner Urlaubsfotos").
+  // - A run that opens the sentence before a verb of the third person
+  //   singular is a name where it opens with a noun, since German sets no
+  //   two nouns side by side ("Mondlicht Radio sendet"); one that opens
+  //   with an adjective or a word the package does not know is undecided
+  //   before a full verb ("Goldene Möwe sendet": a mass noun takes no
+  //   article either), and ordinary before an auxiliary, as a status drops
+  //   its article ("Neue Version ist verfügbar"), and before a plural verb
+  //   ("Grüne Äpfel sind sauer").
+  void ReadGermanRuns(size_t first, size_t end, std::vector<std::string>* found) {
+    for (size_t i = first; i < end;) {
+      // Most words open no run of two: told by their letters alone.
+      if (i + 1 >= end || !IsCapitalisedWord(words_[i].core) ||
+          !IsCapitalisedWord(words_[i + 1].core) || !JoinedToNext(i)) {
+        ++i;
+        continue;
+      }
+      const size_t run_end = WordRunEnd(i, end);
+      if (run_end < i + 2) {
+        ++i;
+        continue;
+      }
+      // A capital after an opening quotation mark opens the quotation
+      // ("Er sagte „Gute Nacht“").
+      const bool opens = i == first || words_[i].core.data() != words_[i].written.data();
+      if (opens) {
+        const SingularVerb verb =
+            run_end < end && JoinedToNext(run_end - 1) ? SingularFiniteVerb(run_end) : SingularVerb::kNone;
+        if (verb != SingularVerb::kNone && !HeldAsPhrase(i, run_end)) {
+          if (IsGermanNounAsWritten(i)) {
+            Add(i, run_end, found);
+          } else if (verb == SingularVerb::kOther &&
+                     (IsCapitalisedAdjective(i) ||
+                      (ExactWord(state_, words_[i].core) == 0 && ExactWord(state_, Lower(i)) == 0))) {
+            Add(i, run_end, found, /*undecided=*/true);
+          }
+        }
+      } else if (IsCapitalisedAdjective(i) && !MakesNoun(words_[i - 1].core)) {
+        std::vector<absl::string_view> parts;
+        for (size_t k = i; k < run_end; ++k) parts.push_back(words_[k].core);
+        std::string answer;
+        const bool held = GetSTT(state_, absl::StrJoin(parts, " "), &answer) || HeldAsPhrase(i, run_end);
+        if (!held || !IsInTitleCase(answer)) Add(i, run_end, found, /*undecided=*/held);
+      } else if (!MakesNoun(words_[i - 1].core) && !HeldAsPhrase(i, run_end) &&
+                 !HeldAsPhrase(i - 1, i + 1)) {
+        bool foreign = true;
+        for (size_t k = i; k < run_end && foreign; ++k) {
+          foreign = HeldNotAsWritten(k) || TranslatesAsItself(k);
+        }
+        if (foreign) Add(i, run_end, found);
+      }
+      i = run_end;
+    }
+  }
+
+  // Whether an answer is written in title case, each word capitalised
+  // ("New Folder"): a label of the catalogues.
+  static bool IsInTitleCase(absl::string_view answer) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(answer, ' ', absl::SkipEmpty());
+    return parts.size() >= 2 && std::all_of(parts.begin(), parts.end(), [](absl::string_view part) {
+             return absl::ascii_isupper(static_cast<unsigned char>(part[0]));
+           });
   }
 
   // In a label in sentence case, two or more capitalised words after a
@@ -634,10 +952,16 @@ class WordNameReader {
   void ReadNameParts(std::vector<std::string>* found) {
     for (size_t i = 1; i < words_.size(); ++i) {
       if (taken_[i] || !JoinedToNext(i - 1) || !IsCapitalisedWord(words_[i].core) ||
-          !HasMarkerEntry(state_, kNamePartMarker, words_[i].core) ||
-          !IsNamePartLead(i - 1, /*next_to_part=*/true)) {
+          !HasMarkerEntry(state_, kNamePartMarker, words_[i].core)) {
         continue;
       }
+      // A name found already takes the part after it ("Silver Ladder
+      // Plus").
+      if (taken_[i - 1]) {
+        ExtendNameEndingAt(i - 1, found);
+        continue;
+      }
+      if (!IsNamePartLead(i - 1, /*next_to_part=*/true)) continue;
       size_t begin = i - 1;
       while (begin > 0 && JoinedToNext(begin - 1) && !OpensSentenceAfter(begin - 1) &&
              IsNamePartLead(begin - 1, /*next_to_part=*/false)) {
@@ -653,6 +977,9 @@ class WordNameReader {
   const bool english_;
   // The words of the names found.
   std::vector<bool> taken_;
+  std::vector<std::string>* undecided_ = nullptr;
+  // Where each name found stands, words [first, second).
+  std::vector<std::pair<size_t, size_t>> spans_;
 };
 
 }  // namespace
@@ -698,27 +1025,107 @@ std::string WithSensesInCapitals(const MergedDictState& state, absl::string_view
   return out;
 }
 
+namespace {
+
+// What the package holds a word in capitals as: in small letters and, in
+// German, as a noun with its capital ("RAD": "Rad").
+struct ClassesOfCapitals {
+  bool held = false;
+  bool noun = false;
+  bool verb = false;
+  bool adjective = false;
+  bool adverb = false;
+  // A German adjective with an ending the noun after it gives it ("NEUE").
+  bool inflected = false;
+};
+
+void AddClassesOf(const MergedDictState& state, uint32_t number, ClassesOfCapitals* classes) {
+  if (number == 0 || !IsKey(state, {number})) return;
+  classes->held = true;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  classes->verb = classes->verb || senses.count("verb") != 0;
+  classes->adjective = classes->adjective || senses.count("adjective") != 0;
+  classes->adverb = classes->adverb || senses.count("adverb") != 0;
+  // A sense filed under no part of speech is a noun where its German is
+  // one (HasNounSense).
+  classes->noun = classes->noun || senses.count("noun") != 0 ||
+                  (senses.count("verb") + senses.count("adjective") + senses.count("adverb") == 0 &&
+                   HasNounSense(state, number));
+}
+
+ClassesOfCapitals ClassesOf(const MergedDictState& state, absl::string_view word,
+                            const std::string& lower) {
+  ClassesOfCapitals classes;
+  AddClassesOf(state, ExactWord(state, lower), &classes);
+  if (state.src_lang != "de") return classes;
+  const std::string noun = absl::StrCat(word.substr(0, 1), absl::string_view(lower).substr(1));
+  AddClassesOf(state, ExactWord(state, noun), &classes);
+  for (const absl::string_view ending : kAdjectiveEndings) {
+    if (lower.size() < ending.size() + 3 || !absl::EndsWith(lower, ending)) continue;
+    ClassesOfCapitals stem;
+    AddClassesOf(state, ExactWord(state, absl::string_view(lower).substr(0, lower.size() - ending.size())),
+                 &stem);
+    if (stem.adjective) {
+      classes.held = classes.adjective = classes.inflected = true;
+      break;
+    }
+  }
+  return classes;
+}
+
+// Whether a word in capitals is one written for weight by its class,
+// wherever it stands: a quantifier, a number, a negation, a frequency
+// adverb, a state, "yes" or "no" (IsWeightWord).
+bool IsStressedByClass(absl::string_view lower, absl::string_view language) {
+  return IsWeightWord(lower, language) || Closed().yes_and_no.HoldsAsWritten(lower) ||
+         IsStateWordAfterName(lower, language);
+}
+
+// Whether the word after one in capitals is a noun it stands before: in
+// English one the package holds as a noun, in small letters, or a
+// capitalised word (a name's: "GNOME Text Editor"); in German a
+// capitalised word but a closed one ("Sie").
+bool IsNounAfter(const MergedDictState& state, absl::string_view after) {
+  if (after.size() < 2 || !HasLetter(after)) return false;
+  const bool capitalised = IsCapitalisedWord(after);
+  if (state.src_lang == "de") {
+    return capitalised && !IsClosedGermanWord(absl::AsciiStrToLower(after));
+  }
+  if (capitalised) return !IsClosedEnglishWord(absl::AsciiStrToLower(after));
+  return IsSmallLetterWord(after) && HasNounSense(state, ExactWord(state, after));
+}
+
+// Whether a state follows a word, or a form of "be"/"sein" and a state
+// ("GN on", "MIST is on", "RAD ist aus").
+bool IsStateAfter(absl::string_view after, absl::string_view after_next,
+                  absl::string_view language) {
+  const std::string lower = absl::AsciiStrToLower(after);
+  if (IsStateWordAfterName(lower, language)) return true;
+  return Closed().words_before_stressed_adjective.HoldsAsWritten(lower) &&
+         !Closed().articles.HoldsAsWritten(lower) &&
+         IsStateWordAfterName(absl::AsciiStrToLower(after_next), language);
+}
+
+}  // namespace
+
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
-                                absl::string_view before, absl::string_view after, bool quoted,
-                                bool before_colon) {
-  static const WordSet* const kNamingNouns = new WordSet({
-      "field", "column",  "key",      "option",   "variable", "tag",      "feld",
-      "spalte", "taste", "schlüssel", "option",   "variable", "markierung"});
+                                const CapitalsPlace& place) {
   // Two letters are mostly an abbreviation ("KT", "HO"): these few are words.
   static const WordSet* const kShortWordsForWeight = new WordSet({"ja", "no", "go", "up", "on", "an"});
   // Keys an interface names in capitals ("Press ENTER").
   static const WordSet* const kKeyNames = new WordSet({
       "enter", "return", "escape", "esc", "tab", "space", "home", "end", "delete", "insert",
       "shift", "backspace", "pause", "eingabe", "ende", "entf", "einfg", "leertaste", "umschalt"});
-  const std::string before_lower = absl::AsciiStrToLower(before);
+  const std::string before_lower = absl::AsciiStrToLower(place.before);
   const std::string lower = absl::AsciiStrToLower(word);
-  if (quoted ||
-      kNamingNouns->HoldsAsWritten(before_lower) || kKeyNames->HoldsAsWritten(lower)) {
+  if (place.quoted || NamesWhatFollows(before_lower) ||
+      kKeyNames->HoldsAsWritten(lower)) {
     return CapitalsRead::kName;
   }
   // An entry in capitals is an acronym of the package, unless the package
-  // marks it as translated ("TAG").
-  if (before_colon || !IsAcronymShaped(word, /*digits=*/false) ||
+  // marks it as translated ("AND").
+  if (place.before_colon || !IsAcronymShaped(word, /*digits=*/false) ||
       (IsDictionaryWord(state, word) && !HasNameEntry(state, kTranslatedAcronymMarker, word))) {
     return CapitalsRead::kAcronym;
   }
@@ -730,19 +1137,34 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
       (number.has_value() && number->kind == NumberKind::kCardinal && number->value == 0)) {
     return CapitalsRead::kAcronym;
   }
-  // An English noun in capitals names a thing far more often than it
-  // stresses it ("The CAT team", "MIST").
-  if (state.src_lang == "en" && HasNounSense(state, ExactWord(state, lower))) {
-    return CapitalsRead::kAcronym;
+  if (place.state_pair || IsStressedByClass(lower, state.src_lang)) return CapitalsRead::kEmphasis;
+  const ClassesOfCapitals classes = ClassesOf(state, word, lower);
+  // The catalogues translate it: a word written in capitals ("AND",
+  // "TAG"), or an acronym whose translation the acronym rules write
+  // ("UAE").
+  if (HasNameEntry(state, kTranslatedAcronymMarker, word)) {
+    return classes.held ? CapitalsRead::kEmphasis : CapitalsRead::kAcronym;
   }
-  if (state.src_lang == "en" && after.size() > 1 && absl::ascii_isupper(after[0]) &&
-      absl::ascii_islower(after[1])) {
-    return CapitalsRead::kAcronym;
+  const bool before_noun = IsNounAfter(state, place.after);
+  // An adverb, but one that is an adjective before its noun ("FAST mode").
+  if (classes.adverb && !classes.noun && !classes.verb && !(classes.adjective && before_noun)) {
+    return CapitalsRead::kEmphasis;
   }
-  const std::string noun = absl::StrCat(word.substr(0, 1), lower.substr(1));
-  const bool ordinary = IsDictionaryWord(state, lower) ||
-                        (state.src_lang == "de" && IsDictionaryWord(state, noun));
-  return ordinary ? CapitalsRead::kEmphasis : CapitalsRead::kAcronym;
+  if (classes.adjective &&
+      (Closed().words_before_stressed_adjective.Holds(before_lower) ||
+       (classes.inflected && before_noun))) {
+    return CapitalsRead::kEmphasis;
+  }
+  if (!classes.held || classes.noun || classes.verb) {
+    // A determiner that counts nothing: a quantifier before it is weight
+    // on the word ("alle DATEN").
+    const bool after_determiner = MakesNoun(place.before) && !IsWeightWord(before_lower, state.src_lang);
+    if (after_determiner || before_noun || place.before_hyphen ||
+        IsStateAfter(place.after, place.after_next, state.src_lang)) {
+      return classes.held ? CapitalsRead::kName : CapitalsRead::kAcronym;
+    }
+  }
+  return classes.held ? CapitalsRead::kUndecided : CapitalsRead::kAcronym;
 }
 
 bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
@@ -856,12 +1278,25 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     if (!acronyms_of_word.empty()) {
       const absl::string_view before = i > 0 ? words[i - 1].core : absl::string_view();
       const absl::string_view after = i + 1 < words.size() ? words[i + 1].core : absl::string_view();
-      const CapitalsRead read =
-          acronyms && !one_word && acronyms_of_word.size() == 1 && acronyms_of_word[0] == core
-              ? ReadWordInCapitals(state, core, before, after, IsQuoted(words[i].written, core),
-                                   IsBeforeColon(words[i].written, core))
-              : CapitalsRead::kAcronym;
-      name = read == CapitalsRead::kName ||
+      CapitalsRead read = CapitalsRead::kAcronym;
+      if (acronyms && !one_word && acronyms_of_word.size() == 1 && acronyms_of_word[0] == core) {
+        CapitalsPlace place;
+        place.opens_sentence = i == 0 || words[i - 1].ends_sentence;
+        place.before = place.opens_sentence ? absl::string_view() : before;
+        // A mark after the word parts it from the next ("DATEN, Bilder").
+        const bool marked = core.data() + core.size() != words[i].written.data() + words[i].written.size();
+        place.after = marked ? absl::string_view() : after;
+        if (!place.after.empty() && i + 2 < words.size() && !words[i + 1].ends_sentence) {
+          place.after_next = words[i + 2].core;
+        }
+        place.quoted = IsQuoted(words[i].written, core);
+        place.before_colon = IsBeforeColon(words[i].written, core);
+        read = ReadWordInCapitals(state, core, place);
+      }
+      if (read == CapitalsRead::kUndecided && undecided != nullptr) {
+        undecided->emplace_back(core);
+      }
+      name = read == CapitalsRead::kName || read == CapitalsRead::kUndecided ||
              (read == CapitalsRead::kAcronym &&
               std::all_of(acronyms_of_word.begin(), acronyms_of_word.end(),
                           [&](absl::string_view acronym) {
@@ -908,7 +1343,7 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     }
     if (name) names.emplace_back(core);
   }
-  for (std::string& name : WordNameReader(state, words, names).Read()) {
+  for (std::string& name : WordNameReader(state, words, names).Read(undecided)) {
     names.push_back(std::move(name));
   }
   return names;

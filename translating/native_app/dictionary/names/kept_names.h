@@ -118,29 +118,58 @@ bool AcronymOpensKey(const MergedDictState& state, absl::string_view acronym,
 
 // How a word in capitals that stands amid small letters reads.
 enum class CapitalsRead : uint8_t {
-  // A name: after a noun that names a field, column, key, option, variable
-  // or tag ("Das Feld TAG", "the option SIZE"), or in quotes. Kept.
+  // A name: in quotes, after a noun that names a field, column, key,
+  // option, variable, tag or module ("Das Feld TAG", "the option SIZE"),
+  // or a word of the package in a name's place (below). Kept.
   kName,
-  // A word of the language written for weight ("alle DATEN", "Click NEW"):
-  // translated and written in capitals.
+  // A word of the language written for weight ("Do NOT", "It is VERY
+  // big", "NEUE Ordner"): translated and written in capitals.
   kEmphasis,
   // An acronym, or a word in capitals the rules of acronyms decide
   // ("USB", "KT", a heading before a colon: "FEHLER: %s").
   kAcronym,
+  // A word of the package whose class and place decide nothing
+  // ("Klicken Sie auf NEU", "ICES is not available"): kept, and the answer
+  // says so.
+  kUndecided,
 };
 
-// The reading of `word`, in capitals amid small letters, with the words
-// before and after it (empty where none), whether it stands in quotes and
-// whether a colon follows it. A word is emphasis where the package holds it
-// in small letters (a German noun with its capital) as an ordinary word and
-// not in capitals, three letters long at least or one of the few short
-// words an interface stresses ("JA"); where unsure it is an acronym: the
-// null of programs ("NULL"), an English noun ("CAT"), an English word
-// before a capitalised one (a product's name: "GNOME Text Editor"). A key
-// ("ENTER", "ENDE") is a name.
+// Where a word in capitals stands: the words before and after it in its
+// sentence (empty where none) and the word after that, whether it opens
+// its sentence, stands in quotes or brackets of its own, before a colon,
+// before a hyphen that joins it to a word ("BUND-Export"), or is a side of
+// a pair of states joined by "/" or "|" ("AKTIV|INAKTIV").
+struct CapitalsPlace {
+  absl::string_view before;
+  absl::string_view after;
+  absl::string_view after_next;
+  bool opens_sentence = false;
+  bool quoted = false;
+  bool before_colon = false;
+  bool before_hyphen = false;
+  bool state_pair = false;
+};
+
+// The reading of `word`, in capitals amid small letters, where it stands.
+// In quotes, after a naming noun and as a key's name ("ENTER", "ENDE") it
+// is a name; a heading before a colon, an entry the package holds in
+// capitals (but one the catalogues translate: "AND"), a word of two
+// letters but the few an interface stresses ("JA", "NO") and the null of
+// programs ("NULL") are the acronym rules'. Else its class and place
+// decide:
+// - written for weight anywhere: a quantifier, a number, a negation, an
+//   adverb, "yes"/"no" and their German words, a state word; and an
+//   adjective after an article or a form of "be"/"sein", or inflected for
+//   the noun after it ("NEUE Ordner");
+// - a name: a word the package holds as a noun or a verb form, or not at
+//   all, after an article, a possessive, a demonstrative, a number or a
+//   placeholder, or before a noun, a hyphen or a state, after a form of
+//   "be"/"sein" too ("The LOP sensor", "DIM mode", "Der HUT meldet", "MIST
+//   is on");
+// - else kUndecided where the package holds it as a word, an acronym
+//   where it does not.
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
-                                absl::string_view before, absl::string_view after, bool quoted,
-                                bool before_colon);
+                                const CapitalsPlace& place);
 
 // The translation with the words that are one-word senses of
 // `word_in_capitals` (of its spelling in small letters or, in German, as a

@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/closedwords.h"
@@ -397,6 +399,22 @@ void PreferInterfaceSense(const MergedDictState& state, const std::string& writt
 
 }  // namespace
 
+namespace {
+
+// Drops the table's phrases of two words or more that hold `token`.
+void DropPhrasesHolding(const std::string& token, PhraseTable* table) {
+  for (auto phrase = table->begin(); phrase != table->end();) {
+    const std::vector<absl::string_view> words = absl::StrSplit(phrase->first, ' ');
+    if (words.size() >= 2 && std::find(words.begin(), words.end(), token) != words.end()) {
+      phrase = table->erase(phrase);
+    } else {
+      ++phrase;
+    }
+  }
+}
+
+}  // namespace
+
 void ReadGermanHyphenCompounds(const SentenceReading& s) {
   if (s.state.src_lang != "de" ||
       std::find(s.tokens.begin(), s.tokens.end(), "-") == s.tokens.end()) {
@@ -412,6 +430,9 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     // ("DNS-Server": "DNS server").
     if (IsAcronymShaped(s.written[i], /*digits=*/false)) {
       s.SetReadings(i, n, {DecoderTargetAndCost{s.written[i], 0.0f}});
+      // Nor does a phrase of its small letters with a word beside it say
+      // it ("Der BUND-Export": no "der Bund").
+      DropPhrasesHolding(s.tokens[i], s.table);
       // The head names a thing of the interface: of its own senses, the one
       // the interface gives the word alone leads ("Einstellungen":
       // "settings", not "stands").
@@ -463,9 +484,20 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
 
 void ReadEmphasisApart(const SentenceReading& s) {
   const size_t n = s.n(kTokens | kWritten | kInput);
+  absl::optional<absl::flat_hash_set<absl::string_view>> unstressed;
   for (size_t i = 0; i < n; ++i) {
     const TextToken* token = s.RecordToken(i);
     if (token == nullptr || !token->emphasis || token->state) continue;
+    // Where the sentence holds the word unstressed too ("Open ... OPEN"),
+    // its phrases may be the other's.
+    if (!unstressed.has_value()) {
+      unstressed.emplace();
+      for (size_t k = 0; k < n; ++k) {
+        const TextToken* other = s.RecordToken(k);
+        if (other == nullptr || !other->emphasis) unstressed->insert(s.tokens[k]);
+      }
+    }
+    if (unstressed->contains(s.tokens[i])) continue;
     const auto own = s.table->find(s.tokens[i]);
     if (own == s.table->end()) continue;
     std::set<std::string> senses;
@@ -613,13 +645,19 @@ void KeepEmphasisInCapitals(const MergedDictState& state,
   const auto read_at = [&](size_t k) {
     const int begin = source.spans[k].first;
     const int end = source.spans[k].second;
-    const bool quoted = begin > 0 && end < static_cast<int>(text.size()) &&
-                        absl::string_view("\"'").find(text[begin - 1]) != absl::string_view::npos &&
-                        text[end] == text[begin - 1];
-    const bool before_colon = end < static_cast<int>(text.size()) && text[end] == ':';
-    return ReadWordInCapitals(state, tokens[k], k > 0 ? absl::string_view(tokens[k - 1]) : "",
-                              k + 1 < tokens.size() ? absl::string_view(tokens[k + 1]) : "",
-                              quoted, before_colon);
+    CapitalsPlace place;
+    place.opens_sentence = k == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[k - 1]);
+    if (!place.opens_sentence) place.before = tokens[k - 1];
+    if (k + 1 < tokens.size() && HasLetter(tokens[k + 1])) {
+      place.after = tokens[k + 1];
+      if (k + 2 < tokens.size() && HasLetter(tokens[k + 2])) place.after_next = tokens[k + 2];
+    }
+    place.quoted = begin > 0 && end < static_cast<int>(text.size()) &&
+                   absl::string_view("\"'").find(text[begin - 1]) != absl::string_view::npos &&
+                   text[end] == text[begin - 1];
+    place.before_colon = end < static_cast<int>(text.size()) && text[end] == ':';
+    place.before_hyphen = end < static_cast<int>(text.size()) && text[end] == '-';
+    return ReadWordInCapitals(state, tokens[k], place);
   };
   for (TranslationEntry& entry : *entries) {
     if (entry.src_start < 0 || entry.src_length < 1 ||
@@ -627,8 +665,10 @@ void KeepEmphasisInCapitals(const MergedDictState& state,
       continue;
     }
     const auto stressed = [&](int k) {
-      return in_capitals(tokens[k]) && stands_alone(k) && read_at(k) != CapitalsRead::kName &&
-             (read_at(k) == CapitalsRead::kEmphasis || !IsAcronymOfNoWord(state, tokens[k]));
+      if (!in_capitals(tokens[k]) || !stands_alone(k)) return false;
+      const CapitalsRead read = read_at(k);
+      return read == CapitalsRead::kEmphasis ||
+             (read == CapitalsRead::kAcronym && !IsAcronymOfNoWord(state, tokens[k]));
     };
     bool emphasis = true;
     for (int k = entry.src_start; k < entry.src_start + entry.src_length; ++k) {

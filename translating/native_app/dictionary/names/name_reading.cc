@@ -7,6 +7,8 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/wordlookup.h"
@@ -54,21 +56,50 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
         (token.kept != KeptAs::kNotKept && token.kept != KeptAs::kAcronym)) {
       continue;
     }
-    const absl::string_view before =
-        i > 0 && (*tokens)[i - 1].letter_case != LetterCase::kNoLetters ? reading.TokenText(i - 1) : absl::string_view();
-    const bool quoted = token.begin > 0 && token.end < text.size() &&
-                        absl::string_view("\"'").find(text[token.begin - 1]) !=
-                            absl::string_view::npos &&
-                        text[token.end] == text[token.begin - 1];
-    const bool before_colon = token.end < text.size() && text[token.end] == ':';
-    const absl::string_view after = i + 1 < tokens->size() &&
-                                            (*tokens)[i + 1].letter_case != LetterCase::kNoLetters
-                                        ? reading.TokenText(i + 1)
-                                        : absl::string_view();
-    switch (ReadWordInCapitals(state, reading.TokenText(token), before, after, quoted,
-                               before_colon)) {
+    CapitalsPlace place;
+    // It opens its sentence where only marks (quotes, brackets) stand
+    // between it and the text's start or a sentence's end.
+    size_t back = i;
+    while (back > 0 && (*tokens)[back - 1].letter_case == LetterCase::kNoLetters &&
+           (*tokens)[back - 1].kept == KeptAs::kNotKept &&
+           absl::string_view(".!?:").find(reading.TokenText(back - 1)) == absl::string_view::npos) {
+      --back;
+    }
+    place.opens_sentence =
+        back == 0 || absl::string_view(".!?:").find(reading.TokenText(back - 1)) != absl::string_view::npos;
+    if (!place.opens_sentence && back == i) place.before = reading.TokenText(i - 1);
+    // In quotes or brackets of its own ("(UPS)").
+    const bool opened = i > 0 && (*tokens)[i - 1].end == token.begin &&
+                        PairOpenerAt(reading.TokenText(i - 1), 0) == reading.TokenText(i - 1).size();
+    const bool closed = i + 1 < tokens->size() && (*tokens)[i + 1].begin == token.end &&
+                        PairCloserAt(reading.TokenText(i + 1), 0) == reading.TokenText(i + 1).size();
+    place.quoted = (opened && closed) ||
+                   (token.begin > 0 && token.end < text.size() &&
+                    absl::string_view("\"'").find(text[token.begin - 1]) != absl::string_view::npos &&
+                    text[token.end] == text[token.begin - 1]);
+    // A side of a pair of states joined by "/" or "|" ("AKTIV|INAKTIV").
+    const auto side_at = [&](size_t joiner, size_t other) {
+      if (other >= tokens->size()) return false;
+      const absl::string_view mark = reading.TokenText(joiner);
+      return (mark == "/" || mark == "|") &&
+             IsStatePair(reading.TokenText(token), reading.TokenText(other), reading.language());
+    };
+    place.state_pair = side_at(i + 1, i + 2) || (i >= 2 && side_at(i - 1, i - 2));
+    place.before_colon = token.end < text.size() && text[token.end] == ':';
+    place.before_hyphen = token.end < text.size() && text[token.end] == '-';
+    if (i + 1 < tokens->size() && (*tokens)[i + 1].letter_case != LetterCase::kNoLetters) {
+      place.after = reading.TokenText(i + 1);
+      if (i + 2 < tokens->size() && (*tokens)[i + 2].letter_case != LetterCase::kNoLetters) {
+        place.after_next = reading.TokenText(i + 2);
+      }
+    }
+    switch (ReadWordInCapitals(state, reading.TokenText(token), place)) {
       case CapitalsRead::kName:
         token.kept = KeptAs::kAcronym;
+        break;
+      case CapitalsRead::kUndecided:
+        // Kept where the package's names keep it (PackageNamesIn): the
+        // span says so (KeptAs::kUndecided).
         break;
       case CapitalsRead::kEmphasis:
         token.kept = KeptAs::kNotKept;
@@ -78,10 +109,10 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
         // An acronym that opens a key with the word after it is kept in
         // the key's answer, whatever its small letters spell ("PIN code",
         // "DNS server": KeepAcronymsOfKeys).
-        if (token.kept == KeptAs::kNotKept && !after.empty() &&
+        if (token.kept == KeptAs::kNotKept && !place.after.empty() &&
             token.end - token.begin <= kMaxAcronymLength &&
             IsAcronymShaped(reading.TokenText(token), /*digits=*/true) &&
-            AcronymOpensKey(state, reading.TokenText(token), after)) {
+            AcronymOpensKey(state, reading.TokenText(token), place.after)) {
           token.kept = KeptAs::kAcronym;
         }
         break;

@@ -1,11 +1,12 @@
 // The names of a reading on the demo package: kept tokens, acronyms, slash
-// codes and words in capitals.
+// codes, words in capitals and names of ordinary words.
 #include "translating/native_app/dictionary/names/name_reading.h"
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/textreader.h"
 #include "translating/native_app/dictionary/textreading_testing.h"
 
@@ -58,8 +59,20 @@ TEST_F(TextReadingTest, WordsInCapitalsByTheirPlace) {
       {"de", "TAG und Nacht", "TAG", Read::kEmphasis},
       {"de", "Sind Sie sicher? JA, bitte.", "JA", Read::kEmphasis},
       {"de", "Nur NEUE Fenster", "NEUE", Read::kEmphasis},
-      {"en", "Press NEW, then close the window.", "NEW", Read::kEmphasis},
       {"en", "Answer YES", "YES", Read::kEmphasis},
+      {"en", "NEVER share the list.", "NEVER", Read::kEmphasis},
+      {"en", "It is VERY old.", "VERY", Read::kEmphasis},
+      {"en", "The NEW window is open.", "NEW", Read::kEmphasis},
+      {"de", "Das Fenster ist LEER.", "LEER", Read::kEmphasis},
+      {"de", "Stand: AKTIV|INAKTIV", "AKTIV", Read::kEmphasis},
+      {"en", "The LOP sensor is broken.", "LOP", Read::kName},
+      {"en", "DIM mode is on.", "DIM", Read::kName},
+      {"en", "Power source (UPS)", "UPS", Read::kName},
+      {"de", "Der HUT meldet einen Fehler.", "HUT", Read::kName},
+      {"de", "Das Modul RAD ist aus.", "RAD", Read::kName},
+      // Nothing shows a name or weight: neither stressed nor kept by the
+      // reading, but where the package's names keep it (below).
+      {"en", "Press NEW, then close the window.", "NEW", Read::kNotStressed},
       {"en", "Plug in the USB stick.", "USB", Read::kAcronym},
       {"en", "The ZVBK is ready.", "ZVBK", Read::kAcronym},
       {"de", "Der QRT ist bereit.", "QRT", Read::kAcronym},
@@ -89,6 +102,46 @@ TEST_F(TextReadingTest, WordsInCapitalsByTheirPlace) {
       }
     }
     EXPECT_TRUE(found) << c.text;
+  }
+}
+
+// The names the package keeps of a text (PackageNamesIn), and of them
+// those nothing decides: words in capitals by their class and place, runs
+// of capitalised words wherever they stand.
+TEST_F(TextReadingTest, PackageNamesAndTheUndecided) {
+  const struct {
+    const char* language;
+    const char* text;
+    std::vector<std::string> names;
+    std::vector<std::string> undecided;
+  } kCases[] = {
+      {"en", "The LOP sensor is broken.", {"LOP"}, {}},
+      {"en", "ICES is not available.", {"ICES"}, {"ICES"}},
+      {"en", "Weather data by MET (%s)", {"MET"}, {"MET"}},
+      {"en", "Please do NOT share ALL files.", {}, {}},
+      {"de", "Bitte entfernen Sie alle DATEN.", {"DATEN"}, {"DATEN"}},
+      {"de", "Der RAT prüft alle Anträge.", {"RAT"}, {}},
+      {"en", "Sync your notes with Paper Moon.", {"Paper Moon"}, {}},
+      {"en", "Welcome to Cedar Bucket!", {"Cedar Bucket"}, {}},
+      {"en", "Silver Ladder Plus could not start.", {"Silver Ladder Plus"}, {}},
+      {"en", "Rusty Falcon is paused.", {"Rusty Falcon"}, {"Rusty Falcon"}},
+      {"en", "Soon Harbor Sync is paused.", {"Harbor Sync"}, {}},
+      {"en", "We met in New York.", {}, {}},
+      {"de", "Starten Sie Stille Post neu.", {"Stille Post"}, {"Stille Post"}},
+      {"de", "Mit Grüner Zweig planen Sie Beete.", {"Grüner Zweig"}, {}},
+      {"de", "Mondlicht Radio sendet ab 8 Uhr.", {"Mondlicht Radio"}, {}},
+      {"de", "Goldene Möwe sendet keine Nachrichten.", {"Goldene Möwe"}, {"Goldene Möwe"}},
+      {"de", "Grüne Äpfel sind sauer.", {}, {}},
+      {"de", "Gestern traf ich Herrn Klein.", {}, {}},
+      {"de", "Er sagte „Gute Nacht“.", {}, {}},
+      {"de", "Sieben Milliarden Ordner exportiert.", {}, {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> undecided;
+    const std::vector<std::string> names = PackageNamesIn(
+        absl::string_view(c.language) == "en" ? *english_ : *german_, c.text, &undecided);
+    EXPECT_EQ(names, c.names) << c.text;
+    EXPECT_EQ(undecided, c.undecided) << c.text;
   }
 }
 
