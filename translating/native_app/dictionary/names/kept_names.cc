@@ -1228,7 +1228,8 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
   // A text in capitals writes its words so: no acronym there. Its
   // placeholders and tokens say nothing of that ("%s: DIE LISTE").
   const bool acronyms = std::any_of(words.begin(), words.end(), [](const TextWord& word) {
-    return IsWordInSmallLetters(word.core);
+    return word.written.find_first_of("%{}$") == absl::string_view::npos &&
+           IsWordInSmallLetters(word.core);
   });
   // A text of one word but its placeholders and marks is that word alone
   // ("KT: %s", "*WT*").
