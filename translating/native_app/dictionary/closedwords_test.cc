@@ -227,9 +227,16 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
       {&ClosedWords::german_question_words,
        "wann|warum|was|welche|welchem|welchen|welcher|welches|wem|wen|wer|weshalb|wessen|wie|"
        "wie viele|wieso|wieviel|wo|wodurch|woher|wohin|womit|wozu"},
-      {&ClosedWords::german_sequencing_adverbs,
-       "abschließend|anschließend|bitte|danach|dann|daraufhin|erst|jetzt|nachher|nun|schließlich|"
-       "sodann|zuerst|zuletzt|zunächst"},
+      {&ClosedWords::german_question_words_before_noun,
+       "viele|welche|welchem|welchen|welcher|welches|wessen|wieviel"},
+      {&ClosedWords::german_sequencing_phrases,
+       "abschließend|als erstes|als letztes|als nächstes|als zweites|anschließend|danach|dann|"
+       "daraufhin|drittens|erst|erstens|hinterher|im anschluss|im ersten schritt|im letzten schritt|"
+       "im nächsten schritt|jetzt|nachher|nun|schließlich|sodann|zu guter letzt|zuerst|zuletzt|"
+       "zum abschluss|zum schluss|zunächst|zweitens"},
+      {&ClosedWords::german_sequencing_phrase_openers,
+       "abschließend|als|anschließend|danach|dann|daraufhin|drittens|erst|erstens|hinterher|im|"
+       "jetzt|nachher|nun|schließlich|sodann|zu|zuerst|zuletzt|zum|zunächst|zweitens"},
       {&ClosedWords::german_sequencing_adverbs_before_command,
        "dann|jetzt|nun|zuerst"},
       {&ClosedWords::german_adverbs_before_count,
@@ -261,11 +268,9 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "könnt|könnte|könnten|mag|muss|musst|musste|mussten|möchte|möchten|möchtest|möchtet|mögen|"
        "müssen|müsst|müsste|müssten|soll|sollen|sollst|sollt|sollte|sollten|will|willst|wollen|"
        "wollt|wollte|wollten"},
-      {&ClosedWords::german_objects_after_du_command,
-       "alle|das|dein|deine|dem|den|der|die|ein|eine|einen|mir|uns"},
       {&ClosedWords::german_words_after_command_verb,
        "alle|bitte|das|dein|deine|deinem|deinen|dem|den|der|dich|die|diese|diesen|dieses|ein|"
-       "eine|einen|es|mich|uns"},
+       "eine|einen|es|mich|mir|uns"},
       {&ClosedWords::german_articles_of_no_feminine,
        "das|dem|den|des|diesem|diesen|dieses|ein|einem|einen|eines|jedem|jeden|kein|keinem|"
        "keinen|keines"},

@@ -329,9 +329,17 @@ bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
   // another verb of the source may not ("Keep the pages sort").
   enum class Opened { kNone, kByVerb, kByOther } opened = Opened::kNone;
   bool after_other = false;
+  // A word and the word "/" joins to it stand in one place ("Show/Hide
+  // Ruler").
+  bool before_word = false;
   for (size_t i = begin; i < end; ++i) {
     const absl::string_view text = read.TokenText(i);
     if (text == "(" || text == ")" || text == "[" || text == "]") continue;
+    if (text == "/") {
+      after_other = before_word;
+      continue;
+    }
+    before_word = after_other;
     if (IsClauseBreak(text)) {
       after_other = false;
       opened = Opened::kNone;

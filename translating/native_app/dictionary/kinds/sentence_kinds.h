@@ -99,6 +99,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,6 +145,24 @@ void DecideSentenceKinds(const MergedDictState* state, const TextReading& readin
 // The English auxiliaries and modals in a finite form ("is", "does",
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);
+
+// A German du-form in small letters, the verb's stem and "e" ("kopiere",
+// "speichere", "schließe"), no auxiliary or modal: the word number of its
+// infinitive where the package holds that as a verb ("kopieren",
+// "speichern"), which `infinitive` gets; else 0.
+uint32_t GermanDuFormInfinitive(const MergedDictState& state, absl::string_view lower_form,
+                                std::string* infinitive);
+
+// Whether the word after a German du-form shows it commands: an article, a
+// determiner or a pronoun ("Kopiere die Datei", "Logge dich ein"), but in
+// a label (a text of no finishing mark) after a form that is a noun too the
+// genitive's "der" ("Teile der Liste"; a sentence's is a dative: "Folge der
+// Anleitung.").
+bool ShowsGermanDuCommand(absl::string_view next, bool label, bool form_is_noun);
+
+// Whether a German word has a sense the package files under no verb ("Teile":
+// "parts", "Schließe": "hasp").
+bool HasOtherThanVerbSense(const MergedDictState& state, absl::string_view word);
 
 // The functions below read the record of the request's text, which the
 // engine's entry makes and passes down every path under it; `reading` is

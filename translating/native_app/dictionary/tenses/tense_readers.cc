@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -25,6 +26,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negation/negation_frames.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -236,15 +238,64 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   return end - 1;
 }
 
+// Whether words [begin, end) (`word(k)` each) say a time ahead, which
+// makes "werden" with a participle the future: a word of one ("morgen",
+// "bald", "nächste") or "in" before a unit of time at most three words on
+// ("in einer Stunde", "in 5 Minuten") or before "Kürze", but no time gone
+// ("in der letzten Stunde").
+bool SaysTimeAhead(absl::FunctionRef<absl::string_view(size_t)> word, size_t begin, size_t end) {
+  for (size_t k = begin; k < end; ++k) {
+    if (IsGermanWordOfTimeAhead(word(k))) return true;
+    if (!absl::EqualsIgnoreCase(word(k), "in")) continue;
+    for (size_t unit = k + 1; unit < end && unit <= k + 3; ++unit) {
+      const absl::string_view after = word(unit);
+      if (absl::StartsWithIgnoreCase(after, "letzt") ||
+          absl::StartsWithIgnoreCase(after, "vergangen")) {
+        break;
+      }
+      if (IsTimeUnitWord(after, "de") || absl::EqualsIgnoreCase(after, "k\xC3\xBCrze")) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a personal pronoun is a subject among words [begin, end) of the
+// run ("er", "wir"; not the "es" that stands in for a subject after the
+// verb: "Es werden alle Dateien übertragen").
+bool PersonalSubjectAmong(const SentenceReading& s, size_t begin, size_t end) {
+  for (size_t k = begin; k < end; ++k) {
+    if (Closed().german_pronouns_after_verb.HoldsIgnoringAsciiCase(s.tokens[k]) &&
+        !absl::EqualsIgnoreCase(s.tokens[k], "es")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The English sense of German participle k of the reading's run: a
 // status's (ParticipleSense), else the table's participle reading of least
-// cost; none for a word of another shape ("kalt" is no participle).
-std::string GermanParticipleSense(const SentenceReading& s, size_t k) {
+// cost; none for a word of another shape ("kalt" is no participle). A
+// strong participle of a verb with an inseparable prefix has no "ge"
+// ("verschoben", "übertragen"): a word in "-en" that the package holds as
+// a participle is one, but where it spells an infinitive too, not after a
+// personal subject among words [clause_start, k), whose "werden" says the
+// future ("Er wird die Datei übertragen").
+std::string GermanParticipleSense(const SentenceReading& s, size_t k, size_t clause_start) {
   std::string sense;
   const std::string lower = absl::AsciiStrToLower(s.tokens[k]);
-  if (!HasParticipleShape(lower, "de") || lower != s.tokens[k] || s.numbers[k] == 0 ||
-      (*s.input)[k].second != s.tokens[k]) {
+  if (lower != s.tokens[k] || s.numbers[k] == 0 || (*s.input)[k].second != s.tokens[k]) {
     return sense;
+  }
+  if (!HasParticipleShape(lower, "de")) {
+    if (!absl::EndsWith(lower, "en")) return sense;
+    Lexicon senses;
+    LexiconOfSourceWord(s.state, s.numbers[k], &senses);
+    if (senses.count("participle") == 0 ||
+        (senses.count("verb") != 0 && PersonalSubjectAmong(s, clause_start, k))) {
+      return sense;
+    }
   }
   const std::vector<std::string> status_sense =
       ParticipleSense(s.state, lower, "de", /*dictionaries=*/true);
@@ -322,13 +373,11 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
       (*s.in_record)[last] != static_cast<int>(participle)) {
     return;
   }
-  const std::string sense = GermanParticipleSense(s, last);
+  const std::string sense = GermanParticipleSense(s, last, first);
   if (sense.empty()) return;
   const TextSentence& sentence = s.reading->SentenceOf(at);
-  bool future = false;
-  for (size_t k = sentence.first_token; k < static_cast<size_t>(werden); ++k) {
-    future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.reading->TokenText(k)));
-  }
+  const bool future = SaysTimeAhead(
+      [&s](size_t k) { return s.reading->TokenText(k); }, sentence.first_token, werden);
   const bool singular = absl::EqualsIgnoreCase(s.reading->TokenText(werden), "wird");
   const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
   if (last == first) {
@@ -389,7 +438,7 @@ void ReadGermanWerden(const SentenceReading& s) {
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
   // Datei gelöscht?" is "Is the file deleted?".
   const auto ask_passive = [&](size_t verb, size_t participle, bool singular, bool future) {
-    const std::string sense = GermanParticipleSense(s, participle);
+    const std::string sense = GermanParticipleSense(s, participle, verb + 1);
     if (sense.empty()) return false;
     set(verb, future ? "Will" : singular ? "Is" : "Are");
     s.Respell(participle,
@@ -401,10 +450,8 @@ void ReadGermanWerden(const SentenceReading& s) {
         OpensRecordQuestion(s, i)) {
       size_t last = i + 1;
       while (last + 1 < n && !EndsClauseMark(s.tokens[last + 1])) ++last;
-      bool future = false;
-      for (size_t k = i + 1; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.tokens[k]));
-      }
+      const bool future = SaysTimeAhead(
+          [&s](size_t k) { return absl::string_view(s.tokens[k]); }, i + 1, last);
       if (last > i + 1 && (*s.input)[last].second == s.tokens[last] &&
           ask_passive(i, last, absl::EqualsIgnoreCase(s.tokens[i], "wird"), future)) {
         continue;
@@ -486,12 +533,10 @@ void ReadGermanWerden(const SentenceReading& s) {
                   !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
-    const std::string sense = GermanParticipleSense(s, last);
+    const std::string sense = GermanParticipleSense(s, last, clause_start);
     if (!sense.empty()) {
-      bool future = false;
-      for (size_t k = clause_start; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(s.tokens[k]);
-      }
+      const bool future = SaysTimeAhead(
+          [&s](size_t k) { return absl::string_view(s.tokens[k]); }, clause_start, last);
       size_t negation = n;
       for (size_t k = i + 1; k < last; ++k) {
         if (s.tokens[k] == "nicht" && negation == n) negation = k;
@@ -507,6 +552,20 @@ void ReadGermanWerden(const SentenceReading& s) {
       set(i, inverted ? "" : passive);
       if (expletive) set(clause_start, "");
       s.Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}});
+      // A word of a time ahead that opens the clause is the adverb its
+      // future says, in its first sense ("Bald": "Soon", not "Early").
+      if (future && clause_start + 1 == i && clause_start < s.written.size() &&
+          s.numbers[clause_start] != 0 &&
+          IsGermanWordOfTimeAhead(s.tokens[clause_start]) &&
+          (*s.input)[clause_start].second == s.tokens[clause_start]) {
+        Lexicon senses;
+        LexiconOfSourceWord(s.state, s.numbers[clause_start], &senses);
+        const auto adverb = senses.find("adverb");
+        if (adverb != senses.end()) {
+          set(clause_start,
+              WithFirstLetter(adverb->second, OpensWithCapital(s.written[clause_start])));
+        }
+      }
       continue;
     }
     // "become": one adjective or noun, a noun after "ein" or "eine" too;
