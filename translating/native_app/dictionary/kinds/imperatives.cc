@@ -167,20 +167,7 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
         (*s.input)[verb + 2].second == s.tokens[verb + 2]) {
       s.Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}});
     }
-    // The fronted phrase's preposition and article before its noun are
-    // those two words, not a relative's key ("Mit dem Regler": "With the
-    // controller", not "Wherewith").
-    if (verb >= 3 && Closed().articles.Holds(s.tokens[1]) && OpensWithCapital(s.written[2]) &&
-        s.numbers[2] != 0 && !OpensWithCapital(s.tokens[1])) {
-      const auto key = s.table->find(absl::StrCat(s.tokens[0], " ", s.tokens[1]));
-      if (key != s.table->end() &&
-          std::none_of(key->second.begin(), key->second.end(), [](const DecoderTargetAndCost& c) {
-            const std::string words = absl::StrCat(" ", absl::AsciiStrToLower(c.target), " ");
-            return absl::StrContains(words, " the ");
-          })) {
-        s.table->erase(key);
-      }
-    }
+    if (verb >= 3) ReadOpeningPrepositionAndArticle(s);
   }
 }
 
@@ -266,11 +253,14 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
+    // A form that is a verb only with its particle ("Fügen Sie den Text
+    // ein") is one where ReadSeparableVerbs read the two.
     const std::string form = InSmallLetters(s.written[verb]);
     if (verb + 1 >= n || !absl::EqualsIgnoreCase(s.written[verb + 1], "sie") ||
         s.numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
         IsGermanModal(form) || IsGermanAuxiliary(form) ||
-        PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos) {
+        (PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos &&
+         (*s.input)[verb].second == s.tokens[verb])) {
       continue;
     }
     size_t end = verb + 2;

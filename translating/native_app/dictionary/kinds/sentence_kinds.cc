@@ -100,7 +100,16 @@ class SentenceKinds {
   bool GermanVerbThenSie(size_t k) const {
     return k + 1 < words_.size() && IsPlainWord(k) && absl::EqualsIgnoreCase(Word(k + 1), "sie") &&
            absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") && !IsGermanAuxiliary(Word(k)) &&
-           !IsGermanModal(Word(k)) && (state_ == nullptr || HasVerbSense(state_, Word(k)));
+           !IsGermanModal(Word(k)) &&
+           (state_ == nullptr || HasVerbSense(state_, Word(k)) || VerbWithLastParticle(k));
+  }
+
+  // Whether word k makes a verb with the particle that ends the sentence,
+  // where it is none alone ("Fügen Sie den Text ein": "einfügen").
+  bool VerbWithLastParticle(size_t k) const {
+    const size_t last = words_.size() - 1;
+    return last > k + 1 && IsPlainWord(last) && IsGermanSeparableParticle(InSmallLetters(Word(last))) &&
+           HasVerbSense(state_, absl::StrCat(InSmallLetters(Word(last)), InSmallLetters(Word(k))));
   }
 
   // The verbs of the clauses "and" or "und" joins to the command, each

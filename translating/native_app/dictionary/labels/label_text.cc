@@ -194,8 +194,9 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
   if (words.empty() || words.size() > internal::kMaxLabelWords) return false;
   // A German command label may say two of its words as a pair
-  // ("Lineal ein-/ausblenden", "Als gelesen/ungelesen markieren"): its
-  // last word, or that word's second side, an infinitive.
+  // ("Lineal ein-/ausblenden", "Als gelesen/ungelesen markieren", "Ordner
+  // öffnen oder schließen"): its last word, or that word's second side, an
+  // infinitive.
   const absl::string_view last_verb = words.back().substr(words.back().rfind('/') + 1);
   const bool command_with_pair = german && words.size() >= 2 &&
                                  !internal::StartsWithCapital(last_verb) &&
@@ -226,8 +227,10 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     // German writes "Sie" for the reader in sentences, not in labels.
     if (german && words[i] == "Sie") return false;
     // Two states joined by "or" ("An oder Aus") are each read as a state
-    // by the sentence path, never joined into a compound.
-    if (i > 0 && i + 1 < words.size() &&
+    // by the sentence path, never joined into a compound; two infinitives
+    // that close a command label are its verbs ("Ordner öffnen oder
+    // schließen").
+    if (i > 0 && i + 1 < words.size() && !(command_with_pair && i + 2 == words.size()) &&
         internal::Among(lower, {"or", "oder"}) &&
         IsStatePair(words[i - 1], words[i + 1], language)) {
       return false;

@@ -194,6 +194,15 @@ void ReadParticiples(const SentenceReading& s) {
 
 namespace {
 
+// Whether record token k is a hyphen that joins a noun to the kept token
+// before it ("%s-Dateien"), the three written together.
+bool NounJoinedToKeptAt(const TextReading& record, size_t k) {
+  const std::vector<TextToken>& tokens = record.tokens();
+  return k > 0 && k + 1 < tokens.size() && record.TokenText(k) == "-" &&
+         tokens[k - 1].kept != KeptAs::kNotKept && tokens[k].begin == tokens[k - 1].end &&
+         tokens[k + 1].begin == tokens[k].end && tokens[k + 1].letter_case == LetterCase::kCapitalised;
+}
+
 // A placeholder cuts the decoder's runs: "Jede Nacht wird %s gelöscht"
 // reaches the readers as "Jede Nacht wird" and "gelöscht.", and the record
 // joins them again. Where record token `verb` is "wird" or "werden" after
@@ -217,12 +226,19 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
             Closed().brackets.HoldsIgnoringAsciiCase(text));
   };
   size_t words = verb + 1;
+  // Determiners may open the subject ("werden alle %s-Dateien gelöscht").
+  for (int opening = 0; opening < 2 && words < sentence.end_token && tokens[words].is_word() &&
+                        IsGermanDeterminer(record.TokenText(words));
+       ++opening) {
+    ++words;
+  }
   bool kept = false;
   while (words < sentence.end_token && (tokens[words].kept != KeptAs::kNotKept || wraps(words))) {
     kept = kept || tokens[words].kept != KeptAs::kNotKept;
     ++words;
   }
   if (!kept) return 0;
+  if (NounJoinedToKeptAt(record, words)) words += 2;
   size_t end = words;
   while (end < sentence.end_token && !EndsClauseMark(record.TokenText(end)) &&
          !Closed().german_coordinating_conjunctions.Holds(record.TokenText(end))) {
@@ -231,8 +247,11 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   }
   // At most an adverb before the participle ("neu gestartet").
   if (end == words || end > words + 2) return 0;
+  // A strong participle may have no "ge" ("übertragen"): the participle's
+  // sense tells.
   const absl::string_view participle = record.TokenText(end - 1);
-  if (participle != absl::AsciiStrToLower(participle) || !HasParticipleShape(participle, "de")) {
+  if (participle != absl::AsciiStrToLower(participle) ||
+      !(HasParticipleShape(participle, "de") || absl::EndsWith(participle, "en"))) {
     return 0;
   }
   return end - 1;
@@ -261,17 +280,27 @@ bool SaysTimeAhead(absl::FunctionRef<absl::string_view(size_t)> word, size_t beg
   return false;
 }
 
-// Whether a personal pronoun is a subject among words [begin, end) of the
-// run ("er", "wir"; not the "es" that stands in for a subject after the
-// verb: "Es werden alle Dateien übertragen").
-bool PersonalSubjectAmong(const SentenceReading& s, size_t begin, size_t end) {
+// Whether words [begin, end) of the run name a subject that does what a
+// verb of "werden" says, its future: a personal pronoun ("er", "wir"; not
+// the "es" that stands in for a subject after the verb: "Es werden alle
+// Dateien übertragen"), or a subject and an object, two phrases a
+// determiner opens that no preposition or time word does ("Das Programm
+// wird die Datei übertragen"; not "In einer Stunde wird die Seite …",
+// "Jede Nacht wird …").
+bool NamesSubjectAndObject(const SentenceReading& s, size_t begin, size_t end) {
+  size_t phrases = 0;
   for (size_t k = begin; k < end; ++k) {
-    if (Closed().german_pronouns_after_verb.HoldsIgnoringAsciiCase(s.tokens[k]) &&
-        !absl::EqualsIgnoreCase(s.tokens[k], "es")) {
+    const std::string& token = s.tokens[k];
+    if (Closed().german_pronouns_after_verb.HoldsIgnoringAsciiCase(token) &&
+        !absl::EqualsIgnoreCase(token, "es")) {
       return true;
     }
+    if (IsGermanDeterminer(token) && !OpensGermanTimePhrase(token) &&
+        (k == begin || !Closed().german_tail_prepositions.HoldsIgnoringAsciiCase(s.tokens[k - 1]))) {
+      ++phrases;
+    }
   }
-  return false;
+  return phrases >= 2;
 }
 
 // The English sense of German participle k of the reading's run: a
@@ -279,9 +308,9 @@ bool PersonalSubjectAmong(const SentenceReading& s, size_t begin, size_t end) {
 // cost; none for a word of another shape ("kalt" is no participle). A
 // strong participle of a verb with an inseparable prefix has no "ge"
 // ("verschoben", "übertragen"): a word in "-en" that the package holds as
-// a participle is one, but where it spells an infinitive too, not after a
-// personal subject among words [clause_start, k), whose "werden" says the
-// future ("Er wird die Datei übertragen").
+// a participle is one, but where it spells an infinitive too, not where
+// words [clause_start, k) name who does it, whose "werden" says the future
+// ("Er wird die Datei übertragen").
 std::string GermanParticipleSense(const SentenceReading& s, size_t k, size_t clause_start) {
   std::string sense;
   const std::string lower = absl::AsciiStrToLower(s.tokens[k]);
@@ -293,7 +322,7 @@ std::string GermanParticipleSense(const SentenceReading& s, size_t k, size_t cla
     Lexicon senses;
     LexiconOfSourceWord(s.state, s.numbers[k], &senses);
     if (senses.count("participle") == 0 ||
-        (senses.count("verb") != 0 && PersonalSubjectAmong(s, clause_start, k))) {
+        (senses.count("verb") != 0 && NamesSubjectAndObject(s, clause_start, k))) {
       return sense;
     }
   }
@@ -347,13 +376,18 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   const auto set = [&s](size_t k, std::string reading) {
     s.Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}});
   };
-  // The verb is the run's last word, an opening quote or bracket after it.
-  size_t verb = n;
-  while (verb > 0 && !HasLetter(s.tokens[verb - 1])) --verb;
-  if (verb > 0 && s.RecordToken(verb - 1) != nullptr &&
-      ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
-      (*s.input)[verb - 1].second == s.tokens[verb - 1]) {
-    set(verb - 1, "");
+  // The verb is the run's last word, an opening quote or bracket after it,
+  // or before the determiners that open the subject ("werden alle").
+  size_t last_word = n;
+  while (last_word > 0 && !HasLetter(s.tokens[last_word - 1])) --last_word;
+  for (size_t verb = last_word; verb > 0 && last_word - verb < 3; --verb) {
+    if (verb < last_word && !IsGermanDeterminer(s.tokens[verb])) break;
+    if (s.RecordToken(verb - 1) != nullptr &&
+        ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
+        (*s.input)[verb - 1].second == s.tokens[verb - 1]) {
+      set(verb - 1, "");
+      break;
+    }
   }
   // The participle's run opens after the subject, a closing quote or
   // bracket first: its first word and the verb before the subject.
@@ -363,7 +397,8 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   const int at = (*s.in_record)[first];
   int werden = at - 1;
   while (werden >= 0 && (s.reading->tokens()[werden].kept != KeptAs::kNotKept ||
-                         !HasLetter(s.reading->TokenText(werden)))) {
+                         !HasLetter(s.reading->TokenText(werden)) ||
+                         IsGermanDeterminer(s.reading->TokenText(werden)))) {
     --werden;
   }
   if (werden < 0) return;
@@ -373,6 +408,11 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
       (*s.in_record)[last] != static_cast<int>(participle)) {
     return;
   }
+  // A noun joined to the kept subject ends it ("-Dateien"): the auxiliary
+  // follows it.
+  const size_t after_subject =
+      at >= 1 && NounJoinedToKeptAt(*s.reading, at - 1) ? first + 1 : first;
+  if (last < after_subject) return;
   const std::string sense = GermanParticipleSense(s, last, first);
   if (sense.empty()) return;
   const TextSentence& sentence = s.reading->SentenceOf(at);
@@ -380,13 +420,15 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
       [&s](size_t k) { return s.reading->TokenText(k); }, sentence.first_token, werden);
   const bool singular = absl::EqualsIgnoreCase(s.reading->TokenText(werden), "wird");
   const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
-  if (last == first) {
-    set(first, absl::StrCat(auxiliary, " ", sense));
+  if (last == after_subject) {
+    set(last, absl::StrCat(auxiliary, " ", sense));
     return;
   }
   // The auxiliary right after the subject, before the adverb.
-  const auto found = s.table->find((*s.input)[first].second);
-  if (found == s.table->end() || (*s.input)[first].second != s.tokens[first]) return;
+  const auto found = s.table->find((*s.input)[after_subject].second);
+  if (found == s.table->end() || (*s.input)[after_subject].second != s.tokens[after_subject]) {
+    return;
+  }
   std::set<DecoderTargetAndCost, CompareTandC> readings;
   for (const DecoderTargetAndCost& candidate : found->second) {
     if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
@@ -394,7 +436,7 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
     }
   }
   if (readings.empty()) return;
-  s.Respell(first, std::move(readings));
+  s.Respell(after_subject, std::move(readings));
   set(last, sense);
 }
 
@@ -431,8 +473,12 @@ void ReadGermanWerden(const SentenceReading& s) {
   };
   // A conjunction opens another clause ("… erstellt und das Protokoll
   // wird gelöscht").
-  const auto ends_clause = [&s](size_t k) {
-    return EndsClauseMark(s.tokens[k]) ||
+  // A hyphen that joins a noun to the word or token before it ends none
+  // ("alle *.png-Dateien").
+  const auto ends_clause = [&s, n](size_t k) {
+    const bool joins = s.tokens[k] == "-" && k > 0 && k + 1 < n && !EndsClauseMark(s.tokens[k - 1]) &&
+                       OpensWithCapital(s.tokens[k + 1]);
+    return (EndsClauseMark(s.tokens[k]) && !joins) ||
            Closed().german_clause_openers_before_passive.HoldsIgnoringAsciiCase(s.tokens[k]);
   };
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
@@ -541,16 +587,29 @@ void ReadGermanWerden(const SentenceReading& s) {
       for (size_t k = i + 1; k < last; ++k) {
         if (s.tokens[k] == "nicht" && negation == n) negation = k;
       }
-      const std::string passive = absl::StrCat(
-          future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
-          future ? " be " : " ", sense);
       if (negation < n) {
         s.Respell(negation, {DecoderTargetAndCost{"", 0.0f}});
       }
+      // A question word before the verb asks the passive, the auxiliary in
+      // the verb's place ("Wann wird die Datei gelöscht": "When is the
+      // file deleted", "… morgen …": "When will the file be deleted
+      // tomorrow").
+      const TextSentence* sentence = s.RecordSentence(i);
+      if (inverted && clause_start + 1 == i &&
+          Closed().german_question_words.Holds(s.tokens[clause_start]) && sentence != nullptr &&
+          sentence->kind == SentenceKind::kQuestion) {
+        set(i, future ? "will" : singular ? "is" : "are");
+        set(last, absl::StrCat(negation < n ? "not " : "", future ? "be " : "", sense));
+        continue;
+      }
+      const std::string passive = absl::StrCat(
+          future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
+          future ? " be " : " ", sense);
       // After its subject, so at the clause's end where the subject follows
       // the verb.
       set(i, inverted ? "" : passive);
       if (expletive) set(clause_start, "");
+      if (inverted && clause_start == 0 && i >= 3) ReadOpeningPrepositionAndArticle(s);
       s.Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}});
       // A word of a time ahead that opens the clause is the adverb its
       // future says, in its first sense ("Bald": "Soon", not "Early").
