@@ -1,8 +1,12 @@
 #include "translating/native_app/dictionary/closedwords.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
 #include "gtest/gtest.h"
 
@@ -48,6 +52,48 @@ TEST(WordSetTest, EachWayComparesAsItsUsesDo) {
     EXPECT_EQ(words.Holds(c.word), c.holds) << c.word;
     EXPECT_EQ(words.HoldsIgnoringAsciiCase(c.word), c.ignoring_ascii_case) << c.word;
     EXPECT_EQ(words.HoldsAsWritten(c.word), c.as_written) << c.word;
+  }
+}
+
+// The sequencing phrase a sentence opens with is the longest of the list
+// its words spell, in any letter case ("ß" in capitals as "SS"), within the
+// words given; every phrase of the list is found written as a sentence
+// opens it.
+TEST(SequencingPhrasesTest, TheLongestPhraseTheWordsOpenWith) {
+  const auto opening = [](std::vector<absl::string_view> words, size_t given) {
+    const PhraseSense* phrase = GermanSequencingPhraseOpening(
+        [&words](size_t k) { return words[k]; }, std::min(given, words.size()));
+    return phrase == nullptr ? std::string() : std::string(phrase->english);
+  };
+  EXPECT_EQ(opening({"Als", "N\u00e4chstes", "l\u00f6schen"}, 3), "next");
+  EXPECT_EQ(opening({"ALS", "N\u00c4CHSTES", "L\u00d6SCHEN"}, 3), "next");
+  EXPECT_EQ(opening({"ABSCHLIESSEND", "SPEICHERN"}, 2), "finally");
+  EXPECT_EQ(opening({"Zu", "guter", "Letzt", "speichern"}, 4), "finally");
+  EXPECT_EQ(opening({"Danach", "l\u00f6schen"}, 2), "then");
+  // Cut short, or a phrase's first word alone.
+  EXPECT_EQ(opening({"Als", "N\u00e4chstes"}, 1), "");
+  EXPECT_EQ(opening({"Als", "Gast"}, 2), "");
+  EXPECT_EQ(opening({"Zu", "guter"}, 2), "");
+  EXPECT_EQ(opening({}, 0), "");
+  for (const PhraseSense& phrase : GermanSequencingPhrases()) {
+    std::vector<std::string> words = absl::StrSplit(phrase.german, ' ');
+    words[0][0] = absl::ascii_toupper(words[0][0]);
+    words.push_back("speichern");
+    const std::vector<absl::string_view> views(words.begin(), words.end());
+    EXPECT_EQ(opening(views, views.size()), phrase.english) << phrase.german;
+    EXPECT_LE(WordsOf(phrase), 3u) << phrase.german;
+  }
+}
+
+TEST(SequencingPhrasesTest, QuestionWordsOpenTheirEnglish) {
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Wie"), "how");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("WELCHE"), "which");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("wie viele"), "how many");
+  // Said around its clause in English, or no question word.
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Woher"), "");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Garten"), "");
+  for (absl::string_view word : Closed().german_question_words.members()) {
+    EXPECT_TRUE(Closed().german_question_words.Holds(word)) << word;
   }
 }
 

@@ -37,13 +37,11 @@ namespace readers {
 namespace {
 
 // The sequencing phrase that opens the run at token `start` ("Als
-// Nächstes", "Danach"), its words written apart by blanks alone, or null.
+// Nächstes", "Danach", "Im ersten Schritt", whose ordinal another reader
+// may have read), its words written apart by blanks alone, or null.
 const PhraseSense* SequencingPhraseAt(const SentenceReading& s, size_t start, size_t n) {
   size_t words = 0;
-  while (start + words < n && HasLetter(s.written[start + words]) &&
-         (*s.input)[start + words].second == s.tokens[start + words]) {
-    ++words;
-  }
+  while (start + words < n && HasLetter(s.written[start + words])) ++words;
   return GermanSequencingPhraseOpening(
       [&s, start](size_t k) { return absl::string_view(s.written[start + k]); }, words);
 }
@@ -421,9 +419,20 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
     std::string infinitive;
     const uint32_t number = GermanDuFormInfinitive(s.state, form, &infinitive);
     if (number == 0) continue;
+    // A particle that ends the clause joins the verb where the labels word
+    // the two ("Klappe die Liste ein": "einklappen").
+    const size_t last = end - 1;
+    std::string with_particle;
+    if (last > verb + 1 && s.numbers[last] != 0 && IsGermanSeparableParticle(s.tokens[last]) &&
+        (*s.input)[last].second == s.tokens[last]) {
+      with_particle = LabelVerbOf(s.state, absl::StrCat(s.tokens[last], infinitive));
+    }
     std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", infinitive);
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
+    if (!with_particle.empty()) {
+      readings.insert({with_particle, 0.0f});
+      s.Respell(last, {DecoderTargetAndCost{"", 0.0f}});
+    } else if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
         absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
       label.erase(std::find_if(label.begin(), label.end(),
                                [](const std::string& word) {
