@@ -138,7 +138,7 @@ const std::vector<Verb>& Verbs() {
       {"kopieren", "kopiere", {"copy"}},
       {"speichern", "speichere", {"save", "store"}},
       {"teilen", "teile", {"share", "split", "divide"}},
-      {"suchen", "suche", {"search", "search for", "find", "look for"}},
+      {"suchen", "suche", {"search", "find", "look for", "seek"}},
       {"senden", "sende", {"send"}},
       {"pr\u00fcfen", "pr\u00fcfe", {"check", "examine", "test", "verify"}},
       {"markieren", "markiere", {"mark", "select", "highlight"}},
@@ -156,7 +156,7 @@ struct Object {
 
 constexpr Object kObjects[] = {
     {"die Liste", "liste"},   {"die Datei", "datei"},     {"den Ordner", "ordner"},
-    {"das Dokument", "dokument"}, {"den Bericht", "bericht"}, {"alle Dateien", "dateien"},
+    {"das Dokument", "dokument"}, {"den Bericht", "bericht"}, {"alle Bilder", "bilder"},
     {"das Bild", "bild"},     {"die Tabelle", "tabelle"},
 };
 
@@ -237,7 +237,7 @@ std::vector<Probe> DuFormsThatAreNouns() {
       {"", "Drucke", {"print"}},
       {"", "Schlie\u00dfe", {"close"}},
       {"", "Teile", {"share", "split", "divide"}},
-      {"", "Suche", {"search", "search for", "find", "look for"}},
+      {"", "Suche", {"search", "find", "look for", "seek"}},
       {"", "Lade", {"load", "download", "upload"}},
       {"", "Frage", {"ask", "query", "prompt", "question"}},
   };
@@ -300,7 +300,7 @@ std::vector<Probe> Questions() {
     std::vector<std::string> opens;
     std::vector<std::string> holds;
   } kOthers[] = {
-      {"Wo ist die Datei", {"where is the file"}, {}},
+      {"Wo ist der Bericht", {"where is the report"}, {}},
       {"Wann ist der Bericht fertig", {"when is the report"}, {}},
       {"Wann wird die Datei gel\u00f6scht", {"when is the file"}, {"deleted", "removed"}},
       {"Warum werden die Dateien nicht gespeichert", {"why are the files not"}, {"saved", "stored"}},

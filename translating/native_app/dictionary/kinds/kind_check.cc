@@ -555,10 +555,13 @@ void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
   size_t answered = std::count(answer.begin(), answer.end(), '?');
   answered = answered > in_kept ? answered - in_kept : 0;
   if (asked == 0 && answered > 0) {
+    // A question its question word asks ("Wie heißt du") keeps its kind;
+    // the mark is still one the source lacks.
     const std::vector<TextSentence>& sentences = reading.sentences();
     AddFinding(AnswerFault::kKindChanged,
-               sentences.size() == 1 ? KindChange(sentences[0].kind, "came out as a question")
-                                     : std::string("a question mark the source lacks"),
+               sentences.size() == 1 && sentences[0].kind != SentenceKind::kQuestion
+                   ? KindChange(sentences[0].kind, "came out as a question")
+                   : std::string("a question mark the source lacks"),
                findings);
   } else if (answered < asked) {
     const std::vector<TextSentence>& sentences = reading.sentences();

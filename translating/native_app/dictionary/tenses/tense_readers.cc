@@ -364,8 +364,9 @@ bool OpensRecordQuestion(const SentenceReading& s, size_t k) {
 }  // namespace
 
 // Across a kept subject ("Jede Nacht wird %s gelöscht", a run of its own
-// each side of the placeholder) the verb's run says nothing, the
-// participle's run the whole passive after the subject.
+// each side of the placeholder; determiners may open it and a noun joined
+// to it end it: "Morgen werden alle %s-Dateien gelöscht") the verb's run
+// says nothing, the participle's run the whole passive after the subject.
 void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   if (s.state.src_lang != "de" || s.state.trg_lang != "en" || s.reading == nullptr ||
       s.in_record == nullptr) {
@@ -443,8 +444,10 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
 // German "wird" and "werden" before the end of their clause say two
 // things. With a past participle ending the clause they are the passive:
 // the present ("Die Datei wird jede Nacht gesichert": "The file is saved
-// every night") where no word of a time ahead ("morgen", "bald") marks the
-// future ("will be saved"). The English auxiliary takes the participle,
+// every night") where no time ahead ("morgen", "bald", "in einer Stunde":
+// SaysTimeAhead) marks the future ("will be saved"), and after a question
+// word the passive asked ("Wann wird die Datei gelöscht": "When is the
+// file deleted"). The English auxiliary takes the participle,
 // and a "nicht" between them, right after the subject: in the verb's place,
 // or at the clause's end where the subject follows the verb ("Täglich wird
 // %s gesichert", "Hiermit werden Dateien angezeigt": "With this files are
