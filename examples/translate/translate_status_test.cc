@@ -804,6 +804,10 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     const char* expected;
   } kCases[] = {
       {"en", "de", "Print 3 pictures.", "Drucken 3 *."},
+      // A German command's word that ends it makes a verb of two words the
+      // labels hold.
+      {"de", "en", "Machen Sie die \u00c4nderung r\u00fcckg\u00e4ngig.", "Undo the change."},
+      {"de", "en", "Danach laden Sie den Ordner neu.", "Then reload the folder."},
       {"en", "de", "Open Silverlot now.", "\u00d6ffnen Silverlot jetzt."},
       {"en", "de", "Press Ctrl+S to save.", "Dr\u00fccken Ctrl+S *"},
       {"en", "de", "The pictures will not be printed.",

@@ -277,6 +277,11 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     if (!verb_read && last > verb + 1 && s.numbers[last] != 0 &&
         (*s.input)[last].second == s.tokens[last]) {
       sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), form));
+      // Or a verb of two words the labels hold ("Laden Sie die Seite neu":
+      // "neu laden", "reload").
+      if (sense.empty() && !IsGermanSeparableParticle(s.tokens[last])) {
+        sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), " ", form));
+      }
       particle = !sense.empty();
     }
     // One ReadSeparableVerbs read with the verb: the labels' verb of the
