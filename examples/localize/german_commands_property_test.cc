@@ -294,7 +294,7 @@ std::vector<Probe> Questions() {
       }
     }
   }
-  // With "sein", "werden" and another verb before the subject.
+  // With "sein", "werden", another verb, and a question the package keys.
   const struct {
     const char* line;
     std::vector<std::string> opens;
@@ -305,10 +305,12 @@ std::vector<Probe> Questions() {
       {"Wann wird die Datei gel\u00f6scht", {"when is the file"}, {"deleted", "removed"}},
       {"Warum werden die Dateien nicht gespeichert", {"why are the files not"}, {"saved", "stored"}},
       {"Wann wird die Liste morgen gedruckt", {"when will the list"}, {"be printed"}},
+      // A question the package keys whole keeps its wording.
+      {"Wie hei\u00dfen Sie", {"what's your name"}, {}},
   };
   for (const auto& other : kOthers) {
     for (const char* mark : {"", "?"}) {
-      probes.push_back({absl::StrCat(other.line, mark), "question word before sein or werden",
+      probes.push_back({absl::StrCat(other.line, mark), "question word before another verb",
                         other.opens, other.holds, {"sie"}});
     }
   }

@@ -242,7 +242,14 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
           OpensWithCapital(s.written[at]) && s.written[at + 1] != "Sie") {
         ++at;
       }
-      if (!asked_by.empty() && at + 1 < n && s.written[at + 1] == "Sie") {
+      // A question the package keys from its word on says what it keys
+      // ("Wie heißen Sie": "What's your name").
+      const bool keyed =
+          at == start + 1 && at + 1 < n &&
+          (s.table->count(absl::StrCat(s.tokens[start], " ", s.tokens[at])) != 0 ||
+           s.table->count(absl::StrCat(s.tokens[start], " ", s.tokens[at], " ", s.tokens[at + 1])) !=
+               0);
+      if (!asked_by.empty() && !keyed && at + 1 < n && s.written[at + 1] == "Sie") {
         verb = at;
       } else {
         asked_by = {};
