@@ -1206,8 +1206,8 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
     std::map<int, std::string> reported = {};
   } kFiles[] = {
       {"translate_de_en_state_split_compound_side_copied.txt", "de",
-       {"Sidebar show/hide", "Log in/Log out", "Groups flip open/close *",
-        "Automatic * turn on or turn off", "Input/Output"}},
+       {"Show/Hide Sidebar", "Log in/Log out", "Groups flip open/close *",
+        "Turn on or turn off automatic *", "Input/Output"}},
       {"translate_en_de_state_pair_side_copied_or_other_sense.txt", "en",
        {"Musik Sichtbar|Versteckt", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
         "Aktiviert / Deaktiviert"},
@@ -1216,7 +1216,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
        {"Stumm/Unmute *", "Anhalten/Fortsetzen *", "Erlauben oder deny *"},
        {{1, "\"Unmute\""}, {3, "\"deny\""}}},
       {"translate_de_en_state_pair_side_copied.txt", "de",
-       {"Active|Inactive", "File connect|disconnect", "Music visible / hidden"}},
+       {"Active|Inactive", "Connect|Disconnect File", "Music visible / hidden"}},
   };
   const auto matches = [](const std::string& out, absl::string_view expected) {
     const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
@@ -1250,10 +1250,10 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
     const char* line;
     const char* expected;
   } kCases[] = {
-      {"de", "Statusleiste ein-/ausblenden", "Status line show/hide"},
+      {"de", "Statusleiste ein-/ausblenden", "Show/Hide Statusbar"},
       {"de", "Ein-/Ausgabe (%d)", "Input/Output (%d)"},
       {"de", "Protokoll: An-/Abmelden", "Record: Log in/Log out"},
-      {"de", "Ger\u00e4te ein- oder ausschalten", "Devices turn on or turn off"},
+      {"de", "Ger\u00e4te ein- oder ausschalten", "Turn on or turn off devices"},
       {"de", "Gro\u00df-/Kleinschreibung", "Capitalization/Use of small letters"},
       {"de", "Status: Aktiv|Inaktiv", "Status: Active|Inactive"},
       {"de", "Lampe sichtbar / verborgen (%d)", "Lamp visible / hidden (%d)"},

@@ -763,6 +763,15 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
        {"Die Datei wird gel\u00f6scht.", "* Konto wird gesperrt."}},
       {"translate_de_en_status_question_with_version.txt", "de", "en",
        {"Has v3.1.4 been installed?"}},
+      {"translate_de_en_command_read_as_statement_or_noun.txt", "de", "en",
+       {"Next delete the list.", "Print the *", "Close the folder", "Split the list"}},
+      {"translate_de_en_question_without_mark_read_as_statement.txt", "de", "en",
+       {"How do you delete the folder", "How do you print the report"}},
+      {"translate_de_en_werden_passive_will_without_be_or_future_lost.txt", "de", "en",
+       {"Soon the room will be *.", "Every night the * is *.", "In an hour the * will be exported."}},
+      {"translate_de_en_trial_commands_and_werden.txt", "de", "en",
+       {"With the controller you * the volume.", "Log in or out.", "Show/Hide Ruler",
+        "Only files * are transferred."}},
   };
   const auto matches = [](const std::string& out, absl::string_view expected) {
     const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
@@ -795,6 +804,10 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
     const char* expected;
   } kCases[] = {
       {"en", "de", "Print 3 pictures.", "Drucken 3 *."},
+      // A German command's word that ends it makes a verb of two words the
+      // labels hold.
+      {"de", "en", "Machen Sie die \u00c4nderung r\u00fcckg\u00e4ngig.", "Undo the change."},
+      {"de", "en", "Danach laden Sie den Ordner neu.", "Then reload the folder."},
       {"en", "de", "Open Silverlot now.", "\u00d6ffnen Silverlot jetzt."},
       {"en", "de", "Press Ctrl+S to save.", "Dr\u00fccken Ctrl+S *"},
       {"en", "de", "The pictures will not be printed.",

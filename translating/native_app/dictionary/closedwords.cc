@@ -63,7 +63,111 @@ std::vector<std::string> GermanDeterminerWords() {
   return words;
 }
 
+// The most words of a sequencing phrase.
+constexpr size_t kMostSequencingPhraseWords = 3;
+
+// The phrases that order a command's steps, with their English: one
+// word ("danach") or several ("als nächstes", "zu guter letzt").
+constexpr PhraseSense kGermanSequencingPhrases[] = {
+    {"dann", "then"},
+    {"danach", "then"},
+    {"anschließend", "then"},
+    {"daraufhin", "then"},
+    {"sodann", "then"},
+    {"im anschluss", "then"},
+    {"zuerst", "first"},
+    {"zunächst", "first"},
+    {"erst", "first"},
+    {"als erstes", "first"},
+    {"im ersten schritt", "first"},
+    {"erstens", "first"},
+    {"zweitens", "second"},
+    {"als zweites", "second"},
+    {"drittens", "third"},
+    {"jetzt", "now"},
+    {"nun", "now"},
+    {"als nächstes", "next"},
+    {"im nächsten schritt", "next"},
+    {"abschließend", "finally"},
+    {"schließlich", "finally"},
+    {"zuletzt", "finally"},
+    {"als letztes", "finally"},
+    {"zum schluss", "finally"},
+    {"zum abschluss", "finally"},
+    {"zu guter letzt", "finally"},
+    {"im letzten schritt", "finally"},
+    {"nachher", "afterwards"},
+    {"hinterher", "afterwards"},
+};
+
+// The German question words, each with the English that opens its
+// question, or none.
+constexpr PhraseSense kGermanQuestionWords[] = {
+    {"wer", "who"},        {"wen", "who"},        {"wem", "who"},       {"wessen", "whose"},
+    {"was", "what"},       {"wie", "how"},        {"wo", "where"},      {"wann", "when"},
+    {"warum", "why"},      {"weshalb", "why"},    {"wieso", "why"},     {"woher", ""},
+    {"wohin", "where"},    {"wozu", ""},          {"womit", ""},        {"wodurch", ""},
+    {"welche", "which"},   {"welcher", "which"},  {"welches", "which"}, {"welchen", "which"},
+    {"welchem", "which"},  {"wieviel", "how much"}, {"wie viele", "how many"},
+};
+
+std::vector<std::string> QuestionWords() {
+  std::vector<std::string> words;
+  for (const PhraseSense& word : kGermanQuestionWords) words.emplace_back(word.german);
+  return words;
+}
+
+// The phrases of the list, or each one's first word.
+std::vector<std::string> SequencingPhraseWords(bool first_only) {
+  std::vector<std::string> words;
+  for (const PhraseSense& phrase : kGermanSequencingPhrases) {
+    words.emplace_back(first_only ? phrase.german.substr(0, phrase.german.find(' '))
+                                  : phrase.german);
+  }
+  return words;
+}
+
 }  // namespace
+
+absl::Span<const PhraseSense> GermanSequencingPhrases() { return kGermanSequencingPhrases; }
+
+absl::string_view EnglishOfGermanQuestionWord(absl::string_view word) {
+  if (!Closed().german_question_words.Holds(word)) return {};
+  std::string lower(word.size(), '\0');
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(word, i));
+  for (const PhraseSense& question : kGermanQuestionWords) {
+    if (question.german == lower) return question.english;
+  }
+  return {};
+}
+
+size_t WordsOf(const PhraseSense& phrase) {
+  return 1 + std::count(phrase.german.begin(), phrase.german.end(), ' ');
+}
+
+const PhraseSense* GermanSequencingPhraseOpening(
+    absl::FunctionRef<absl::string_view(size_t)> word, size_t words) {
+  if (words == 0 || !Closed().german_sequencing_phrase_openers.Holds(word(0))) return nullptr;
+  // The longest phrase that the words open ("als nächstes", not "als").
+  const PhraseSense* longest = nullptr;
+  std::string joined;
+  for (size_t k = 0; k < std::min(words, kMostSequencingPhraseWords); ++k) {
+    if (k > 0) joined += ' ';
+    joined.append(word(k).data(), word(k).size());
+    if (!Closed().german_sequencing_phrases.Holds(joined)) continue;
+    // The entry held: the words in small letters, "SS" of capitals as "ß"
+    // or "ss".
+    std::string lower(joined.size(), '\0');
+    for (size_t i = 0; i < joined.size(); ++i) lower[i] = static_cast<char>(LowerByteAt(joined, i));
+    for (const PhraseSense& phrase : kGermanSequencingPhrases) {
+      if (phrase.german == lower ||
+          absl::StrReplaceAll(phrase.german, {{kSharpS, "ss"}}) == lower) {
+        longest = &phrase;
+      }
+    }
+  }
+  return longest;
+}
 
 WordSet::WordSet(std::initializer_list<absl::string_view> words)
     : WordSet(std::vector<std::string>(words.begin(), words.end())) {}
@@ -278,12 +382,11 @@ ClosedWords::ClosedWords()
       english_adverbs_after_times{"later", "earlier", "longer", "sooner", "ago", "again", "now",
         "then", "today", "tomorrow", "tonight", "yesterday", "sharp", "exactly", "please", "too",
         "only", "here", "there", "am", "pm"},
-      german_question_words{"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
-        "weshalb", "wieso", "woher", "wohin", "wozu", "womit", "wodurch", "welche", "welcher",
-        "welches", "welchen", "welchem", "wieviel", "wie viele"},
-      german_sequencing_adverbs{"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
-        "nun", "abschließend", "schließlich", "daraufhin", "sodann", "erst", "bitte", "zuletzt",
-        "nachher"},
+      german_question_words(QuestionWords()),
+      german_question_words_before_noun{"welche", "welcher", "welches", "welchen", "welchem",
+        "wessen", "viele", "wieviel"},
+      german_sequencing_phrases(SequencingPhraseWords(/*first_only=*/false)),
+      german_sequencing_phrase_openers(SequencingPhraseWords(/*first_only=*/true)),
       german_sequencing_adverbs_before_command{"dann", "jetzt", "nun", "zuerst"},
       german_adverbs_before_count{"dann", "jetzt", "nun", "hier", "dort", "auch", "nur"},
       german_pronouns_after_verb{"sie", "du", "er", "es", "wir", "ihr", "man", "ich"},
@@ -306,11 +409,9 @@ ClosedWords::ClosedWords()
         "darfst", "dürfen", "dürft", "durfte", "durften", "dürfte", "dürften", "soll", "sollst",
         "sollen", "sollt", "sollte", "sollten", "will", "willst", "wollen", "wollt", "wollte",
         "wollten", "möchte", "möchtest", "möchten", "möchtet", "mag", "mögen"},
-      german_objects_after_du_command{"die", "der", "das", "den", "dem", "ein", "eine", "einen",
-        "alle", "deine", "dein", "mir", "uns"},
       german_words_after_command_verb{"die", "der", "das", "den", "dem", "ein", "eine", "einen",
-        "dein", "deine", "deinen", "deinem", "dich", "mich", "uns", "es", "alle", "diese", "dieses",
-        "diesen", "bitte"},
+        "dein", "deine", "deinen", "deinem", "dich", "mich", "mir", "uns", "es", "alle", "diese",
+        "dieses", "diesen", "bitte"},
       german_articles_of_no_feminine{"das", "den", "dem", "des", "ein", "einen", "einem", "eines",
         "kein", "keinen", "keinem", "keines", "dieses", "diesen", "diesem", "jeden", "jedem"},
       german_articles_of_subjects{"der", "die", "das", "ein", "eine"},

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/string_view.h"
+#include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -216,8 +218,13 @@ struct ClosedWords {
   // German.
   // Question words.
   WordSet german_question_words;
-  // Adverbs that order steps and "bitte", before verb and "Sie".
-  WordSet german_sequencing_adverbs;
+  // Question words that ask for a thing, its noun after them ("welche Datei").
+  WordSet german_question_words_before_noun;
+  // Phrases of one word or more that order a command's steps ("danach",
+  // "als nächstes"), of GermanSequencingPhrases.
+  WordSet german_sequencing_phrases;
+  // Their first words: a sentence that opens with none opens with no phrase.
+  WordSet german_sequencing_phrase_openers;
   // Sequencing adverbs before a command's verb and "Sie": the readers.
   WordSet german_sequencing_adverbs_before_command;
   // Adverbs between "Sie" and a counted object ("finden Sie dann 100 Seiten").
@@ -244,9 +251,8 @@ struct ClosedWords {
   WordSet german_singular_finite_auxiliaries;
   // The forms of the modals.
   WordSet german_modals;
-  // Words after a du-form that opens a command ("Kopiere die Datei").
-  WordSet german_objects_after_du_command;
-  // Words after a command's verb that show it commands.
+  // Words after a du-form that show it commands ("Kopiere die Datei"):
+  // the kinds and the readers.
   WordSet german_words_after_command_verb;
   // Articles no feminine noun takes.
   WordSet german_articles_of_no_feminine;
@@ -372,6 +378,30 @@ struct ClosedWords {
 
 // The sets, made on the first call.
 const ClosedWords& Closed();
+
+// A German word or phrase of a closed class, in small letters, and its
+// English ("als nächstes": "next", "wie": "how").
+struct PhraseSense {
+  absl::string_view german;
+  absl::string_view english;
+};
+
+// The phrases of one word or more that order the steps of a command: the
+// one list, which the kinds and the readers read.
+absl::Span<const PhraseSense> GermanSequencingPhrases();
+
+// The English that opens an English question for a German question word
+// ("wie": "how", "welche": "which"); empty for another word and for the
+// question words English says around its clause ("woher": "where … from").
+absl::string_view EnglishOfGermanQuestionWord(absl::string_view word);
+
+// The sequencing phrase that opens a sentence whose k-th word (as written)
+// `word(k)` gives, of `words` words at most, or null.
+const PhraseSense* GermanSequencingPhraseOpening(
+    absl::FunctionRef<absl::string_view(size_t)> word, size_t words);
+
+// How many words a sequencing phrase has.
+size_t WordsOf(const PhraseSense& phrase);
 
 }  // namespace translating::native_app::mergeddict
 

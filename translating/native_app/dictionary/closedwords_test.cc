@@ -1,8 +1,12 @@
 #include "translating/native_app/dictionary/closedwords.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
 #include "gtest/gtest.h"
 
@@ -48,6 +52,48 @@ TEST(WordSetTest, EachWayComparesAsItsUsesDo) {
     EXPECT_EQ(words.Holds(c.word), c.holds) << c.word;
     EXPECT_EQ(words.HoldsIgnoringAsciiCase(c.word), c.ignoring_ascii_case) << c.word;
     EXPECT_EQ(words.HoldsAsWritten(c.word), c.as_written) << c.word;
+  }
+}
+
+// The sequencing phrase a sentence opens with is the longest of the list
+// its words spell, in any letter case ("ß" in capitals as "SS"), within the
+// words given; every phrase of the list is found written as a sentence
+// opens it.
+TEST(SequencingPhrasesTest, TheLongestPhraseTheWordsOpenWith) {
+  const auto opening = [](std::vector<absl::string_view> words, size_t given) {
+    const PhraseSense* phrase = GermanSequencingPhraseOpening(
+        [&words](size_t k) { return words[k]; }, std::min(given, words.size()));
+    return phrase == nullptr ? std::string() : std::string(phrase->english);
+  };
+  EXPECT_EQ(opening({"Als", "N\u00e4chstes", "l\u00f6schen"}, 3), "next");
+  EXPECT_EQ(opening({"ALS", "N\u00c4CHSTES", "L\u00d6SCHEN"}, 3), "next");
+  EXPECT_EQ(opening({"ABSCHLIESSEND", "SPEICHERN"}, 2), "finally");
+  EXPECT_EQ(opening({"Zu", "guter", "Letzt", "speichern"}, 4), "finally");
+  EXPECT_EQ(opening({"Danach", "l\u00f6schen"}, 2), "then");
+  // Cut short, or a phrase's first word alone.
+  EXPECT_EQ(opening({"Als", "N\u00e4chstes"}, 1), "");
+  EXPECT_EQ(opening({"Als", "Gast"}, 2), "");
+  EXPECT_EQ(opening({"Zu", "guter"}, 2), "");
+  EXPECT_EQ(opening({}, 0), "");
+  for (const PhraseSense& phrase : GermanSequencingPhrases()) {
+    std::vector<std::string> words = absl::StrSplit(phrase.german, ' ');
+    words[0][0] = absl::ascii_toupper(words[0][0]);
+    words.push_back("speichern");
+    const std::vector<absl::string_view> views(words.begin(), words.end());
+    EXPECT_EQ(opening(views, views.size()), phrase.english) << phrase.german;
+    EXPECT_LE(WordsOf(phrase), 3u) << phrase.german;
+  }
+}
+
+TEST(SequencingPhrasesTest, QuestionWordsOpenTheirEnglish) {
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Wie"), "how");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("WELCHE"), "which");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("wie viele"), "how many");
+  // Said around its clause in English, or no question word.
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Woher"), "");
+  EXPECT_EQ(EnglishOfGermanQuestionWord("Garten"), "");
+  for (absl::string_view word : Closed().german_question_words.members()) {
+    EXPECT_TRUE(Closed().german_question_words.Holds(word)) << word;
   }
 }
 
@@ -235,9 +281,16 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
       {&ClosedWords::german_question_words,
        "wann|warum|was|welche|welchem|welchen|welcher|welches|wem|wen|wer|weshalb|wessen|wie|"
        "wie viele|wieso|wieviel|wo|wodurch|woher|wohin|womit|wozu"},
-      {&ClosedWords::german_sequencing_adverbs,
-       "abschließend|anschließend|bitte|danach|dann|daraufhin|erst|jetzt|nachher|nun|schließlich|"
-       "sodann|zuerst|zuletzt|zunächst"},
+      {&ClosedWords::german_question_words_before_noun,
+       "viele|welche|welchem|welchen|welcher|welches|wessen|wieviel"},
+      {&ClosedWords::german_sequencing_phrases,
+       "abschließend|als erstes|als letztes|als nächstes|als zweites|anschließend|danach|dann|"
+       "daraufhin|drittens|erst|erstens|hinterher|im anschluss|im ersten schritt|im letzten schritt|"
+       "im nächsten schritt|jetzt|nachher|nun|schließlich|sodann|zu guter letzt|zuerst|zuletzt|"
+       "zum abschluss|zum schluss|zunächst|zweitens"},
+      {&ClosedWords::german_sequencing_phrase_openers,
+       "abschließend|als|anschließend|danach|dann|daraufhin|drittens|erst|erstens|hinterher|im|"
+       "jetzt|nachher|nun|schließlich|sodann|zu|zuerst|zuletzt|zum|zunächst|zweitens"},
       {&ClosedWords::german_sequencing_adverbs_before_command,
        "dann|jetzt|nun|zuerst"},
       {&ClosedWords::german_adverbs_before_count,
@@ -269,11 +322,9 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
        "könnt|könnte|könnten|mag|muss|musst|musste|mussten|möchte|möchten|möchtest|möchtet|mögen|"
        "müssen|müsst|müsste|müssten|soll|sollen|sollst|sollt|sollte|sollten|will|willst|wollen|"
        "wollt|wollte|wollten"},
-      {&ClosedWords::german_objects_after_du_command,
-       "alle|das|dein|deine|dem|den|der|die|ein|eine|einen|mir|uns"},
       {&ClosedWords::german_words_after_command_verb,
        "alle|bitte|das|dein|deine|deinem|deinen|dem|den|der|dich|die|diese|diesen|dieses|ein|"
-       "eine|einen|es|mich|uns"},
+       "eine|einen|es|mich|mir|uns"},
       {&ClosedWords::german_articles_of_no_feminine,
        "das|dem|den|des|diesem|diesen|dieses|ein|einem|einen|eines|jedem|jeden|kein|keinem|"
        "keinen|keines"},

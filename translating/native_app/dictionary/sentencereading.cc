@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -37,6 +38,22 @@ const std::string& SentenceReading::SpellApart(size_t k) const {
 void SentenceReading::Respell(size_t k,
                               std::set<DecoderTargetAndCost, CompareTandC> readings) const {
   (*table)[SpellApart(k)] = std::move(readings);
+}
+
+void ReadOpeningPrepositionAndArticle(const SentenceReading& s) {
+  const size_t n = s.n();
+  if (n < 4 || s.numbers[2] == 0 || !Closed().articles.HoldsAsWritten(s.tokens[1]) ||
+      !OpensWithCapital(s.written[2]) ||
+      !Closed().german_tail_prepositions.HoldsIgnoringAsciiCase(s.tokens[0])) {
+    return;
+  }
+  const auto key = s.table->find(absl::StrCat(s.tokens[0], " ", s.tokens[1]));
+  if (key == s.table->end()) return;
+  const bool says_article =
+      std::any_of(key->second.begin(), key->second.end(), [](const DecoderTargetAndCost& c) {
+        return absl::StrContains(absl::StrCat(" ", absl::AsciiStrToLower(c.target), " "), " the ");
+      });
+  if (!says_article) s.table->erase(key);
 }
 
 // Whether a token ends a clause even between words: a hyphen joins them

@@ -143,6 +143,13 @@ bool NamesNoVerb(const MergedDictState& state,
                  const std::vector<uint32_t>& numbers, size_t begin,
                  size_t end);
 
+// A German phrase that opens the sentence with a preposition and an
+// article before its noun, before the rest of the clause, is those two
+// words: a key of the two that says no article, a relative's ("mit dem":
+// "wherewith", "in dem": "when"), leaves the table ("Mit dem Regler": "With
+// the controller").
+void ReadOpeningPrepositionAndArticle(const SentenceReading& s);
+
 // The first token of the record's sentence that holds letters or digits.
 size_t FirstWordOf(const TextReading& reading, const TextSentence& sentence);
 

@@ -42,8 +42,23 @@ class DecisionsOfPackage final : public PackageDecisions {
     return mergeddict::NounNumberAt(state_, reading, i);
   }
 
+  // A German command whose verb opens it, a du-form before its object
+  // that is a noun's form too ("Drucke die Seite", "Schließe den Ordner"),
+  // is running text, whatever its shape: a label would read the noun
+  // ("Printing Page"). Only a label's infinitive closes a command.
   bool ReadsAsLabel(const TextReading& reading) const override {
-    return IsLabelText(reading.text(), reading.language());
+    if (!IsLabelText(reading.text(), reading.language())) return false;
+    if (reading.language() != "de" || state_ == nullptr) return true;
+    for (const TextSentence& sentence : reading.sentences()) {
+      if (sentence.kind != SentenceKind::kCommand || sentence.verb < 0 ||
+          !HasOtherThanVerbSense(*state_, reading.TokenText(sentence.verb))) {
+        continue;
+      }
+      for (size_t i = sentence.verb + 1; i < sentence.end_token; ++i) {
+        if (reading.tokens()[i].letter_case != LetterCase::kNoLetters) return false;
+      }
+    }
+    return true;
   }
 
  private:

@@ -316,6 +316,17 @@ TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
     EXPECT_EQ(IsLabelText(&reading, c.text, c.language), c.label) << c.text;
     EXPECT_EQ(IsLabelText(c.text, c.language), c.label) << c.text;
   }
+  // A German du-form that is a noun too commands before its object: running
+  // text, whatever its shape; one of a verb alone ("Öffne") and a label's
+  // pair of infinitives stay labels.
+  for (const auto& [text, label] :
+       {std::pair<const char*, bool>{"Schlie\u00dfe das Fenster", false},
+        {"Teile den Garten", false},
+        {"\u00d6ffne den Garten", true},
+        {"Garten \u00f6ffnen/schlie\u00dfen", true},
+        {"Fenster ein-/ausblenden", true}}) {
+    EXPECT_EQ(ReadText(german_, text, "de", {}).ReadsAsLabel(), label) << text;
+  }
   const TextReading whole = ReadText(english_, "Save Copy | The file was saved.", "en", {});
   EXPECT_FALSE(whole.ReadsAsLabel());
   const absl::optional<TextReading> part = ReadPart(english_, whole, 0, 9, {});

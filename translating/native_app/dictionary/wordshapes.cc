@@ -6,12 +6,29 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "unicode/unistr.h"
 #include "unicode/locid.h"
 #include "unicode/utf8.h"
 
 namespace translating::native_app::mergeddict {
+
+std::string WholeOfCutShortWord(absl::string_view side, absl::string_view partner,
+                                absl::FunctionRef<bool(absl::string_view lower_whole)> known) {
+  if (side.size() < 2 || side.back() != '-') return "";
+  const absl::string_view part = side.substr(0, side.size() - 1);
+  const std::string lower_partner = absl::AsciiStrToLower(partner);
+  constexpr size_t kShortestHead = 2;
+  constexpr size_t kShortestEnd = 3;
+  for (size_t head = kShortestHead; head + kShortestEnd <= partner.size(); ++head) {
+    // Cut between letters only, never inside one written in several bytes.
+    if ((static_cast<unsigned char>(partner[head]) & 0xC0) == 0x80) continue;
+    std::string whole = absl::StrCat(part, lower_partner.substr(head));
+    if (known(absl::AsciiStrToLower(whole))) return whole;
+  }
+  return "";
+}
 
 // The code point at `at` and its length in bytes; a byte that opens no
 // well-formed sequence is itself, one byte long.

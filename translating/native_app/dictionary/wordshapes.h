@@ -10,9 +10,18 @@
 #include <cstdint>
 #include <string>
 
+#include "absl/functional/function_ref.h"
 #include "absl/strings/string_view.h"
 
 namespace translating::native_app::mergeddict {
+
+// A German word cut short by a hyphen of omission ("ein-" of
+// "ein-/ausblenden", "Groß-" of "Groß-/Kleinschreibung") written whole:
+// its part joined to the end of its partner after one of the partner's
+// heads ("einblenden"), the longest end first that `known` knows (asked
+// in small letters); empty for none, and for a word with no such hyphen.
+std::string WholeOfCutShortWord(absl::string_view side, absl::string_view partner,
+                                absl::FunctionRef<bool(absl::string_view lower_whole)> known);
 
 // The code point at `at` and its length in bytes; a byte that opens no
 // well-formed sequence is itself, one byte long.

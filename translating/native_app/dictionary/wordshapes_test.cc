@@ -67,5 +67,27 @@ TEST(LabelEntryMarkerTest, TheShapeOfThePackagesInternalWords) {
   }
 }
 
+// A word cut short by a hyphen takes its partner's end after a head of two
+// letters at least, the longest end `known` knows first; no hyphen, or no
+// end known, gives none.
+TEST(WordShapesTest, AWordCutShortTakesItsPartnersEnd) {
+  const auto known = [](absl::string_view lower) {
+    return lower == "einblenden" || lower == "einschalten" || lower == "gro\u00dfschreibung" ||
+           lower == "ein";
+  };
+  EXPECT_EQ(WholeOfCutShortWord("ein-", "ausblenden", known), "einblenden");
+  EXPECT_EQ(WholeOfCutShortWord("ein-", "Ausschalten", known), "einschalten");
+  EXPECT_EQ(WholeOfCutShortWord("Gro\u00df-", "Kleinschreibung", known),
+            "Gro\u00dfschreibung");
+  EXPECT_EQ(WholeOfCutShortWord("ein", "ausblenden", known), "");
+  EXPECT_EQ(WholeOfCutShortWord("-", "ausblenden", known), "");
+  EXPECT_EQ(WholeOfCutShortWord("um-", "ausblenden", known), "");
+  // A head cuts between letters: the partner's "ä" is not split.
+  EXPECT_EQ(WholeOfCutShortWord("ein-", "\u00e4\u00e4\u00e4", [](absl::string_view lower) {
+              return lower.size() < 5;
+            }),
+            "");
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -19,6 +19,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/kinds/sentence_kinds.h"
 #include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -35,32 +36,45 @@ namespace readers {
 // ("you open"), and "Sie" says nothing more.
 namespace {
 
-// The English of a German adverb that orders the steps of a command;
-// empty for another word and for the adverbs the package words well
-// already ("dann", "jetzt", "nun", "zuerst").
-absl::string_view SequencingAdverbSense(absl::string_view word) {
-  static constexpr std::pair<absl::string_view, absl::string_view> kSenses[] = {
-      {"danach", "then"},      {"anschließend", "then"}, {"zunächst", "first"},
-      {"abschließend", "finally"}, {"schließlich", "finally"}, {"daraufhin", "then"},
-      {"sodann", "then"}, {"zuletzt", "finally"}, {"nachher", "afterwards"}};
-  const std::string lower = InSmallLetters(word);
-  for (const auto& [german, english] : kSenses) {
-    if (lower == german) return english;
+// The sequencing phrase that opens the run at token `start` ("Als
+// Nächstes", "Danach", "Im ersten Schritt", whose ordinal another reader
+// may have read), its words written apart by blanks alone, or null.
+const PhraseSense* SequencingPhraseAt(const SentenceReading& s, size_t start, size_t n) {
+  size_t words = 0;
+  while (start + words < n && HasLetter(s.written[start + words])) ++words;
+  return GermanSequencingPhraseOpening(
+      [&s, start](size_t k) { return absl::string_view(s.written[start + k]); }, words);
+}
+
+// A sequencing phrase before a command says when, in its English ("Als
+// Nächstes": "Next", "Anschließend": "Then", not the adjective
+// "connecting"): its first word says it all, the others nothing.
+void RespellSequencingPhrase(const SentenceReading& s, size_t start,
+                             const PhraseSense& phrase) {
+  s.Respell(start, {DecoderTargetAndCost{
+                       WithFirstLetter(phrase.english, OpensWithCapital(s.written[start])), 0.0f}});
+  for (size_t k = start + 1; k < start + WordsOf(phrase); ++k) {
+    s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
   }
-  return {};
 }
 
 // A count that opens the verb's object after "Sie" (past an adverb:
 // "finden Sie dann 100 Seiten") is a number of things: the verb takes its
 // first sense, the one a thing takes. The language model, scoring the
 // count's words, may prefer a sense that takes a clause ("Finden Sie 100
-// Seiten": "think"). Commands and statements alike.
+// Seiten": "think"). Commands and statements alike; in a question or a
+// statement (`asked`), whose "do you" and "you" the model scores so too, a
+// determiner's object as well ("Wo finden Sie die Datei": "find").
 void TakeSenseOfThingsCounted(const SentenceReading& s, size_t verb, size_t object, size_t end,
-                              std::set<DecoderTargetAndCost, CompareTandC>* readings) {
+                              std::set<DecoderTargetAndCost, CompareTandC>* readings,
+                              bool asked = false) {
   if (object < end && Closed().german_adverbs_before_count.Holds(s.written[object])) {
     ++object;
   }
-  if (object >= end || !s.IsCount(object) || readings->size() <= 1) return;
+  if (object >= end || readings->size() <= 1 ||
+      !(s.IsCount(object) || (asked && IsGermanDeterminer(s.written[object])))) {
+    return;
+  }
   Lexicon senses;
   LexiconOfSourceWord(s.state, s.numbers[verb], &senses);
   const auto first = senses.find("verb");
@@ -81,11 +95,12 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     const bool polite = s.written[verb + 1] == "Sie" ||
                         (pronoun != nullptr && pronoun->letter_case == LetterCase::kCapitals &&
                          absl::EqualsIgnoreCase(s.written[verb + 1], "sie"));
-    if (!polite || s.numbers[verb] == 0 ||
-        (*s.input)[verb].second != s.tokens[verb] ||
-        (*s.input)[verb + 1].second != s.tokens[verb + 1]) {
+    if (!polite || s.numbers[verb] == 0 || (*s.input)[verb + 1].second != s.tokens[verb + 1]) {
       continue;
     }
+    // A verb read with its particle keeps the readings of the two ("Mit
+    // dem Regler stellen Sie die Lautstärke ein": "you adjust").
+    const bool verb_read = (*s.input)[verb].second != s.tokens[verb];
     const TextSentence* sentence = s.RecordSentence(verb);
     if (sentence == nullptr || sentence->kind != SentenceKind::kStatement) continue;
     const std::string form = InSmallLetters(s.written[verb]);
@@ -95,18 +110,33 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     const std::string who = please ? "" : "you ";
     const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[verb], "verb");
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    const auto found = s.table->find(s.tokens[verb]);
+    const auto found = s.table->find((*s.input)[verb].second);
     if (found != s.table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
-        if (candidate.cost != kWholeInputCost && verbs.count(candidate.target) != 0) {
+        if (candidate.cost != kWholeInputCost &&
+            (verb_read ? !candidate.target.empty() : verbs.count(candidate.target) != 0)) {
           readings.insert(candidate);
         }
       }
     }
-    if (readings.empty()) {
+    if (readings.empty() && !verb_read) {
       for (const std::string& sense : verbs) readings.insert({sense, 0.0f});
     }
-    TakeSenseOfThingsCounted(s, verb, verb + 2, n, &readings);
+    // A verb read with the particle that ends its clause says the labels'
+    // verb of the two where they have one ("Hier melden Sie sich an":
+    // "log in").
+    if (verb_read) {
+      size_t last = verb + 2;
+      while (last + 1 < n && !EndsClauseMark(s.tokens[last + 1])) ++last;
+      if (last < n && IsGermanSeparableParticle(s.tokens[last]) &&
+          (*s.input)[last].second != s.tokens[last] &&
+          !(s.tokens[last - 1] == "/" || Closed().state_joining_words.Holds(s.tokens[last - 1]))) {
+        const std::string sense =
+            LabelVerbOf(s.state, absl::StrCat(absl::AsciiStrToLower(s.tokens[last]), form));
+        if (!sense.empty()) readings = {DecoderTargetAndCost{sense, 0.0f}};
+      }
+    }
+    if (!verb_read) TakeSenseOfThingsCounted(s, verb, verb + 2, n, &readings, /*asked=*/true);
     if (!who.empty()) {
       std::set<DecoderTargetAndCost, CompareTandC> told;
       for (const DecoderTargetAndCost& reading : readings) {
@@ -116,7 +146,7 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     }
     // Asked of the reader, the verb says what the interfaces say with it
     // ("wählen": "select", not "vote").
-    if (please) {
+    if (please && !verb_read) {
       std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", form);
       label.erase(std::find_if(label.begin(), label.end(),
                                [](const std::string& word) { return absl::StartsWith(word, "_"); }),
@@ -129,6 +159,13 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     if (readings.empty()) continue;
     s.Respell(verb, std::move(readings));
     s.Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}});
+    // Nor does a reflexive "sich" right after it ("Hier melden Sie sich
+    // an": "Here you log in").
+    if (verb + 2 < n && s.written[verb + 2] == "sich" &&
+        (*s.input)[verb + 2].second == s.tokens[verb + 2]) {
+      s.Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}});
+    }
+    if (verb >= 3) ReadOpeningPrepositionAndArticle(s);
   }
 }
 
@@ -153,21 +190,8 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     return token == "." || token == "!" || token == "?" || token == ":" ||
            token == ";" || token == "\u2026" || token == "...";
   };
-  // The labels' verb of an infinitive: its words before its forms' marker
-  // ("turn off _ing_ turning off"); empty for none.
-  const auto label_verb = [&](const std::string& infinitive) {
-    std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", infinitive);
-    label.erase(std::find_if(label.begin(), label.end(),
-                             [](const std::string& word) {
-                               return absl::StartsWith(word, "_");
-                             }),
-                label.end());
-    // Where the labels have none, the verb the command labels taught.
-    if (label.empty()) return CommandVerbOf(s.state, infinitive);
-    if (label[0].empty() || !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
-      return std::string();
-    }
-    return absl::StrJoin(label, " ");
+  const auto label_verb = [&s](const std::string& infinitive) {
+    return LabelVerbOf(s.state, infinitive);
   };
   for (size_t start = 0; start < n; ++start) {
     // A command opens its sentence, or its clause after "und".
@@ -175,37 +199,80 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
       continue;
     }
     size_t verb = start;
-    // "Bitte", or an adverb of time, may open the command before its verb
+    // "Bitte", or a sequencing phrase, may open the command before its verb
     // ("Dann öffnen Sie das Menü."); the record knows every sequencing
-    // adverb ("Anschließend laden Sie die Seite neu.").
-    const TextSentence* sentence =
-        verb + 2 < n && absl::EqualsIgnoreCase(s.written[verb + 2], "sie") ? s.RecordSentence(start)
-                                                                 : nullptr;
-    const bool record_command_after =
-        sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
-        verb + 1 < n && sentence->verb == (*s.in_record)[verb + 1];
-    if (verb + 2 < n &&
-        (absl::EqualsIgnoreCase(s.written[verb], "bitte") ||
-         ((record_command_after ||
-           Closed().german_sequencing_adverbs_before_command.Holds(s.written[verb])) &&
-          absl::EqualsIgnoreCase(s.written[verb + 2], "sie")))) {
+    // phrase ("Anschließend laden Sie die Seite neu.", "Als Nächstes
+    // löschen Sie die Liste."), the readers alone the few the package
+    // words well.
+    const PhraseSense* phrase = SequencingPhraseAt(s, start, n);
+    const size_t lead = phrase == nullptr ? 0 : WordsOf(*phrase);
+    bool record_command_after = false;
+    if (lead > 0 && start + lead + 1 < n &&
+        absl::EqualsIgnoreCase(s.written[start + lead + 1], "sie")) {
+      const TextSentence* sentence = s.RecordSentence(start + lead);
+      record_command_after = sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
+                             sentence->verb == (*s.in_record)[start + lead];
+      if (record_command_after ||
+          (lead == 1 && Closed().german_sequencing_adverbs_before_command.Holds(s.written[start]))) {
+        verb = start + lead;
+      }
+    } else if (verb + 2 < n && absl::EqualsIgnoreCase(s.written[verb], "bitte")) {
       ++verb;
+    }
+    // A question word before the verb and "Sie" asks it of the reader,
+    // with "?" or without, where the record reads a question ("Wie löschen
+    // Sie den Ordner": "How do you delete the folder").
+    // One that asks for a thing may name it first ("Welche Datei öffnen
+    // Sie", "Wie viele Dateien löschen Sie").
+    absl::string_view asked_by = {};
+    size_t asking_words = 0;
+    if (verb == start && start + 2 < n && (*s.input)[start].second == s.tokens[start]) {
+      const TextSentence* sentence = s.RecordSentence(start);
+      asking_words = start + 3 < n && absl::EqualsIgnoreCase(s.written[start], "wie") &&
+                             absl::EqualsIgnoreCase(s.written[start + 1], "viele")
+                         ? 2
+                         : 1;
+      asked_by = sentence == nullptr || sentence->kind != SentenceKind::kQuestion
+                     ? absl::string_view()
+                     : EnglishOfGermanQuestionWord(
+                           asking_words == 2 ? absl::string_view("wie viele") : s.written[start]);
+      size_t at = start + asking_words;
+      if (!asked_by.empty() && at + 2 < n &&
+          Closed().german_question_words_before_noun.Holds(s.written[at - 1]) &&
+          OpensWithCapital(s.written[at]) && s.written[at + 1] != "Sie") {
+        ++at;
+      }
+      // A question the package keys from its word on says what it keys
+      // ("Wie heißen Sie": "What's your name").
+      const bool keyed =
+          at == start + 1 && at + 1 < n &&
+          (s.table->count(absl::StrCat(s.tokens[start], " ", s.tokens[at])) != 0 ||
+           s.table->count(absl::StrCat(s.tokens[start], " ", s.tokens[at], " ", s.tokens[at + 1])) !=
+               0);
+      if (!asked_by.empty() && !keyed && at + 1 < n && s.written[at + 1] == "Sie") {
+        verb = at;
+      } else {
+        asked_by = {};
+      }
     }
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
+    // A form that is a verb only with its particle ("Fügen Sie den Text
+    // ein") is one where ReadSeparableVerbs read the two.
     const std::string form = InSmallLetters(s.written[verb]);
     if (verb + 1 >= n || !absl::EqualsIgnoreCase(s.written[verb + 1], "sie") ||
         s.numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
         IsGermanModal(form) || IsGermanAuxiliary(form) ||
-        PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos) {
+        (PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos &&
+         (*s.input)[verb].second == s.tokens[verb])) {
       continue;
     }
     size_t end = verb + 2;
     while (end < n && !ends_sentence(s.tokens[end])) ++end;
     // A question asks it of the reader: "Schalten Sie das Licht aus?" is
     // "Do you turn off the light?".
-    const bool question = end < n && s.tokens[end] == "?";
+    const bool question = (end < n && s.tokens[end] == "?") || !asked_by.empty();
     if (question && s.written[verb + 1] == "sie") continue;
     // A word that ends the verb's clause and makes a verb with it.
     size_t clause_end = verb + 2;
@@ -217,6 +284,11 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     if (!verb_read && last > verb + 1 && s.numbers[last] != 0 &&
         (*s.input)[last].second == s.tokens[last]) {
       sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), form));
+      // Or a verb of two words the labels hold ("Laden Sie die Seite neu":
+      // "neu laden", "reload").
+      if (sense.empty() && !IsGermanSeparableParticle(s.tokens[last])) {
+        sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), " ", form));
+      }
       particle = !sense.empty();
     }
     // One ReadSeparableVerbs read with the verb: the labels' verb of the
@@ -225,7 +297,12 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
                                s.numbers[last] != 0 &&
                                IsGermanSeparableParticle(s.tokens[last]) &&
                                (*s.input)[last].second != s.tokens[last];
-    if (read_particle) {
+    // Two particles read with it keep the two verbs it says ("Melden Sie
+    // sich an oder ab": "log in or out").
+    const bool particle_pair =
+        read_particle && last >= verb + 4 && (*s.input)[last - 2].second != s.tokens[last - 2] &&
+        (s.tokens[last - 1] == "/" || Closed().state_joining_words.Holds(s.tokens[last - 1]));
+    if (read_particle && !particle_pair) {
       sense = label_verb(absl::StrCat(absl::AsciiStrToLower(s.tokens[last]), form));
     } else if (!particle && !verb_read) {
       sense = label_verb(form);
@@ -269,7 +346,7 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
           readings.insert({verb_sense, 0.0f});
         }
       }
-      TakeSenseOfThingsCounted(s, verb, after, end, &readings);
+      TakeSenseOfThingsCounted(s, verb, after, end, &readings, question);
     }
     if (please || question || negation != end) {
       std::set<DecoderTargetAndCost, CompareTandC> asked;
@@ -296,14 +373,11 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
       s.Respell(last, {DecoderTargetAndCost{"", 0.0f}});
     }
     s.Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}});
-    // A sequencing adverb before the command says when, in its adverb's
-    // sense ("Anschließend": "Then", not the adjective "connecting").
-    if (verb == start + 1 && record_command_after) {
-      const absl::string_view when = SequencingAdverbSense(s.written[start]);
-      if (!when.empty() && (*s.input)[start].second == s.tokens[start]) {
-        s.Respell(start, {DecoderTargetAndCost{
-                             WithFirstLetter(when, OpensWithCapital(s.written[start])), 0.0f}});
-      }
+    if (record_command_after && verb == start + lead) RespellSequencingPhrase(s, start, *phrase);
+    if (!asked_by.empty()) {
+      s.Respell(start, {DecoderTargetAndCost{
+                           WithFirstLetter(asked_by, OpensWithCapital(s.written[start])), 0.0f}});
+      if (asking_words == 2) s.Respell(start + 1, {DecoderTargetAndCost{"", 0.0f}});
     }
     if (after < end && s.written[after] == "sich") {
       s.Respell(after, {DecoderTargetAndCost{"", 0.0f}});
@@ -319,9 +393,12 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
 
 // German asks a command of a reader it calls "du" with the verb's stem and
 // "e" first and no pronoun ("Kopiere die Datei.", "Bitte starte die
-// Suche!"): a sentence that opens so, before an article, a determiner, a
+// Suche!", "Als Nächstes drucke die Seite"): a sentence that opens so, after
+// "Bitte" or a sequencing phrase too, before an article, a determiner, a
 // pronoun, a count or a placeholder, and ends in no "?", is a command, an
-// English imperative. The form takes the labels' verb of its infinitive
+// English imperative, also where the form is a noun's too ("Drucke",
+// "Teile"; not its genitive's "Teile der Liste"); the record decides where
+// it reads the sentence. The form takes the labels' verb of its infinitive
 // ("kopieren"), else the infinitive's verb senses, never another sense of
 // its spelling ("Schalte": "live connection"); a form read already (with
 // its particle, ReadSeparableVerbs) stays as it is.
@@ -332,44 +409,42 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
     if (start > 0 && !Closed().sentence_and_clause_end_marks.Holds(s.tokens[start - 1])) {
       continue;
     }
-    size_t verb = start;
-    const bool please = verb + 2 < n && absl::EqualsIgnoreCase(s.written[verb], "bitte");
-    if (please) ++verb;
+    const bool please = start + 2 < n && absl::EqualsIgnoreCase(s.written[start], "bitte");
+    const PhraseSense* phrase = please ? nullptr : SequencingPhraseAt(s, start, n);
+    const size_t verb = start + (please ? 1 : phrase != nullptr ? WordsOf(*phrase) : 0);
     if (verb + 1 >= n || (*s.input)[verb].second != s.tokens[verb]) continue;
     const std::string form = InSmallLetters(s.written[verb]);
     const absl::string_view next = s.written[verb + 1];
-    if (form.size() < 4 || !absl::EndsWith(form, "e") ||
-        !(Closed().german_words_after_command_verb.Holds(next) ||
-          absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
-          s.IsCount(verb + 1) || (next.size() > 1 && next[0] == '%'))) {
+    const TextSentence* sentence = s.RecordSentence(verb);
+    if (sentence != nullptr) {
+      if (sentence->kind != SentenceKind::kCommand || sentence->verb != (*s.in_record)[verb]) {
+        continue;
+      }
+    } else if (!(ShowsGermanDuCommand(next, /*label=*/false, false) ||
+                 absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
+                 s.IsCount(verb + 1) || (next.size() > 1 && next[0] == '%'))) {
       continue;
     }
     size_t end = verb + 1;
     while (end < n && !Closed().sentence_and_clause_end_marks.Holds(s.tokens[end])) ++end;
     if (end < n && s.tokens[end] == "?") continue;
-    // The infinitive: "kopiere" of "kopieren", "speichere" of "speichern".
     std::string infinitive;
-    uint32_t number = 0;
-    const absl::string_view stem =
-        absl::string_view(form).substr(0, form.size() - 1);
-    for (const std::string& candidate :
-         {absl::StrCat(form, "n"),
-          absl::EndsWith(stem, "er") || absl::EndsWith(stem, "el")
-              ? absl::StrCat(stem, "n")
-              : std::string()}) {
-      if (candidate.empty()) continue;
-      const uint32_t found = LookupSrcTextWord(s.state, candidate);
-      if (found != 0 &&
-          PartsOfSpeechOf(s.state, found).find('v') != std::string::npos) {
-        infinitive = candidate;
-        number = found;
-        break;
-      }
-    }
+    const uint32_t number = GermanDuFormInfinitive(s.state, form, &infinitive);
     if (number == 0) continue;
+    // A particle that ends the clause joins the verb where the labels word
+    // the two ("Klappe die Liste ein": "einklappen").
+    const size_t last = end - 1;
+    std::string with_particle;
+    if (last > verb + 1 && s.numbers[last] != 0 && IsGermanSeparableParticle(s.tokens[last]) &&
+        (*s.input)[last].second == s.tokens[last]) {
+      with_particle = LabelVerbOf(s.state, absl::StrCat(s.tokens[last], infinitive));
+    }
     std::vector<std::string> label = FindLabelEntry(s.state, "_verb_", infinitive);
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
+    if (!with_particle.empty()) {
+      readings.insert({with_particle, 0.0f});
+      s.Respell(last, {DecoderTargetAndCost{"", 0.0f}});
+    } else if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
         absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
       label.erase(std::find_if(label.begin(), label.end(),
                                [](const std::string& word) {
@@ -391,6 +466,7 @@ void ReadGermanFamiliarImperatives(const SentenceReading& s) {
       readings = std::move(asked);
       s.Respell(start, {DecoderTargetAndCost{"", 0.0f}});
     }
+    if (phrase != nullptr) RespellSequencingPhrase(s, start, *phrase);
     s.Respell(verb, std::move(readings));
   }
 }

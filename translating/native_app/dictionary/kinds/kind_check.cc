@@ -329,9 +329,17 @@ bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
   // another verb of the source may not ("Keep the pages sort").
   enum class Opened { kNone, kByVerb, kByOther } opened = Opened::kNone;
   bool after_other = false;
+  // A word and the word "/" joins to it stand in one place ("Show/Hide
+  // Ruler").
+  bool before_word = false;
   for (size_t i = begin; i < end; ++i) {
     const absl::string_view text = read.TokenText(i);
     if (text == "(" || text == ")" || text == "[" || text == "]") continue;
+    if (text == "/") {
+      after_other = before_word;
+      continue;
+    }
+    before_word = after_other;
     if (IsClauseBreak(text)) {
       after_other = false;
       opened = Opened::kNone;
@@ -547,10 +555,13 @@ void CheckQuestionMarks(const TextReading& reading, absl::string_view answer,
   size_t answered = std::count(answer.begin(), answer.end(), '?');
   answered = answered > in_kept ? answered - in_kept : 0;
   if (asked == 0 && answered > 0) {
+    // A question its question word asks ("Wie heißt du") keeps its kind;
+    // the mark is still one the source lacks.
     const std::vector<TextSentence>& sentences = reading.sentences();
     AddFinding(AnswerFault::kKindChanged,
-               sentences.size() == 1 ? KindChange(sentences[0].kind, "came out as a question")
-                                     : std::string("a question mark the source lacks"),
+               sentences.size() == 1 && sentences[0].kind != SentenceKind::kQuestion
+                   ? KindChange(sentences[0].kind, "came out as a question")
+                   : std::string("a question mark the source lacks"),
                findings);
   } else if (answered < asked) {
     const std::vector<TextSentence>& sentences = reading.sentences();

@@ -152,6 +152,15 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
                   {"Speichern der Datei ist fehlgeschlagen.",
                    "Save the file failed.",
                    {"the statement came out as a command"}},
+                  // A question its word asks without "?" asks by inversion
+                  // as English asks; a mark it adds is one the source lacks.
+                  {"Wie kopieren Sie die Datei", "How do you copy the file", {}},
+                  {"Wie kopieren Sie die Datei", "How do you copy the file?",
+                   {"a question mark the source lacks"}},
+                  // A label's pair of verbs stands in one place.
+                  {"Datei kopieren/speichern", "Copy/Save File", {}},
+                  {"Datei kopieren/speichern", "File copy/save",
+                   {"the command came out with its verb last"}},
               });
 }
 

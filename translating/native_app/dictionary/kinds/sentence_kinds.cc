@@ -100,7 +100,16 @@ class SentenceKinds {
   bool GermanVerbThenSie(size_t k) const {
     return k + 1 < words_.size() && IsPlainWord(k) && absl::EqualsIgnoreCase(Word(k + 1), "sie") &&
            absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") && !IsGermanAuxiliary(Word(k)) &&
-           !IsGermanModal(Word(k)) && (state_ == nullptr || HasVerbSense(state_, Word(k)));
+           !IsGermanModal(Word(k)) &&
+           (state_ == nullptr || HasVerbSense(state_, Word(k)) || VerbWithLastParticle(k));
+  }
+
+  // Whether word k makes a verb with the particle that ends the sentence,
+  // where it is none alone ("Fügen Sie den Text ein": "einfügen").
+  bool VerbWithLastParticle(size_t k) const {
+    const size_t last = words_.size() - 1;
+    return last > k + 1 && IsPlainWord(last) && IsGermanSeparableParticle(InSmallLetters(Word(last))) &&
+           HasVerbSense(state_, absl::StrCat(InSmallLetters(Word(last)), InSmallLetters(Word(k))));
   }
 
   // The verbs of the clauses "and" or "und" joins to the command, each
@@ -377,8 +386,43 @@ class SentenceKinds {
     return !HoldsEnglishFiniteVerb() && mark_.empty() && words_.size() <= 4;
   }
 
+  // A question word first asks: with "?", or before a finite verb without
+  // it ("Wie löschen Sie den Ordner", "Welche Datei öffnen Sie"; "!"
+  // exclaims). A finite verb is an auxiliary or a modal, or a verb in small
+  // letters before its subject pronoun or a determiner; a question word
+  // that asks for a thing ("welche", "wie viele") may take its noun first.
+  // A comparison's "Wie" before its clause ("Wie Sie sehen, …") asks
+  // nothing.
   bool GermanQuestionWord(TextSentence*) const {
-    return mark_ == "?" && Closed().german_question_words.Holds(Word(0));
+    if (words_.empty() || !IsPlainWord(0) || !Closed().german_question_words.Holds(Word(0))) {
+      return false;
+    }
+    if (mark_ == "?") return true;
+    if (mark_ == "!" || state_ == nullptr) return false;
+    size_t verb = 1;
+    if (PlainWordFollows(0) &&
+        Closed().german_question_words.Holds(absl::StrCat(Word(0), " ", Word(1)))) {
+      verb = 2;
+    }
+    if (Closed().german_question_words_before_noun.Holds(Word(verb - 1)) &&
+        PlainWordFollows(verb - 1) &&
+        reading_.tokens()[words_[verb]].letter_case == LetterCase::kCapitalised &&
+        HasOtherThanVerbSense(*state_, Word(verb))) {
+      ++verb;
+    }
+    return GermanFiniteVerbAt(verb);
+  }
+
+  // Whether word k is a finite verb before the rest of its clause (see
+  // GermanQuestionWord).
+  bool GermanFiniteVerbAt(size_t k) const {
+    if (state_ == nullptr || !PlainWordFollows(k - 1) || !PlainWordFollows(k)) return false;
+    const absl::string_view word = Word(k);
+    if (IsGermanAuxiliary(word) || IsGermanModal(word)) return true;
+    const absl::string_view next = Word(k + 1);
+    return reading_.tokens()[words_[k]].letter_case == LetterCase::kLower &&
+           HasVerbSense(state_, word) &&
+           (Closed().german_pronouns_after_verb.Holds(next) || IsGermanDeterminer(next));
   }
 
   // The finite verb first: a question where it is asked ("Sind Sie
@@ -398,29 +442,46 @@ class SentenceKinds {
     return true;
   }
 
+  // How many words lead a German command before its verb: "Bitte" or a
+  // sequencing phrase of any length ("Danach", "Als Nächstes", "Zu guter
+  // Letzt"), its words plain and written apart by blanks alone; 0 for none.
+  size_t GermanCommandLead() const {
+    if (words_.empty() || !IsPlainWord(0)) return 0;
+    if (absl::EqualsIgnoreCase(Word(0), "bitte")) return 1;
+    size_t plain = 1;
+    while (PlainWordFollows(plain - 1)) ++plain;
+    const PhraseSense* phrase =
+        GermanSequencingPhraseOpening([this](size_t k) { return Word(k); }, plain);
+    return phrase == nullptr ? 0 : WordsOf(*phrase);
+  }
+
   bool GermanSequencingAdverb(TextSentence* sentence) const {
-    if (!(mark_ != "?" && Closed().german_sequencing_adverbs.Holds(Word(0)) &&
-          GermanVerbThenSie(1))) {
-      return false;
-    }
-    sentence->verb = static_cast<int>(words_[1]);
+    const size_t lead = GermanCommandLead();
+    if (!(mark_ != "?" && lead > 0 && GermanVerbThenSie(lead))) return false;
+    sentence->verb = static_cast<int>(words_[lead]);
     return true;
   }
 
-  // A du-form first, before what it acts on ("Kopiere die Datei.").
+  // A du-form first, or after a command's lead, before what it acts on
+  // ("Kopiere die Datei.", "Als Nächstes drucke die Seite."), also where
+  // the form is a noun too ("Drucke", "Teile"): a count, a kept token or a
+  // word that shows it commands follows it.
   bool GermanDuForm(TextSentence* sentence) const {
-    if (!(mark_ != "?" && words_.size() > 1 && IsPlainWord(0) &&
-          words_[0] == FirstTokenWithLetters(*sentence))) {
+    const size_t at = GermanCommandLead();
+    if (!(state_ != nullptr && mark_ != "?" && words_.size() > at + 1 && IsPlainWord(at) &&
+          words_[0] == FirstTokenWithLetters(*sentence) &&
+          reading_.tokens()[words_[at]].letter_case ==
+              (at == 0 ? LetterCase::kCapitalised : LetterCase::kLower))) {
       return false;
     }
-    const std::string lower = absl::AsciiStrToLower(Word(0));
-    if (!(absl::EndsWith(lower, "e") && lower.size() > 3 &&
-          reading_.tokens()[words_[0]].letter_case == LetterCase::kCapitalised &&
-          (!IsPlainWord(1) || Closed().german_objects_after_du_command.Holds(Word(1))) &&
-          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower))) {
+    std::string infinitive;
+    if (GermanDuFormInfinitive(*state_, InSmallLetters(Word(at)), &infinitive) == 0 ||
+        (IsPlainWord(at + 1) &&
+         !ShowsGermanDuCommand(Word(at + 1), mark_.empty(),
+                               mark_.empty() && HasOtherThanVerbSense(*state_, Word(at))))) {
       return false;
     }
-    sentence->verb = static_cast<int>(words_[0]);
+    sentence->verb = static_cast<int>(words_[at]);
     return true;
   }
 
@@ -735,6 +796,42 @@ void DecideSentenceKinds(const MergedDictState* state, const TextReading& readin
 }
 
 bool IsEnglishFiniteAuxiliary(absl::string_view word) { return Closed().english_finite_auxiliaries.Holds(word); }
+
+uint32_t GermanDuFormInfinitive(const MergedDictState& state, absl::string_view lower_form,
+                                std::string* infinitive) {
+  if (lower_form.size() < 4 || !absl::EndsWith(lower_form, "e") || IsGermanAuxiliary(lower_form) ||
+      IsGermanModal(lower_form)) {
+    return 0;
+  }
+  // "kopiere" of "kopieren", "speichere" of "speichern".
+  const absl::string_view stem = lower_form.substr(0, lower_form.size() - 1);
+  for (std::string candidate :
+       {absl::StrCat(lower_form, "n"), absl::EndsWith(stem, "er") || absl::EndsWith(stem, "el")
+                                           ? absl::StrCat(stem, "n")
+                                           : std::string()}) {
+    if (candidate.empty()) continue;
+    const uint32_t number = LookupSrcTextWord(state, candidate);
+    if (number != 0 && PartsOfSpeechOf(state, number).find('v') != std::string::npos) {
+      *infinitive = std::move(candidate);
+      return number;
+    }
+  }
+  return 0;
+}
+
+bool ShowsGermanDuCommand(absl::string_view next, bool label, bool form_is_noun) {
+  return Closed().german_words_after_command_verb.Holds(next) &&
+         !(label && form_is_noun && absl::EqualsIgnoreCase(next, "der"));
+}
+
+bool HasOtherThanVerbSense(const MergedDictState& state, absl::string_view word) {
+  const uint32_t number = LookupSrcTextWord(state, InSmallLetters(word));
+  if (number == 0) return false;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return std::any_of(senses.begin(), senses.end(),
+                     [](const auto& sense) { return sense.first != "verb"; });
+}
 
 LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label) {
   if (reading == nullptr) return LabelReading::kUnknown;

@@ -70,16 +70,25 @@
 //
 // German, first match wins:
 //   1. no_words: a sentence of no word is a label.
-//   2. question_word: a question word first, asked, is a question ("Wie
-//      öffnen Sie das Protokoll?").
+//   2. question_word: a question word first is a question, asked or before
+//      a finite verb without "?" ("Wie öffnen Sie das Protokoll?", "Wie
+//      löschen Sie den Ordner", "Welche Datei öffnen Sie"; "!" exclaims):
+//      an auxiliary, a modal, or a verb in small letters before its
+//      subject pronoun or a determiner ("Wie Sie sehen, …" asks nothing).
 //   3. verb_first_asked: an auxiliary or modal first, or a word before a
 //      subject pronoun, asked, is a question ("Sind Sie sicher?").
 //   4. verb_then_sie: a verb first with "Sie" after it, not asked, is a
-//      command ("Öffnen Sie das Menü.").
-//   5. sequencing_adverb: a sequencing adverb or "Bitte" ("Dann",
-//      "Anschließend", ...) before verb and "Sie", not asked, is a command.
-//   6. du_form: a du-form first, before what it acts on, not asked, is a
-//      command ("Kopiere die Datei.").
+//      command ("Öffnen Sie das Menü."), also one that is a verb only with
+//      the particle that ends the sentence ("Fügen Sie den Text ein.").
+//   5. sequencing_adverb: a sequencing phrase of the one list, of any length
+//      ("Dann", "Anschließend", "Als Nächstes", "Zu guter Letzt";
+//      GermanSequencingPhrases, closedwords.h), or "Bitte" before verb and
+//      "Sie", not asked, is a command.
+//   6. du_form: a du-form first or after such a lead, before what it acts
+//      on, not asked, is a command ("Kopiere die Datei.", "Als Nächstes
+//      drucke die Seite"), also where the form is a noun's too ("Drucke
+//      die Seite", "Teile die Liste"), but for the genitive "der" after it
+//      in a text of no finishing mark ("Teile der Liste").
 //   7. fronted_phrase_asked: another fronted phrase before a verb and "Sie",
 //      asked, is a question.
 //   8. fronted_phrase: the same not asked is a statement, never a question;
@@ -99,6 +108,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,6 +154,24 @@ void DecideSentenceKinds(const MergedDictState* state, const TextReading& readin
 // The English auxiliaries and modals in a finite form ("is", "does",
 // "can't").
 bool IsEnglishFiniteAuxiliary(absl::string_view word);
+
+// A German du-form in small letters, the verb's stem and "e" ("kopiere",
+// "speichere", "schließe"), no auxiliary or modal: the word number of its
+// infinitive where the package holds that as a verb ("kopieren",
+// "speichern"), which `infinitive` gets; else 0.
+uint32_t GermanDuFormInfinitive(const MergedDictState& state, absl::string_view lower_form,
+                                std::string* infinitive);
+
+// Whether the word after a German du-form shows it commands: an article, a
+// determiner or a pronoun ("Kopiere die Datei", "Logge dich ein"), but in
+// a label (a text of no finishing mark) after a form that is a noun too the
+// genitive's "der" ("Teile der Liste"; a sentence's is a dative: "Folge der
+// Anleitung.").
+bool ShowsGermanDuCommand(absl::string_view next, bool label, bool form_is_noun);
+
+// Whether a German word has a sense the package files under no verb ("Teile":
+// "parts", "Schließe": "hasp").
+bool HasOtherThanVerbSense(const MergedDictState& state, absl::string_view word);
 
 // The functions below read the record of the request's text, which the
 // engine's entry makes and passes down every path under it; `reading` is

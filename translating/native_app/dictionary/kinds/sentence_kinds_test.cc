@@ -72,6 +72,42 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
   }
 }
 
+// German commands and questions in the shapes the rules name: a
+// sequencing phrase of any length before the verb and "Sie" or a du-form,
+// a du-form that is a noun too (but for its genitive in a label), a verb
+// only its last particle makes, and a question word before a finite verb
+// with or without "?".
+TEST_F(TextReadingTest, GermanCommandsAndQuestionsInEveryShape) {
+  const struct {
+    const char* text;
+    SentenceKind kind;
+  } kCases[] = {
+      {"Als N\u00e4chstes schlie\u00dfen Sie das Fenster.", SentenceKind::kCommand},
+      {"Zu guter Letzt \u00f6ffnen Sie die T\u00fcr", SentenceKind::kCommand},
+      {"IM N\u00c4CHSTEN SCHRITT SPEICHERN SIE DIE DATEI.", SentenceKind::kCommand},
+      {"Als N\u00e4chstes schlie\u00dfen Sie das Fenster?", SentenceKind::kQuestion},
+      // "Als" alone orders nothing: a fronted phrase.
+      {"Als Gast \u00f6ffnen Sie die T\u00fcr.", SentenceKind::kStatement},
+      {"Zum Schluss schlie\u00dfe die T\u00fcr.", SentenceKind::kCommand},
+      {"Schlie\u00dfe das Fenster", SentenceKind::kCommand},
+      {"Teile den Garten.", SentenceKind::kCommand},
+      {"Folge der Anleitung.", SentenceKind::kCommand},
+      {"Teile der Datei", SentenceKind::kLabel},
+      {"F\u00fcgen Sie den Text ein.", SentenceKind::kCommand},
+      {"Wie \u00f6ffnen Sie die T\u00fcr", SentenceKind::kQuestion},
+      {"Welche Datei speichern Sie", SentenceKind::kQuestion},
+      {"Wo ist der Garten", SentenceKind::kQuestion},
+      {"Wann beginnt das Spiel", SentenceKind::kQuestion},
+      {"Wie Sie sehen, ist die T\u00fcr offen.", SentenceKind::kStatement},
+      {"Wie gr\u00fcn ist der Garten!", SentenceKind::kStatement},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(std::string(SentenceKindName(KindOf(c.text, "de"))),
+              std::string(SentenceKindName(c.kind)))
+        << c.text;
+  }
+}
+
 // A command's clause after "and"/"und" that opens with a verb commands
 // too: a verb the catalogues command with at the clause's end, any base
 // form before an object, a German verb before "Sie". A verb before a

@@ -8,6 +8,7 @@
 
 #include "absl/algorithm/container.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
@@ -31,6 +32,18 @@ std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_
     return "";
   }
   return absl::StrJoin(taught, " ");
+}
+
+std::string LabelVerbOf(const MergedDictState& state, absl::string_view infinitive) {
+  std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+  label.erase(std::find_if(label.begin(), label.end(),
+                           [](const std::string& word) { return absl::StartsWith(word, "_"); }),
+              label.end());
+  if (label.empty()) return CommandVerbOf(state, infinitive);
+  if (label[0].empty() || !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+    return std::string();
+  }
+  return absl::StrJoin(label, " ");
 }
 
 bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word) {

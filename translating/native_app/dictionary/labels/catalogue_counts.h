@@ -80,6 +80,12 @@ LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_vi
 // labels read it otherwise ("_textcmd_ end": "beenden"); empty for none.
 std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word);
 
+// The verb a German command says for an infinitive in small letters: the
+// labels' verb ("_verb_ einstellen": "adjust"; its words before its forms'
+// marker, "turn off _ing_ turning off"), where they have one in small
+// letters, else CommandVerbOf's; empty for none.
+std::string LabelVerbOf(const MergedDictState& state, absl::string_view infinitive);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_

@@ -69,7 +69,14 @@ bool ComposeLabelText(const LabelEntries& package_entries,
   const std::vector<uint64_t> read_ordinals =
       ordinals.size() == words.size() ? ordinals
                                       : std::vector<uint64_t>(words.size(), 0);
-  if (german) return internal::ComposeFromGerman(entries, words, read_ordinals, out);
+  if (german) {
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (internal::IsGermanPairWord(words[i])) {
+        return internal::ComposePairFromGerman(entries, words, i, read_ordinals, out);
+      }
+    }
+    return internal::ComposeFromGerman(entries, words, read_ordinals, out);
+  }
   return internal::ComposeFromEnglish(entries, reading, words, read_ordinals, out);
 }
 

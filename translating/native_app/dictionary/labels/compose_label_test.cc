@@ -85,8 +85,11 @@ Table GermanTable() {
           {"_verb_ streichen", "paint _ing_ painting"},
           {"_verb_ säen", "sow _ing_ sowing"},
           {"_verb_ neu streichen", "repaint _ing_ repainting"},
+          {"_verb_ einblenden", "show _ing_ showing"},
+          {"_verb_ ausblenden", "hide _ing_ hiding"},
           {"_adj_ neue", "new"},
           {"_word_ und", "and"},
+          {"_word_ oder", "or"},
           {"_word_ für", "for"},
           {"_word_ in", "in"},
           {"_prep_ in säen", "to"},
@@ -340,6 +343,15 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Vor drei Scheunen", "Before three barns"},
       // A name both languages write alike keeps its letters.
       {"Bluetooth-Scheune streichen", "Paint Bluetooth barn"},
+      // Two verbs of a command, as a pair or joined by "oder", the first
+      // cut short by a hyphen too: English says them first; a pair of
+      // other words is said where the words stand.
+      {"Scheune streichen/s\u00e4en", "Paint/Sow Barn"},
+      {"Scheune ein-/ausblenden", "Show/Hide Barn"},
+      {"Scheune ein- oder ausblenden", "Show or hide barn"},
+      {"Neue/rote Scheune streichen", "Paint new/red barn"},
+      {"Scheune streichen/pfl\u00fcgen", "<none>"},
+      {"Scheune um-/ausblenden", "<none>"},
   };
   for (const auto& [german, english] : cases) {
     EXPECT_EQ(Composed(GermanEntries(), "de", german), english) << german;

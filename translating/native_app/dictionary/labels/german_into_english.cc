@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
@@ -94,7 +95,15 @@ class GermanLabel {
       if (!verb.empty()) --end;
       if (!verb.empty() && end >= 3 &&
           Among(Lower(words[end - 1]), {"und", "oder"})) {
-        const std::string first = VerbOf(Lower(words[end - 2]));
+        // Its first verb cut short by a hyphen ("ein- oder ausblenden").
+        std::string first_word = Lower(words[end - 2]);
+        if (absl::EndsWith(first_word, "-")) {
+          first_word = WholeOfCutShortWord(first_word, Lower(words.back()),
+                                           [this](absl::string_view lower) {
+                                             return !VerbOf(std::string(lower)).empty();
+                                           });
+        }
+        const std::string first = first_word.empty() ? std::string() : VerbOf(first_word);
         const absl::optional<std::string> joiner =
             entries_.Word(kWord, Lower(words[end - 1]));
         if (!first.empty() && joiner.has_value()) {
@@ -985,6 +994,49 @@ class GermanLabel {
 bool ComposeFromGerman(const Entries& entries, const std::vector<std::string>& words,
                        const std::vector<uint64_t>& ordinals, ComposedLabel* out) {
   return GermanLabel(entries).Compose(words, ordinals, out);
+}
+
+bool ComposePairFromGerman(const Entries& entries, const std::vector<std::string>& words,
+                           size_t pair, const std::vector<uint64_t>& ordinals,
+                           ComposedLabel* out) {
+  const absl::string_view both = words[pair];
+  const size_t slash = both.find('/');
+  std::string first(both.substr(0, slash));
+  const std::string second(both.substr(slash + 1));
+  if (absl::EndsWith(first, "-")) {
+    // "ein-" of "ein-/ausblenden": "einblenden".
+    first = WholeOfCutShortWord(first, second, [&entries](absl::string_view lower) {
+      return entries.Verb(lower).has_value() || !entries.Answer(lower).empty();
+    });
+    if (first.empty()) return false;
+  }
+  std::vector<std::string> sides[2] = {words, words};
+  sides[0][pair] = first;
+  sides[1][pair] = second;
+  ComposedLabel composed[2];
+  for (int k = 0; k < 2; ++k) {
+    if (!ComposeFromGerman(entries, sides[k], ordinals, &composed[k])) return false;
+  }
+  // The one run of words the sides differ in, said as a pair.
+  const std::vector<std::string> one = absl::StrSplit(composed[0].text, ' ');
+  const std::vector<std::string> other = absl::StrSplit(composed[1].text, ' ');
+  size_t head = 0;
+  while (head < one.size() && head < other.size() && one[head] == other[head]) ++head;
+  size_t tail = 0;
+  while (tail + head < one.size() && tail + head < other.size() &&
+         one[one.size() - 1 - tail] == other[other.size() - 1 - tail]) {
+    ++tail;
+  }
+  if (head + tail == one.size() || head + tail == other.size()) return false;
+  std::vector<std::string> joined(one.begin(), one.begin() + head);
+  joined.push_back(absl::StrCat(
+      absl::StrJoin(one.begin() + head, one.end() - tail, " "), "/",
+      absl::StrJoin(other.begin() + head, other.end() - tail, " ")));
+  joined.insert(joined.end(), one.end() - tail, one.end());
+  out->text = absl::StrJoin(joined, " ");
+  out->kept = std::move(composed[0].kept);
+  out->names = std::move(composed[0].names);
+  return true;
 }
 
 }  // namespace label_wording_internal

@@ -138,6 +138,16 @@ bool IsLabelWord(absl::string_view word) {
   return letter_before;
 }
 
+bool IsGermanPairWord(absl::string_view word) {
+  const size_t slash = word.find('/');
+  if (slash == absl::string_view::npos || word.find('/', slash + 1) != absl::string_view::npos) {
+    return false;
+  }
+  absl::string_view first = word.substr(0, slash);
+  absl::ConsumeSuffix(&first, "-");
+  return IsLabelWord(first) && IsLabelWord(word.substr(slash + 1));
+}
+
 bool IsGerman(absl::string_view language) {
   return language == "de" || absl::StartsWith(language, "de-") ||
          absl::StartsWith(language, "de_");
@@ -183,6 +193,14 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   if (!german && !internal::IsEnglish(language)) return false;
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
   if (words.empty() || words.size() > internal::kMaxLabelWords) return false;
+  // A German command label may say two of its words as a pair
+  // ("Lineal ein-/ausblenden", "Als gelesen/ungelesen markieren", "Ordner
+  // öffnen oder schließen"): its last word, or that word's second side, an
+  // infinitive.
+  const absl::string_view last_verb = words.back().substr(words.back().rfind('/') + 1);
+  const bool command_with_pair = german && words.size() >= 2 &&
+                                 !internal::StartsWithCapital(last_verb) &&
+                                 internal::IsGermanInfinitive(last_verb);
   for (size_t i = 0; i < words.size(); ++i) {
     // German cuts a compound's first part short before "und" or "oder"
     // ("Kopf- und Fußzeilen").
@@ -190,7 +208,10 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
         german && absl::EndsWith(words[i], "-") && i + 2 < words.size() &&
         internal::Among(internal::Lower(words[i + 1]), {"und", "oder"}) &&
         internal::IsLabelWord(words[i].substr(0, words[i].size() - 1));
-    if (!part_cut_short && !internal::IsLabelWord(words[i])) return false;
+    if (!part_cut_short && !internal::IsLabelWord(words[i]) &&
+        !(command_with_pair && internal::IsGermanPairWord(words[i]))) {
+      return false;
+    }
     const std::string lower = internal::Lower(words[i]);
     // A German command may open with its object's article ("Das Bild
     // speichern"): it ends with an infinitive, no finite verb.
@@ -206,8 +227,10 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     // German writes "Sie" for the reader in sentences, not in labels.
     if (german && words[i] == "Sie") return false;
     // Two states joined by "or" ("An oder Aus") are each read as a state
-    // by the sentence path, never joined into a compound.
-    if (i > 0 && i + 1 < words.size() &&
+    // by the sentence path, never joined into a compound; two infinitives
+    // that close a command label are its verbs ("Ordner öffnen oder
+    // schließen").
+    if (i > 0 && i + 1 < words.size() && !(command_with_pair && i + 2 == words.size()) &&
         internal::Among(lower, {"or", "oder"}) &&
         IsStatePair(words[i - 1], words[i + 1], language)) {
       return false;

@@ -18,7 +18,9 @@ class TextReading;
 // Whether the text reads as a label rather than running text: one to six
 // words of letters (inner hyphens and apostrophes allowed) between single
 // blanks, no sentence punctuation, not opened by an article, and no
-// personal pronoun, finite auxiliary or question word among them.
+// personal pronoun, finite auxiliary or question word among them. A German
+// command label, its last word an infinitive, may hold a pair of words
+// joined by "/" ("Lineal ein-/ausblenden").
 bool IsLabelText(absl::string_view text, absl::string_view language);
 // The same of a text that may be the text `record` was read of (the
 // request's record, or null): its answer there, decided once

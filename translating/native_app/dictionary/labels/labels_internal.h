@@ -35,6 +35,11 @@ bool StartsWithCapital(absl::string_view text);
 // ("PowerPoint-Datei").
 bool IsLabelWord(absl::string_view word);
 
+// A German pair of words joined by one "/" in a command label, its first
+// side cut short by a hyphen of omission too ("öffnen/schließen",
+// "ein-/ausblenden", "gelesen/ungelesen"): each side a label's word.
+bool IsGermanPairWord(absl::string_view word);
+
 bool IsGerman(absl::string_view language);
 bool IsEnglish(absl::string_view language);
 bool IsGermanInfinitive(absl::string_view lower);
@@ -64,6 +69,13 @@ bool ComposeFromEnglish(const Entries& entries, LabelReading reading,
                         const std::vector<uint64_t>& ordinals, ComposedLabel* out);
 bool ComposeFromGerman(const Entries& entries, const std::vector<std::string>& words,
                        const std::vector<uint64_t>& ordinals, ComposedLabel* out);
+// A German command label whose word `pair` is a pair (IsGermanPairWord):
+// each side composed as a label of its own and the two joined where they
+// differ ("Lineal ein-/ausblenden": "Show/Hide Ruler"); false where a side
+// composes none or the two differ in more than one run of words.
+bool ComposePairFromGerman(const Entries& entries, const std::vector<std::string>& words,
+                           size_t pair, const std::vector<uint64_t>& ordinals,
+                           ComposedLabel* out);
 
 }  // namespace label_wording_internal
 }  // namespace translating::native_app::mergeddict

@@ -22,6 +22,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
@@ -278,25 +279,14 @@ std::set<DecoderTargetAndCost, CompareTandC> SideReadings(const SentenceReading&
 }
 
 // A German side cut short by a hyphen of omission ("ein-" of
-// "ein-/ausblenden", "Groß-" of "Groß-/Kleinschreibung") written whole:
-// its part joined to the end of its partner after one of the partner's
-// heads ("einblenden"), where the dictionaries hold both the partner and
-// the whole, the longest end first; empty where they hold none.
+// "ein-/ausblenden") written whole (WholeOfCutShortWord), where the
+// dictionaries hold both the partner and the whole.
 std::string WholeOfCutShortSide(const MergedDictState& state, absl::string_view side,
                                 absl::string_view partner) {
-  if (side.size() < 2 || side.back() != '-') return "";
-  const absl::string_view part = side.substr(0, side.size() - 1);
-  const std::string lower_partner = absl::AsciiStrToLower(partner);
-  if (LookupSrcTextWord(state, lower_partner) == 0) return "";
-  constexpr size_t kShortestHead = 2;
-  constexpr size_t kShortestEnd = 3;
-  for (size_t head = kShortestHead; head + kShortestEnd <= partner.size(); ++head) {
-    // Cut between letters only, never inside one written in several bytes.
-    if ((static_cast<unsigned char>(partner[head]) & 0xC0) == 0x80) continue;
-    const std::string whole = absl::StrCat(part, lower_partner.substr(head));
-    if (LookupSrcTextWord(state, absl::AsciiStrToLower(whole)) != 0) return whole;
-  }
-  return "";
+  if (LookupSrcTextWord(state, absl::AsciiStrToLower(partner)) == 0) return "";
+  return WholeOfCutShortWord(side, partner, [&state](absl::string_view lower_whole) {
+    return LookupSrcTextWord(state, lower_whole) != 0;
+  });
 }
 
 // English adverbs of time and manner that may end a clause after a split
@@ -335,6 +325,52 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
   }
   return {};
 }
+
+namespace {
+
+// The English of a German verb with each of two particles joined ("an
+// oder ab" of "melden"), as English joins a verb's two particles: "log in
+// or out" of "log in" and "log out", else the two verbs joined. Each takes
+// the labels' verb of the two words, else its least costly reading
+// (`second_readings` the second's); empty where either has none.
+std::string VerbOfBothParticles(const SentenceReading& s, size_t verb, size_t first,
+                                size_t second,
+                                const std::set<DecoderTargetAndCost, CompareTandC>& second_readings) {
+  const std::vector<std::string> infinitives = GermanInfinitivesOf(InSmallLetters(s.written[verb]));
+  const auto sense_of = [&](size_t particle,
+                            const std::set<DecoderTargetAndCost, CompareTandC>& readings) {
+    std::string sense;
+    for (size_t k = 0; k < infinitives.size() && sense.empty(); ++k) {
+      sense = LabelVerbOf(s.state,
+                          absl::StrCat(absl::AsciiStrToLower(s.tokens[particle]), infinitives[k]));
+    }
+    if (!sense.empty() || readings.empty()) return sense;
+    return std::min_element(readings.begin(), readings.end(),
+                            [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
+                              return a.cost < b.cost;
+                            })
+        ->target;
+  };
+  std::set<DecoderTargetAndCost, CompareTandC> first_readings =
+      KeyOfTwoCandidates(s.state, s.tokens, s.numbers, verb, first);
+  if (first_readings.empty()) {
+    first_readings = JoinedVerbCandidates(s.state, s.tokens[verb], s.tokens[first]);
+  }
+  const std::string one = sense_of(first, first_readings);
+  const std::string other = sense_of(second, second_readings);
+  if (one.empty() || other.empty() || one == other) return "";
+  const absl::string_view joiner = s.tokens[first + 1];
+  const std::string joined =
+      HasLetter(joiner) ? " or " : std::string(joiner);
+  const std::vector<absl::string_view> one_words = absl::StrSplit(one, ' ');
+  const std::vector<absl::string_view> other_words = absl::StrSplit(other, ' ');
+  if (one_words.size() == 2 && other_words.size() == 2 && one_words[0] == other_words[0]) {
+    return absl::StrCat(one, joined, other_words[1]);
+  }
+  return absl::StrCat(one, joined, other);
+}
+
+}  // namespace
 
 // States written together ("on/off", "An | Aus", "ein oder aus",
 // "ja/nein") and other pairs of opposites ("Lock/Unlock", "Show / Hide")
@@ -642,6 +678,19 @@ void ReadSeparableVerbs(const SentenceReading& s) {
       if (!readings.empty()) verb = j;
     }
     if (verb == i) continue;
+    // Two particles joined at the clause's end, each making a verb with it
+    // ("Melden Sie sich an oder ab": "anmelden", "abmelden"), say both.
+    if (i >= verb + 4 && JoinsStates(s.tokens[i - 1]) && s.numbers[i - 2] != 0 &&
+        IsGermanSeparableParticle(s.tokens[i - 2]) &&
+        (*s.input)[i - 2].second == s.tokens[i - 2] &&
+        (*s.input)[i - 1].second == s.tokens[i - 1]) {
+      std::string both = VerbOfBothParticles(s, verb, i - 2, i, readings);
+      if (!both.empty()) {
+        s.Respell(verb, {DecoderTargetAndCost{std::move(both), 0.0f}});
+        for (size_t k = i - 2; k <= i; ++k) s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
+        continue;
+      }
+    }
     s.Respell(verb, std::move(readings));
     s.Respell(i, {DecoderTargetAndCost{"", 0.0f}});
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -25,6 +26,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negation/negation_frames.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -192,6 +194,15 @@ void ReadParticiples(const SentenceReading& s) {
 
 namespace {
 
+// Whether record token k is a hyphen that joins a noun to the kept token
+// before it ("%s-Dateien"), the three written together.
+bool NounJoinedToKeptAt(const TextReading& record, size_t k) {
+  const std::vector<TextToken>& tokens = record.tokens();
+  return k > 0 && k + 1 < tokens.size() && record.TokenText(k) == "-" &&
+         tokens[k - 1].kept != KeptAs::kNotKept && tokens[k].begin == tokens[k - 1].end &&
+         tokens[k + 1].begin == tokens[k].end && tokens[k + 1].letter_case == LetterCase::kCapitalised;
+}
+
 // A placeholder cuts the decoder's runs: "Jede Nacht wird %s gelöscht"
 // reaches the readers as "Jede Nacht wird" and "gelöscht.", and the record
 // joins them again. Where record token `verb` is "wird" or "werden" after
@@ -215,12 +226,19 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
             Closed().brackets.HoldsIgnoringAsciiCase(text));
   };
   size_t words = verb + 1;
+  // Determiners may open the subject ("werden alle %s-Dateien gelöscht").
+  for (int opening = 0; opening < 2 && words < sentence.end_token && tokens[words].is_word() &&
+                        IsGermanDeterminer(record.TokenText(words));
+       ++opening) {
+    ++words;
+  }
   bool kept = false;
   while (words < sentence.end_token && (tokens[words].kept != KeptAs::kNotKept || wraps(words))) {
     kept = kept || tokens[words].kept != KeptAs::kNotKept;
     ++words;
   }
   if (!kept) return 0;
+  if (NounJoinedToKeptAt(record, words)) words += 2;
   size_t end = words;
   while (end < sentence.end_token && !EndsClauseMark(record.TokenText(end)) &&
          !Closed().german_coordinating_conjunctions.Holds(record.TokenText(end))) {
@@ -229,22 +247,84 @@ size_t ParticipleAfterWerdenAndKeptSubject(const TextReading& record, size_t ver
   }
   // At most an adverb before the participle ("neu gestartet").
   if (end == words || end > words + 2) return 0;
+  // A strong participle may have no "ge" ("übertragen"): the participle's
+  // sense tells.
   const absl::string_view participle = record.TokenText(end - 1);
-  if (participle != absl::AsciiStrToLower(participle) || !HasParticipleShape(participle, "de")) {
+  if (participle != absl::AsciiStrToLower(participle) ||
+      !(HasParticipleShape(participle, "de") || absl::EndsWith(participle, "en"))) {
     return 0;
   }
   return end - 1;
 }
 
+// Whether words [begin, end) (`word(k)` each) say a time ahead, which
+// makes "werden" with a participle the future: a word of one ("morgen",
+// "bald", "nächste") or "in" before a unit of time at most three words on
+// ("in einer Stunde", "in 5 Minuten") or before "Kürze", but no time gone
+// ("in der letzten Stunde").
+bool SaysTimeAhead(absl::FunctionRef<absl::string_view(size_t)> word, size_t begin, size_t end) {
+  for (size_t k = begin; k < end; ++k) {
+    if (IsGermanWordOfTimeAhead(word(k))) return true;
+    if (!absl::EqualsIgnoreCase(word(k), "in")) continue;
+    for (size_t unit = k + 1; unit < end && unit <= k + 3; ++unit) {
+      const absl::string_view after = word(unit);
+      if (absl::StartsWithIgnoreCase(after, "letzt") ||
+          absl::StartsWithIgnoreCase(after, "vergangen")) {
+        break;
+      }
+      if (IsTimeUnitWord(after, "de") || absl::EqualsIgnoreCase(after, "k\xC3\xBCrze")) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether words [begin, end) of the run name a subject that does what a
+// verb of "werden" says, its future: a personal pronoun ("er", "wir"; not
+// the "es" that stands in for a subject after the verb: "Es werden alle
+// Dateien übertragen"), or a subject and an object, two phrases a
+// determiner opens that no preposition or time word does ("Das Programm
+// wird die Datei übertragen"; not "In einer Stunde wird die Seite …",
+// "Jede Nacht wird …").
+bool NamesSubjectAndObject(const SentenceReading& s, size_t begin, size_t end) {
+  size_t phrases = 0;
+  for (size_t k = begin; k < end; ++k) {
+    const std::string& token = s.tokens[k];
+    if (Closed().german_pronouns_after_verb.HoldsIgnoringAsciiCase(token) &&
+        !absl::EqualsIgnoreCase(token, "es")) {
+      return true;
+    }
+    if (IsGermanDeterminer(token) && !OpensGermanTimePhrase(token) &&
+        (k == begin || !Closed().german_tail_prepositions.HoldsIgnoringAsciiCase(s.tokens[k - 1]))) {
+      ++phrases;
+    }
+  }
+  return phrases >= 2;
+}
+
 // The English sense of German participle k of the reading's run: a
 // status's (ParticipleSense), else the table's participle reading of least
-// cost; none for a word of another shape ("kalt" is no participle).
-std::string GermanParticipleSense(const SentenceReading& s, size_t k) {
+// cost; none for a word of another shape ("kalt" is no participle). A
+// strong participle of a verb with an inseparable prefix has no "ge"
+// ("verschoben", "übertragen"): a word in "-en" that the package holds as
+// a participle is one, but where it spells an infinitive too, not where
+// words [clause_start, k) name who does it, whose "werden" says the future
+// ("Er wird die Datei übertragen").
+std::string GermanParticipleSense(const SentenceReading& s, size_t k, size_t clause_start) {
   std::string sense;
   const std::string lower = absl::AsciiStrToLower(s.tokens[k]);
-  if (!HasParticipleShape(lower, "de") || lower != s.tokens[k] || s.numbers[k] == 0 ||
-      (*s.input)[k].second != s.tokens[k]) {
+  if (lower != s.tokens[k] || s.numbers[k] == 0 || (*s.input)[k].second != s.tokens[k]) {
     return sense;
+  }
+  if (!HasParticipleShape(lower, "de")) {
+    if (!absl::EndsWith(lower, "en")) return sense;
+    Lexicon senses;
+    LexiconOfSourceWord(s.state, s.numbers[k], &senses);
+    if (senses.count("participle") == 0 ||
+        (senses.count("verb") != 0 && NamesSubjectAndObject(s, clause_start, k))) {
+      return sense;
+    }
   }
   const std::vector<std::string> status_sense =
       ParticipleSense(s.state, lower, "de", /*dictionaries=*/true);
@@ -284,8 +364,9 @@ bool OpensRecordQuestion(const SentenceReading& s, size_t k) {
 }  // namespace
 
 // Across a kept subject ("Jede Nacht wird %s gelöscht", a run of its own
-// each side of the placeholder) the verb's run says nothing, the
-// participle's run the whole passive after the subject.
+// each side of the placeholder; determiners may open it and a noun joined
+// to it end it: "Morgen werden alle %s-Dateien gelöscht") the verb's run
+// says nothing, the participle's run the whole passive after the subject.
 void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   if (s.state.src_lang != "de" || s.state.trg_lang != "en" || s.reading == nullptr ||
       s.in_record == nullptr) {
@@ -296,13 +377,18 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   const auto set = [&s](size_t k, std::string reading) {
     s.Respell(k, {DecoderTargetAndCost{std::move(reading), 0.0f}});
   };
-  // The verb is the run's last word, an opening quote or bracket after it.
-  size_t verb = n;
-  while (verb > 0 && !HasLetter(s.tokens[verb - 1])) --verb;
-  if (verb > 0 && s.RecordToken(verb - 1) != nullptr &&
-      ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
-      (*s.input)[verb - 1].second == s.tokens[verb - 1]) {
-    set(verb - 1, "");
+  // The verb is the run's last word, an opening quote or bracket after it,
+  // or before the determiners that open the subject ("werden alle").
+  size_t last_word = n;
+  while (last_word > 0 && !HasLetter(s.tokens[last_word - 1])) --last_word;
+  for (size_t verb = last_word; verb > 0 && last_word - verb < 3; --verb) {
+    if (verb < last_word && !IsGermanDeterminer(s.tokens[verb])) break;
+    if (s.RecordToken(verb - 1) != nullptr &&
+        ParticipleAfterWerdenAndKeptSubject(*s.reading, (*s.in_record)[verb - 1]) != 0 &&
+        (*s.input)[verb - 1].second == s.tokens[verb - 1]) {
+      set(verb - 1, "");
+      break;
+    }
   }
   // The participle's run opens after the subject, a closing quote or
   // bracket first: its first word and the verb before the subject.
@@ -312,7 +398,8 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
   const int at = (*s.in_record)[first];
   int werden = at - 1;
   while (werden >= 0 && (s.reading->tokens()[werden].kept != KeptAs::kNotKept ||
-                         !HasLetter(s.reading->TokenText(werden)))) {
+                         !HasLetter(s.reading->TokenText(werden)) ||
+                         IsGermanDeterminer(s.reading->TokenText(werden)))) {
     --werden;
   }
   if (werden < 0) return;
@@ -322,22 +409,27 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
       (*s.in_record)[last] != static_cast<int>(participle)) {
     return;
   }
-  const std::string sense = GermanParticipleSense(s, last);
+  // A noun joined to the kept subject ends it ("-Dateien"): the auxiliary
+  // follows it.
+  const size_t after_subject =
+      at >= 1 && NounJoinedToKeptAt(*s.reading, at - 1) ? first + 1 : first;
+  if (last < after_subject) return;
+  const std::string sense = GermanParticipleSense(s, last, first);
   if (sense.empty()) return;
   const TextSentence& sentence = s.reading->SentenceOf(at);
-  bool future = false;
-  for (size_t k = sentence.first_token; k < static_cast<size_t>(werden); ++k) {
-    future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.reading->TokenText(k)));
-  }
+  const bool future = SaysTimeAhead(
+      [&s](size_t k) { return s.reading->TokenText(k); }, sentence.first_token, werden);
   const bool singular = absl::EqualsIgnoreCase(s.reading->TokenText(werden), "wird");
   const std::string auxiliary = future ? "will be" : singular ? "is" : "are";
-  if (last == first) {
-    set(first, absl::StrCat(auxiliary, " ", sense));
+  if (last == after_subject) {
+    set(last, absl::StrCat(auxiliary, " ", sense));
     return;
   }
   // The auxiliary right after the subject, before the adverb.
-  const auto found = s.table->find((*s.input)[first].second);
-  if (found == s.table->end() || (*s.input)[first].second != s.tokens[first]) return;
+  const auto found = s.table->find((*s.input)[after_subject].second);
+  if (found == s.table->end() || (*s.input)[after_subject].second != s.tokens[after_subject]) {
+    return;
+  }
   std::set<DecoderTargetAndCost, CompareTandC> readings;
   for (const DecoderTargetAndCost& candidate : found->second) {
     if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
@@ -345,15 +437,17 @@ void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s) {
     }
   }
   if (readings.empty()) return;
-  s.Respell(first, std::move(readings));
+  s.Respell(after_subject, std::move(readings));
   set(last, sense);
 }
 
 // German "wird" and "werden" before the end of their clause say two
 // things. With a past participle ending the clause they are the passive:
 // the present ("Die Datei wird jede Nacht gesichert": "The file is saved
-// every night") where no word of a time ahead ("morgen", "bald") marks the
-// future ("will be saved"). The English auxiliary takes the participle,
+// every night") where no time ahead ("morgen", "bald", "in einer Stunde":
+// SaysTimeAhead) marks the future ("will be saved"), and after a question
+// word the passive asked ("Wann wird die Datei gelöscht": "When is the
+// file deleted"). The English auxiliary takes the participle,
 // and a "nicht" between them, right after the subject: in the verb's place,
 // or at the clause's end where the subject follows the verb ("Täglich wird
 // %s gesichert", "Hiermit werden Dateien angezeigt": "With this files are
@@ -382,14 +476,18 @@ void ReadGermanWerden(const SentenceReading& s) {
   };
   // A conjunction opens another clause ("… erstellt und das Protokoll
   // wird gelöscht").
-  const auto ends_clause = [&s](size_t k) {
-    return EndsClauseMark(s.tokens[k]) ||
+  // A hyphen that joins a noun to the word or token before it ends none
+  // ("alle *.png-Dateien").
+  const auto ends_clause = [&s, n](size_t k) {
+    const bool joins = s.tokens[k] == "-" && k > 0 && k + 1 < n && !EndsClauseMark(s.tokens[k - 1]) &&
+                       OpensWithCapital(s.tokens[k + 1]);
+    return (EndsClauseMark(s.tokens[k]) && !joins) ||
            Closed().german_clause_openers_before_passive.HoldsIgnoringAsciiCase(s.tokens[k]);
   };
   // Asked verb first, the passive keeps its auxiliary first: "Wird die
   // Datei gelöscht?" is "Is the file deleted?".
   const auto ask_passive = [&](size_t verb, size_t participle, bool singular, bool future) {
-    const std::string sense = GermanParticipleSense(s, participle);
+    const std::string sense = GermanParticipleSense(s, participle, verb + 1);
     if (sense.empty()) return false;
     set(verb, future ? "Will" : singular ? "Is" : "Are");
     s.Respell(participle,
@@ -401,10 +499,8 @@ void ReadGermanWerden(const SentenceReading& s) {
         OpensRecordQuestion(s, i)) {
       size_t last = i + 1;
       while (last + 1 < n && !EndsClauseMark(s.tokens[last + 1])) ++last;
-      bool future = false;
-      for (size_t k = i + 1; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(absl::AsciiStrToLower(s.tokens[k]));
-      }
+      const bool future = SaysTimeAhead(
+          [&s](size_t k) { return absl::string_view(s.tokens[k]); }, i + 1, last);
       if (last > i + 1 && (*s.input)[last].second == s.tokens[last] &&
           ask_passive(i, last, absl::EqualsIgnoreCase(s.tokens[i], "wird"), future)) {
         continue;
@@ -486,27 +582,52 @@ void ReadGermanWerden(const SentenceReading& s) {
                   !names_subject(clause_start));
     if (end == i + 1) continue;
     const size_t last = end - 1;
-    const std::string sense = GermanParticipleSense(s, last);
+    const std::string sense = GermanParticipleSense(s, last, clause_start);
     if (!sense.empty()) {
-      bool future = false;
-      for (size_t k = clause_start; k < last; ++k) {
-        future = future || IsGermanWordOfTimeAhead(s.tokens[k]);
-      }
+      const bool future = SaysTimeAhead(
+          [&s](size_t k) { return absl::string_view(s.tokens[k]); }, clause_start, last);
       size_t negation = n;
       for (size_t k = i + 1; k < last; ++k) {
         if (s.tokens[k] == "nicht" && negation == n) negation = k;
       }
-      const std::string passive = absl::StrCat(
-          future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
-          future ? " be " : " ", sense);
       if (negation < n) {
         s.Respell(negation, {DecoderTargetAndCost{"", 0.0f}});
       }
+      // A question word before the verb asks the passive, the auxiliary in
+      // the verb's place ("Wann wird die Datei gelöscht": "When is the
+      // file deleted", "… morgen …": "When will the file be deleted
+      // tomorrow").
+      const TextSentence* sentence = s.RecordSentence(i);
+      if (inverted && clause_start + 1 == i &&
+          Closed().german_question_words.Holds(s.tokens[clause_start]) && sentence != nullptr &&
+          sentence->kind == SentenceKind::kQuestion) {
+        set(i, future ? "will" : singular ? "is" : "are");
+        set(last, absl::StrCat(negation < n ? "not " : "", future ? "be " : "", sense));
+        continue;
+      }
+      const std::string passive = absl::StrCat(
+          future ? "will" : singular ? "is" : "are", negation < n ? " not" : "",
+          future ? " be " : " ", sense);
       // After its subject, so at the clause's end where the subject follows
       // the verb.
       set(i, inverted ? "" : passive);
       if (expletive) set(clause_start, "");
+      if (inverted && clause_start == 0 && i >= 3) ReadOpeningPrepositionAndArticle(s);
       s.Respell(last, {DecoderTargetAndCost{inverted ? passive : "", 0.0f}});
+      // A word of a time ahead that opens the clause is the adverb its
+      // future says, in its first sense ("Bald": "Soon", not "Early").
+      if (future && clause_start + 1 == i && clause_start < s.written.size() &&
+          s.numbers[clause_start] != 0 &&
+          IsGermanWordOfTimeAhead(s.tokens[clause_start]) &&
+          (*s.input)[clause_start].second == s.tokens[clause_start]) {
+        Lexicon senses;
+        LexiconOfSourceWord(s.state, s.numbers[clause_start], &senses);
+        const auto adverb = senses.find("adverb");
+        if (adverb != senses.end()) {
+          set(clause_start,
+              WithFirstLetter(adverb->second, OpensWithCapital(s.written[clause_start])));
+        }
+      }
       continue;
     }
     // "become": one adjective or noun, a noun after "ein" or "eine" too;
