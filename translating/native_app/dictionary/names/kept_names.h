@@ -26,6 +26,10 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 // ("save", "settings"); tools/gen_interface_vocabulary.py writes both.
 inline constexpr absl::string_view kNamePartMarker = "_namepart_";
 inline constexpr absl::string_view kLabelMarker = "_label_";
+// The marker of the nouns the build catalogues write a name right after
+// ("the file %s", "das Programm „%s“"), which name what follows them;
+// tools/gen_interface_vocabulary.py writes them.
+inline constexpr absl::string_view kNamingNounMarker = "_naming_";
 
 // The words of the text (at blanks; read without the quotes, brackets and
 // closing marks around them) that the state's package keeps as names:

@@ -36,9 +36,6 @@ namespace translating::native_app::mergeddict {
 namespace readers {
 namespace {
 
-// The word class a hyphen-joined word takes from its place in a sentence.
-enum class HyphenedPlace { kAdjective, kNoun, kVerb, kUnknown };
-
 // What the dictionaries hold of a hyphen-joined word whole.
 struct HyphenedWordSenses {
   // The interface senses the catalogues give it, with its hyphens or
@@ -113,7 +110,8 @@ std::vector<std::string> PhraseCandidates(const MergedDictState& state,
   return found_targets;
 }
 
-// The word class token i, a hyphen-joined word, takes from its place.
+}  // namespace
+
 HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
                                 const std::vector<std::string>& tokens,
                                 const std::vector<uint32_t>& numbers, size_t i) {
@@ -161,6 +159,8 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
   }
   return HyphenedPlace::kUnknown;
 }
+
+namespace {
 
 // A whole-input answer is worded as a label, which opens with a capital;
 // a verb or an adjective in running text opens with a small letter
