@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/ascii.h"
@@ -12,6 +13,7 @@
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
@@ -113,9 +115,20 @@ bool HoldsPartsAsKey(const MergedDictState& state, absl::string_view word) {
 
 // Whether a part of a joined word is a word of the package as written (a
 // German noun's part, in small letters, is none: "noten") or a number
-// word.
-bool IsWordPart(const MergedDictState& state, absl::string_view part) {
-  return IsDictionaryWord(state, part) || ReadNumberWord(part, state.src_lang).has_value();
+// word; a German adjective's last part may take its ending
+// ("schwarz-weiße").
+bool IsWordPart(const MergedDictState& state, absl::string_view part, bool last) {
+  if (IsDictionaryWord(state, part) || ReadNumberWord(part, state.src_lang).has_value()) {
+    return true;
+  }
+  if (!last || state.src_lang != "de") return false;
+  for (const absl::string_view ending : {"e", "en", "er", "es", "em"}) {
+    if (part.size() > ending.size() + 2 && absl::EndsWith(part, ending) &&
+        IsDictionaryWord(state, part.substr(0, part.size() - ending.size()))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether the package knows a word in no spelling: as written, in small
@@ -224,11 +237,12 @@ class NamedWordReader {
 
   // A word of one part: a name after a naming noun or before a version
   // where the package does not know it and it is written with a capital,
-  // as names are ("Die App Eulenpost"; not "… Dateityp registrierten").
+  // as names are ("Die App Eulenpost"; not "… Dateityp registrierten"),
+  // and is no abbreviation before a number ("Seite Nr. 9").
   Reading ReadPlain(size_t i) const {
     const bool after_noun = i > 0 && (i == 1 || MakesNoun(words_[i - 2].core));
     const bool before_version = BeforeVersion(i);
-    if ((!after_noun && !before_version) ||
+    if ((!after_noun && !before_version) || words_[i].core.size() < 4 ||
         LetterCaseOf(words_[i].core) != LetterCase::kCapitalised ||
         !IsUnknownWord(state_, words_[i].core)) {
       return Reading::kWords;
@@ -238,16 +252,21 @@ class NamedWordReader {
 
   Reading ReadJoined(size_t i, const JoinedShape& shape) const {
     const absl::string_view core = words_[i].core;
-    // Its slot names it: after a naming noun, before a version.
-    if ((i > 0 && IsNamingNounAt(i - 1)) || BeforeVersion(i)) return Reading::kName;
     const bool small = LetterCaseOf(core) == LetterCase::kLower;
+    // Its slot names it: after a naming noun, before a version; but for
+    // words the package holds that are no nouns ("Is this folder
+    // read-only?").
+    if ((i > 0 && IsNamingNounAt(i - 1)) || BeforeVersion(i)) {
+      return small && !shape.dotted && IsHeldAsNoNoun(core, shape) ? Reading::kWords
+                                                                  : Reading::kName;
+    }
     // No compound holds a dot.
     if (shape.dotted) return HoldsAsOneWord(state_, core) ? Reading::kWords : Reading::kName;
     if (!small || HoldsAsOneWord(state_, core)) return Reading::kWords;
-    const bool word_parts = std::all_of(shape.parts.begin(), shape.parts.end(),
-                                        [&](absl::string_view part) {
-                                          return IsWordPart(state_, part);
-                                        });
+    bool word_parts = true;
+    for (size_t k = 0; k < shape.parts.size() && word_parts; ++k) {
+      word_parts = IsWordPart(state_, shape.parts[k], k + 1 == shape.parts.size());
+    }
     if (!word_parts) return Reading::kName;
     const bool key = HoldsPartsAsKey(state_, core);
     // In English, before a naming noun after a determiner: a name ("the
@@ -263,6 +282,30 @@ class NamedWordReader {
     // stands.
     if (key) return Reading::kWords;
     return StandsAsModifier(i) ? Reading::kWords : Reading::kName;
+  }
+
+  // Whether the package holds a joined word of small letters in no noun's
+  // sense: as an adjective or a verb, as one word ("read-only"), or as a
+  // key of its parts with a closed word among them ("up-to-date").
+  bool IsHeldAsNoNoun(absl::string_view core, const JoinedShape& shape) const {
+    std::string parts_of_speech;
+    const std::string together = absl::StrJoin(shape.parts, "");
+    for (const absl::string_view spelling : {core, absl::string_view(together)}) {
+      if (const uint32_t number = ExactWord(state_, spelling)) {
+        parts_of_speech += PartsOfSpeechOf(state_, number);
+      }
+      for (const auto& [marker, part] : {std::pair<absl::string_view, char>{"_noun_", 'n'},
+                                         {"_adj_", 'a'},
+                                         {"_verb_", 'v'}}) {
+        if (!FindLabelEntry(state_, marker, spelling).empty()) parts_of_speech += part;
+      }
+    }
+    if (!parts_of_speech.empty()) return parts_of_speech.find('n') == std::string::npos;
+    if (!HoldsPartsAsKey(state_, core)) return false;
+    return std::any_of(shape.parts.begin(), shape.parts.end(), [&](absl::string_view part) {
+      return english_ ? Closed().english_prepositions.HoldsAsWritten(part)
+                      : Closed().german_separable_particles.HoldsAsWritten(part);
+    });
   }
 
   bool AllNouns(const JoinedShape& shape) const {
@@ -307,7 +350,9 @@ class NamedWordReader {
     for (const std::string& token : tokens) numbers.push_back(LookupSrcTextWord(state_, token));
     switch (readers::HyphenedWordPlace(state_, tokens, numbers, at)) {
       case readers::HyphenedPlace::kAdjective:
-        return true;
+        // A word of small letters that opens its sentence is a program's
+        // name, the subject before its verb ("gnome-weather shows …").
+        return !OpensSentence(tokens, at, /*text_opens_sentence=*/i == 0);
       case readers::HyphenedPlace::kNoun:
         return i > 0 && MakesNoun(words_[i - 1].core);
       default:
@@ -319,11 +364,10 @@ class NamedWordReader {
   // names, the placeholders among them aside. The end of its words, or i
   // where none opens there.
   size_t ReadCommandLine(size_t i) {
+    // Quotes or brackets open it ("'apt list …'", "(\"tar -tzf %s\")").
     const TextWord& first = words_[i];
-    const size_t opener = first.core.empty() ? 0 : PairOpenerAt(first.written, 0);
-    if (opener == 0 || first.core.data() != first.written.data() + opener ||
-        !Closed().quotation_marks.HoldsAsWritten(first.written.substr(0, opener)) ||
-        !IsCommandWord(first.core)) {
+    if (first.core.empty() || first.core.data() == first.written.data() ||
+        PairOpenerAt(first.written, 0) == 0 || !IsCommandWord(first.core)) {
       return i;
     }
     // Its words stand apart up to the word the closing quote follows.
@@ -334,11 +378,7 @@ class NamedWordReader {
         return i;
       }
       const absl::string_view after = AfterCore(end);
-      const size_t closer = PairCloserAt(after, 0);
-      if (closer > 0) {
-        if (!Closed().quotation_marks.HoldsAsWritten(after.substr(0, closer))) return i;
-        break;
-      }
+      if (PairCloserAt(after, 0) > 0) break;
       if (!after.empty()) return i;
     }
     // A word alone in quotes is no command line.
