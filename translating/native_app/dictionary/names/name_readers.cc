@@ -541,12 +541,21 @@ bool ReadsModifierTogether(const SentenceReading& s, size_t i) {
 // the interface's sense of its spelling in small letters as an adjective
 // ("Weiß": "white"), where the package holds one.
 void ReadAdjectivePart(const SentenceReading& s, size_t i, size_t n) {
-  for (const std::string& word : FindLabelEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]))) {
-    // Tags ("_u_") are no words of the sense.
-    if (word.size() > 1 && word.front() == '_' && word.back() == '_') continue;
-    s.SetReadings(i, n, {DecoderTargetAndCost{word, 0.0f}});
-    return;
-  }
+  const std::string sense = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
+  if (!sense.empty()) s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
+}
+
+// Whether parts i and i + 2 of a German compound are both adjectives the
+// interface names ("Rot-Grün-": "red-green", never the noun of cards'
+// "hearts"): each then reads as its adjective.
+bool ReadsAdjectivePair(const SentenceReading& s, size_t i, size_t n) {
+  const std::string first = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
+  const std::string second =
+      FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i + 2]));
+  if (first.empty() || second.empty()) return false;
+  s.SetReadings(i, n, {DecoderTargetAndCost{first, 0.0f}});
+  s.SetReadings(i + 2, n, {DecoderTargetAndCost{second, 0.0f}});
+  return true;
 }
 
 }  // namespace
@@ -580,7 +589,7 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     // say it as one modifier, joined by hyphens ("Schwarz-Weiß-Vorschau":
     // "black-and-white preview").
     if (i + 4 < n && s.tokens[i + 3] == "-" && (i < 2 || s.tokens[i - 1] != "-") &&
-        ReadsModifierTogether(s, i)) {
+        (ReadsModifierTogether(s, i) || ReadsAdjectivePair(s, i, n))) {
       continue;
     }
     const auto own = s.table->find(s.tokens[i]);
