@@ -545,16 +545,24 @@ void ReadAdjectivePart(const SentenceReading& s, size_t i, size_t n) {
   if (!sense.empty()) s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
 }
 
-// Whether parts i and i + 2 of a German compound are both adjectives the
-// interface names ("Rot-Grün-": "red-green", never the noun of cards'
-// "hearts"): each then reads as its adjective.
-bool ReadsAdjectivePair(const SentenceReading& s, size_t i, size_t n) {
-  const std::string first = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
-  const std::string second =
-      FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i + 2]));
-  if (first.empty() || second.empty()) return false;
-  s.SetReadings(i, n, {DecoderTargetAndCost{first, 0.0f}});
-  s.SetReadings(i + 2, n, {DecoderTargetAndCost{second, 0.0f}});
+// Whether part i of a German compound, written with a capital before a
+// hyphen, is a word the interface names, and reads so: as its noun ("Rot-":
+// "red", never the cards' "hearts"; "Alt-Taste": "alt key"), else as its
+// adjective in small letters ("Dunkel-": "dark").
+bool ReadsInterfacePart(const SentenceReading& s, size_t i, size_t n) {
+  // A letter or an acronym is read as a part of its word ("E-Mail").
+  if (s.written[i].size() < 3 || !OpensWithCapital(s.written[i]) ||
+      IsAcronymShaped(s.written[i], /*digits=*/true)) {
+    return false;
+  }
+  std::string sense = FirstWordOfEntry(s.state, "_noun_", s.written[i]);
+  if (sense.empty()) sense = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
+  // A word English writes alike keeps its own readings ("Internet-").
+  if (sense.empty() || sense.find(' ') != std::string::npos ||
+      UniLib::ToLower(sense) == UniLib::ToLower(s.written[i])) {
+    return false;
+  }
+  s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
   return true;
 }
 
@@ -589,9 +597,10 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     // say it as one modifier, joined by hyphens ("Schwarz-Weiß-Vorschau":
     // "black-and-white preview").
     if (i + 4 < n && s.tokens[i + 3] == "-" && (i < 2 || s.tokens[i - 1] != "-") &&
-        (ReadsModifierTogether(s, i) || ReadsAdjectivePair(s, i, n))) {
+        ReadsModifierTogether(s, i)) {
       continue;
     }
+    if (ReadsInterfacePart(s, i, n)) continue;
     const auto own = s.table->find(s.tokens[i]);
     if (own != s.table->end() && !own->second.empty()) continue;
     // A first part the dictionaries know in no sense, a word rather than a
