@@ -350,12 +350,31 @@ std::string FirstWordOfEntry(const MergedDictState& state, absl::string_view mar
   return "";
 }
 
-// Whether an English part of a joined word is an adjective of the
-// dictionaries, no closed word ("dark"; not "per").
+// Whether an English part of a joined word is an adjective the interface
+// names, no closed word ("dark"; not "per").
 bool IsAdjectivePart(const MergedDictState& state, absl::string_view part) {
-  if (Closed().english_prepositions.HoldsAsWritten(part)) return false;
-  const uint32_t number = LookupSrcTextWord(state, part);
-  return number != 0 && PartsOfSpeechOf(state, number).find('a') != std::string::npos;
+  return !Closed().english_prepositions.HoldsAsWritten(part) &&
+         !FindLabelEntry(state, "_adj_", part).empty();
+}
+
+// The German of an English cardinal as a compound writes it ("Ein-" of
+// "one-click"), or empty for another word.
+std::string GermanNumberPart(absl::string_view part) {
+  const absl::optional<NumberWords> number = ReadNumberWord(part, "en");
+  if (!number.has_value() || number->kind != NumberKind::kCardinal) return "";
+  return number->value == 1 ? "ein" : WriteNumberWords(number->value, NumberKind::kCardinal, "de");
+}
+
+// Whether a German sense of an English word joined by hyphens says each
+// number word among its parts but the last.
+bool SaysItsNumbers(const std::string& lower, const std::string& sense) {
+  const std::vector<absl::string_view> parts = absl::StrSplit(lower, '-');
+  const std::string said = UniLib::ToLower(sense);
+  for (size_t k = 0; k + 1 < parts.size(); ++k) {
+    const std::string number = GermanNumberPart(parts[k]);
+    if (!number.empty() && !absl::StrContains(said, number)) return false;
+  }
+  return true;
 }
 
 // The German of an English word joined by hyphens part by part, where a
@@ -371,11 +390,8 @@ std::string GermanOfParts(const MergedDictState& state, const std::string& lower
   for (size_t k = 0; k < parts.size(); ++k) {
     const absl::string_view part = parts[k];
     const bool last = k + 1 == parts.size();
-    std::string sense;
-    const absl::optional<NumberWords> number = ReadNumberWord(part, "en");
-    if (!last && number.has_value() && number->kind == NumberKind::kCardinal) {
-      // "eins" alone, "Ein-" in a compound.
-      sense = number->value == 1 ? "ein" : WriteNumberWords(number->value, NumberKind::kCardinal, "de");
+    std::string sense = last ? "" : GermanNumberPart(part);
+    if (!sense.empty()) {
       number_or_adjective = true;
     } else if (!last && IsAdjectivePart(state, part) &&
                !(sense = FirstWordOfEntry(state, "_adj_", part)).empty()) {
@@ -434,6 +450,9 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
       chosen = ChooseHyphenedWordSenses(
           SensesOfHyphenedWord(s.state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
     }
+    // A sense of the word whole that says no number of its parts is
+    // another thing ("five-finger": a plant): the parts say it.
+    if (!chosen.empty() && !SaysItsNumbers(lower, chosen.front())) chosen.clear();
     // Else, of number words and adjectives among its parts, each part's
     // sense ("one-click": "Ein-Klick"), joined to the noun after it as
     // German joins a compound.
