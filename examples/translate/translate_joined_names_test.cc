@@ -128,7 +128,7 @@ TEST_F(JoinedNamesProgramTest, NamesByTheirSlotInOtherPositions) {
 // that the package does not know (copied and reported, never kept
 // silently).
 TEST_F(JoinedNamesProgramTest, WordsInTheSameSlotsStayWords) {
-  ExpectCases("en", {{"Click \"Save as\" to keep a copy.", "", "Save as"},
+  ExpectCases("en", {{"Click \"Move it here\" to go on.", "", "Move it here"},
                      {"Type \"hello world\" in the box.", "", "hello"},
                      {"Is this folder read-only?", "", "read-only"},
                      {"Make the file read-only.", "", "read-only"},
