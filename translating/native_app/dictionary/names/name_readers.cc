@@ -560,8 +560,12 @@ bool ReadsModifierTogether(const SentenceReading& s, size_t i) {
 // the interface's sense of its spelling in small letters as an adjective
 // ("Weiß": "white"), where the package holds one.
 void ReadAdjectivePart(const SentenceReading& s, size_t i, size_t n) {
-  const std::string sense = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
-  if (!sense.empty()) s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
+  const std::string lower = UniLib::ToLower(s.written[i]);
+  const std::string sense = FirstWordOfEntry(s.state, "_adj_", lower);
+  // A word English writes alike stays as written ("Exec-Feld").
+  if (!sense.empty() && UniLib::ToLower(sense) != lower) {
+    s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
+  }
 }
 
 // Whether part i of a German compound, written with a capital before a
