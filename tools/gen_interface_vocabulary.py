@@ -453,6 +453,62 @@ def name_part_lines(name_parts):
             for language in ('en', 'de') for word in name_parts]
 
 
+# The marker of the nouns that name what follows them: the catalogues
+# write a name right after them ("the file %s", "das Programm „%s“"). The
+# translator keeps a name-shaped word after one ("the service chat-room").
+NAMING_NOUN_MARKER = '_naming_'
+# A naming noun is learned from at least this many messages.
+MIN_NAMING_MESSAGES = 2
+# The words before a naming noun: articles and demonstratives.
+NAMING_NOUN_DETERMINERS = {
+    'en': {'the', 'a', 'an', 'this', 'that'},
+    'de': {'der', 'die', 'das', 'den', 'dem', 'des', 'ein', 'eine', 'einen',
+           'einem', 'einer', 'eines', 'dieser', 'diese', 'dieses', 'diesen'}}
+# A placeholder of a string as a message writes it after a naming noun,
+# bare or quoted, a closing mark after it ("%s", "“%1$s”", "'%1'.",
+# "{name}"); a number's is no name ("%d", "{count:d}").
+NAMED_PLACEHOLDER = re.compile(
+    r"""["'“„‘‚«»]?"""
+    r"""(?:%(?:\d\$)?[-#0-9.]*l?s|%[1-9]|\{[A-Za-z_][A-Za-z_0-9]*\})"""
+    r"""["'”“’‘»«]?[.,:;!?]?""")
+
+
+def naming_nouns(catalogues):
+    """{language: sorted naming nouns} of CATALOGUES: a word of letters
+    (German: with its capital, as nouns are written; English: in small
+    letters) between an article or demonstrative and a string's
+    placeholder in at least MIN_NAMING_MESSAGES messages of the language's
+    side ("Could not open the file %s", "Die Datei „%s“ fehlt")."""
+    counts = {'en': collections.Counter(), 'de': collections.Counter()}
+    for _, entries in catalogues:
+        for entry in entries:
+            if not entry.msgstr or entry.plural:
+                continue
+            for language, text in (('en', entry.msgid), ('de', entry.msgstr)):
+                words = unmarked(text).split()
+                for i in range(1, len(words) - 1):
+                    noun = words[i]
+                    if (words[i - 1].lower() in
+                            NAMING_NOUN_DETERMINERS[language] and
+                            noun.isalpha() and
+                            (noun[0].isupper() and noun[1:].islower()
+                             if language == 'de' else noun.islower()) and
+                            NAMED_PLACEHOLDER.fullmatch(words[i + 1])):
+                        counts[language][noun] += 1
+    return {language: sorted(noun for noun, count in counts[language].items()
+                             if count >= MIN_NAMING_MESSAGES and
+                             demo_forms.latin1(noun))
+            for language in ('en', 'de')}
+
+
+def naming_noun_lines(nouns):
+    """The word list lines of naming_nouns's result: "_naming_ <noun>",
+    answered by the noun itself."""
+    return ['%s\t=\t%s %s\tunknown\t%s' % (language, NAMING_NOUN_MARKER,
+                                            noun, noun)
+            for language in ('en', 'de') for noun in nouns[language]]
+
+
 def label_lines(lines):
     """"_label_ <word>" lines of the English keys of one word that LINES
     (the word list's whole-input answers) answer, each answered by
@@ -598,6 +654,7 @@ def main():
         lines += labels
         lines += name_part_lines(kept_after_names(catalogues,
                                                   dictionary_words))
+        lines += naming_noun_lines(naming_nouns(catalogues))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames

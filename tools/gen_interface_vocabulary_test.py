@@ -304,6 +304,24 @@ class NamesTest(unittest.TestCase):
         self.assertEqual(lines, ['en\t=\t_namepart_ Pro\tunknown\tPro',
                                  'de\t=\t_namepart_ Pro\tunknown\tPro'])
 
+    def test_nouns_before_a_placeholder_name_what_follows(self):
+        pairs = [
+            # After an article, before a string's placeholder, bare or
+            # quoted: twice on either side.
+            ('Could not start the service %s', 'Der Dienst %s startet nicht'),
+            ('The service “%1$s” stopped.', 'Der Dienst „%1$s“ hielt an.'),
+            # Once only: too few messages.
+            ('Remove the module %s?', 'Das Modul %s entfernen?'),
+            # A number's placeholder names nothing; no article before it.
+            ('the page %d', 'die Seite %d'), ('the page %d of', 'die Seite %d'),
+            ('Tool %s', 'Werkzeug %s'), ('Tool %s', 'Werkzeug %s')]
+        learned = gen_interface_vocabulary.naming_nouns(
+            self.catalogues({'a': pairs}))
+        self.assertEqual(learned, {'en': ['service'], 'de': ['Dienst']})
+        self.assertEqual(gen_interface_vocabulary.naming_noun_lines(learned),
+                         ['en\t=\t_naming_ service\tunknown\tservice',
+                          'de\t=\t_naming_ Dienst\tunknown\tDienst'])
+
     def test_labels_of_one_word_are_marked(self):
         lines = ['en\t=\tmilk\tunknown\tMelken',
                  'en\t+\tmilk\tunknown\tMilch',

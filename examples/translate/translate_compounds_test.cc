@@ -162,5 +162,36 @@ TEST_F(CompoundsProgramTest, GermanCompoundsInLabels) {
                {"Energiespar-Modus aktivieren", {"low-power mode"}, {"Energiespar"}}});
 }
 
+// The found lines: a number word and two adjectives as a compound's parts
+// are those parts, and the head stands apart in English.
+TEST_F(CompoundsProgramTest, FoundCompoundsKeepEveryPart) {
+  const std::vector<std::string> lines =
+      FoundCompoundLines("translate_de_en_compound_number_or_adjective_part_lost.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  ProgramRun run;
+  const std::vector<std::string> out = RunOverLines(dir_, {"--from", "de", "--to", "en"}, lines, &run);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(out[0], "The one-click order is off.");
+  EXPECT_EQ(out[1], "The black-and-white preview is on.");
+}
+
+// Other number words and adjectives, in other slots (object, after a
+// preposition, a question, a label, a command label) and both ways; a
+// side of a state's pair is no number.
+TEST_F(CompoundsProgramTest, NumberWordsAndAdjectivesAsPartsBothWays) {
+  ExpectCases("de", "en",
+              {{"Öffnen Sie die Drei-Finger-Geste.", {"three-finger gesture"}, {"Three", "Drei"}},
+               {"Ist die Rot-Grün-Ansicht an?", {"red-green view"}, {"hearts", "Rot"}},
+               {"Mit der Zwei-Faktor-Anmeldung sind Sie sicher.", {"two-factor"}, {"Two"}},
+               {"Ein-Klick-Bestellung", {"One-click"}, {"A"}},
+               {"Zwei-Faktor-Anmeldung aktivieren", {"two-factor"}, {}},
+               {"Schwarz-Weiß-Vorschau anzeigen", {"black-and-white"}, {"Weiß"}}});
+  ExpectCases("de", "en", {{"Der Ein-Aus-Schalter ist rot.", {}, {"one"}}}, /*clean=*/false);
+  ExpectCases("en", "de",
+              {{"The one-click order is off.", {"Ein-Klick"}, {"one-click"}},
+               {"Use the three-finger gesture.", {"Drei-Finger-Geste"}, {"three-finger"}},
+               {"It has a clean two-pane design.", {}, {"two-pane"}}});
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

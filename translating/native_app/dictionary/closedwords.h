@@ -356,6 +356,13 @@ struct ClosedWords {
   WordSet short_words_of_two_capitals;
   // Words that join or point, no choices of an interface ("and/or").
   WordSet words_of_no_interface_choice;
+  // Nouns of both languages that name a program or a part of one, the
+  // name after them ("the tool well-being", "das Paket noten-schlüssel"):
+  // the catalogues teach the others (kNamingNounMarker, names/kept_names.h).
+  WordSet naming_nouns_of_programs;
+  // Programs that open a command line in quotes with no option after them
+  // ("sudo apt full-upgrade", "make install").
+  WordSet command_line_programs;
 
   // Marks.
   // Marks that end a sentence or a clause.

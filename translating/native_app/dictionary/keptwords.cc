@@ -744,6 +744,16 @@ bool HoldsAlnum(absl::string_view core) {
   return false;
 }
 
+// Options joined by slashes, each of them option-shaped ("-h/--help").
+bool IsOptionsJoinedBySlash(absl::string_view core) {
+  for (size_t at = 0; at <= core.size();) {
+    const size_t slash = std::min(core.find('/', at), core.size());
+    if (!IsOptionShaped(core.substr(at, slash - at))) return false;
+    at = slash + 1;
+  }
+  return true;
+}
+
 absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
   // A possessive may leave no owner before it ("'s" after closers alone).
   if (core.empty()) return absl::nullopt;
@@ -781,6 +791,9 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
       return KeptWordKind::kPath;
     }
     if (IsUnitPerUnit(core)) return KeptWordKind::kUnit;
+    // Options joined by a slash are one option's spellings
+    // ("--command/-e").
+    if (IsOptionsJoinedBySlash(core)) return KeptWordKind::kOption;
     return absl::nullopt;
   }
   if (core.find('\\') != absl::string_view::npos && HoldsAlnum(core)) {

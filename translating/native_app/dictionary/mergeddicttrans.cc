@@ -1699,17 +1699,46 @@ void DropPartsTheNextPartHolds(const OfflineDecoderBase::SourceTokens& source,
   DropEntries(dropped, entries);
 }
 
+// Whether entries k-2, k-1 and k translate the words before and after the
+// hyphen of a German compound, in order and without blanks, the words
+// before it translated or read as one ("Klick-Bestellung", "Schwarz-Weiß":
+// "black-and-white").
+bool IsTranslatedPartBeforeHyphen(const OfflineDecoderBase::SourceTokens& source,
+                                  const std::vector<TranslationEntry>& entries, size_t k) {
+  const std::vector<std::string>& tokens = source.tokens;
+  const TranslationEntry& part = entries[k - 2];
+  const TranslationEntry& hyphen = entries[k - 1];
+  const TranslationEntry& next = entries[k];
+  if (part.src_start < 0 || part.src_length < 1 || hyphen.src_length != 1 ||
+      hyphen.src_start != part.src_start + part.src_length ||
+      next.src_start != hyphen.src_start + 1 || hyphen.target != "-" || !HasLetter(part.target)) {
+    return false;
+  }
+  const size_t at = static_cast<size_t>(hyphen.src_start);
+  const size_t first = static_cast<size_t>(part.src_start);
+  if (at + 1 >= tokens.size() || tokens[at] != "-" ||
+      source.spans[at - 1].second != source.spans[at].first ||
+      source.spans[at].second != source.spans[at + 1].first) {
+    return false;
+  }
+  // Parts read as one ("Hong-Kong") or a part translated.
+  return at - first > 1 || part.target != tokens[first];
+}
+
 // German joins a name to a noun with a hyphen ("PowerPoint-Datei",
-// "Firefox-Lesezeichen", "USB-Stick"), where English writes two words:
+// "Firefox-Lesezeichen", "USB-Stick"), and the words of a compound
+// ("Backup-Ziel", "Ein-Klick-Bestellung"), where English writes two words:
 // translated into English, a name or kept token copied as written (two
-// letters at least, or a stand-in) and the translated noun that ends the
-// joined word part at a blank ("PowerPoint file", not "PowerPoint-file").
+// letters at least, or a stand-in), or the words before the head, and the
+// translated noun that ends the joined word part at a blank ("PowerPoint
+// file", not "PowerPoint-file"; "one-click order").
 void PartNamesFromEnglishWords(const OfflineDecoderBase::SourceTokens& source,
                                std::vector<TranslationEntry>* entries) {
   if (source.spans.size() != source.tokens.size() || entries->size() < 3) return;
   std::vector<bool> dropped(entries->size(), false);
   for (size_t k = 2; k < entries->size(); ++k) {
-    if (!IsCopiedPartBeforeHyphen(source, *entries, k)) continue;
+    const bool copied = IsCopiedPartBeforeHyphen(source, *entries, k);
+    if (!copied && !IsTranslatedPartBeforeHyphen(source, *entries, k)) continue;
     const std::string& name = (*entries)[k - 2].target;
     const size_t word_at = static_cast<size_t>((*entries)[k].src_start);
     const std::string& word = (*entries)[k].target;
@@ -1720,7 +1749,7 @@ void PartNamesFromEnglishWords(const OfflineDecoderBase::SourceTokens& source,
                            source.spans[word_at].second != source.spans[word_at + 1].first;
     const bool translated = (*entries)[k].src_length == 1 && HasLetter(word) &&
                             word != source.tokens[word_at] && last_part;
-    const bool whole_name = IsStandInShaped(name) || name.size() >= 2;
+    const bool whole_name = !copied || IsStandInShaped(name) || name.size() >= 2;
     if (translated && whole_name) dropped[k - 1] = true;
   }
   DropEntries(dropped, entries);

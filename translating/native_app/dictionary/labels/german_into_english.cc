@@ -12,6 +12,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/countreading.h"
@@ -557,6 +558,15 @@ class GermanLabel {
            absl::EndsWith(lower, "en");
   }
 
+  // The English number of a compound's part that is a number word ("Ein-"
+  // of "Ein-Klick-": "one", never the article), or empty.
+  static std::string NumberOfPart(const std::string& lower) {
+    absl::optional<NumberWords> number = ReadNumberWord(lower, "de");
+    if (lower == "ein") number = NumberWords{1, NumberKind::kCardinal};
+    if (!number.has_value() || number->kind != NumberKind::kCardinal) return "";
+    return WriteNumberWords(number->value, NumberKind::kCardinal, "en");
+  }
+
   std::string AdjectiveOf(const std::string& lower) const {
     if (absl::optional<EnglishAdjective> entry =
             entries_.EnglishAdjectiveOf(lower)) {
@@ -732,13 +742,48 @@ class GermanLabel {
       const size_t kept_before = kept_.size();
       std::vector<std::string> joined;
       const std::vector<absl::string_view> parts = absl::StrSplit(word, '-');
-      for (absl::string_view part : parts) {
+      // A number word or an adjective before the head is that part, and
+      // joins the parts before the head into one modifier
+      // ("Ein-Klick-Bestellung": "one-click order").
+      bool modifier_of_parts = false;
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string part(parts[k]);
         std::vector<std::string> part_english;
-        if (part.size() < kMinCompoundPart ||
-            !Noun(std::string(part), "", at + 1, &part_english)) {
+        const std::string lower = Lower(part);
+        std::string own;
+        if (k + 2 < parts.size()) {
+          // Two parts an adjective written together says ("Schwarz-Weiß-":
+          // "schwarzweiß": "black-and-white").
+          const std::string together = absl::StrCat(lower, Lower(std::string(parts[k + 1])));
+          if (entries_.PartsOfSpeech(together).find('a') != std::string::npos) {
+            own = Lower(entries_.Answer(together));
+          }
+          if (own.find(' ') != std::string::npos) {
+            std::replace(own.begin(), own.end(), ' ', '-');
+            ++k;
+          } else {
+            own.clear();
+          }
+        }
+        if (own.empty() && k + 1 < parts.size() && !IsAcronymShaped(part) &&
+            !IsStatePair(parts[k], parts[k + 1], "de")) {
+          own = NumberOfPart(lower);
+          // An adjective of the labels, no noun ("Dunkel-": "dark").
+          if (const absl::optional<EnglishAdjective> adjective = entries_.EnglishAdjectiveOf(lower);
+              own.empty() && adjective.has_value() && !entries_.EnglishNounOf(part).has_value()) {
+            own = adjective->sense;
+          }
+        }
+        if (!own.empty()) {
+          part_english = {own};
+          modifier_of_parts = true;
+        } else if (part.size() < kMinCompoundPart || !Noun(part, "", at + 1, &part_english)) {
           kept_.resize(kept_before);
           joined.clear();
           break;
+        }
+        if (k + 1 == parts.size() && modifier_of_parts && joined.size() > 1) {
+          joined = {absl::StrJoin(joined, "-")};
         }
         joined.insert(joined.end(), part_english.begin(), part_english.end());
       }

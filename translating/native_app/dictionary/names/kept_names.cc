@@ -19,6 +19,8 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/names/kept_names_internal.h"
+#include "translating/native_app/dictionary/names/named_words.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
@@ -39,17 +41,16 @@ bool HasNameEntry(const MergedDictState& state, absl::string_view marker,
   return answer.size() == 1 && answer[0] == word;
 }
 
-// Whether the package has the entry "<marker> <word>", whatever it answers
-// (the target's words may spell the answer otherwise); the package may
-// key a word under its spelling in small letters ("Plus": "plus").
+}  // namespace
+
+namespace kept_names_internal {
+
 bool HasMarkerEntry(const MergedDictState& state, absl::string_view marker,
                     absl::string_view word) {
   return !FindLabelEntry(state, marker, word).empty() ||
          !FindLabelEntry(state, marker, absl::AsciiStrToLower(word)).empty();
 }
 
-// Whether a key of the words (numbers of source words) has sentence
-// candidates of its own, the words in order and no more.
 bool IsKey(const MergedDictState& state, const std::vector<uint32_t>& words) {
   if (words.empty() || std::find(words.begin(), words.end(), 0u) != words.end()) return false;
   std::vector<uint32_t> source = words;
@@ -68,7 +69,6 @@ bool IsKey(const MergedDictState& state, const std::vector<uint32_t>& words) {
   return false;
 }
 
-// The number of a source word spelled exactly so, or 0.
 uint32_t ExactWord(const MergedDictState& state, absl::string_view word) {
   const uint32_t number = LookupSrcTextWord(state, word);
   return number != 0 && SrcNumToUTF8(state, number) == word ? number : 0;
@@ -78,6 +78,17 @@ bool IsDictionaryWord(const MergedDictState& state, absl::string_view word) {
   const uint32_t number = ExactWord(state, word);
   return number != 0 && IsKey(state, {number});
 }
+
+}  // namespace kept_names_internal
+
+namespace {
+
+using kept_names_internal::ExactWord;
+using kept_names_internal::HasMarkerEntry;
+using kept_names_internal::IsDictionaryWord;
+using kept_names_internal::IsKey;
+using kept_names_internal::MakesNoun;
+using kept_names_internal::TextWord;
 
 // The acronym of a word: its capitals without a plural's or genitive's
 // "s" ("PDFs", "PC's": "PDF", "PC"), or capitals joined by hyphens
@@ -133,55 +144,6 @@ bool IsWordInSmallLetters(absl::string_view core) {
     small = small || absl::ascii_islower(c);
   }
   return small || HoldsSmallLetter(core);
-}
-
-// Small ASCII letters and digits joined by single hyphens, a letter first:
-// "gnome-weather", "webp-pixbuf-loader", "gtk4-demo".
-bool IsLowerCaseHyphenedName(absl::string_view word) {
-  if (word.empty() || !absl::ascii_islower(word.front()) || word.back() == '-') return false;
-  bool hyphen = false;
-  for (size_t at = 0; at < word.size(); ++at) {
-    const char c = word[at];
-    if (c == '-') {
-      if (word[at - 1] == '-') return false;
-      hyphen = true;
-    } else if (!absl::ascii_islower(c) && !absl::ascii_isdigit(c)) {
-      return false;
-    }
-  }
-  return hyphen;
-}
-
-// Whether a hyphened word of small letters is one of the language's own:
-// the dictionaries hold it whole (as one word, as a whole-input answer, or
-// its parts as one key, with the hyphens or without: "built-in",
-// "sign-in"), or without its hyphens ("e-mail": "email"); or it is a
-// number word ("twenty-one"), or the plural of one. Another is a name, kept whole as written,
-// never translated part by part ("dun-panel").
-bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
-  // A number in words ("eighty-six") is the language's own.
-  if (IsDictionaryWord(state, word) || ReadNumberWord(word, state.src_lang).has_value()) {
-    return true;
-  }
-  const std::vector<absl::string_view> split = absl::StrSplit(word, '-');
-  std::string answer;
-  if (GetSTT(state, absl::StrJoin(split, " "), &answer) ||
-      IsDictionaryWord(state, absl::StrJoin(split, ""))) {
-    return true;
-  }
-  if (IsNumberWordOfParts(split, state.src_lang)) return true;
-  const uint32_t hyphen = ExactWord(state, "-");
-  std::vector<uint32_t> parts;
-  std::vector<uint32_t> hyphened;
-  for (absl::string_view part : split) {
-    if (!hyphened.empty()) hyphened.push_back(hyphen);
-    parts.push_back(ExactWord(state, part));
-    hyphened.push_back(parts.back());
-  }
-  if (IsKey(state, parts) || IsKey(state, hyphened)) return true;
-  // A plural whose singular is held ("add-ons").
-  return word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' &&
-         HoldsWhole(state, word.substr(0, word.size() - 1));
 }
 
 // The numbers of a word as written and in small letters, those there are.
@@ -265,16 +227,7 @@ bool IsLoneLetter(absl::string_view word, absl::string_view core, bool ends_text
          (end == at + 1 || PairCloserAt(word, at + 1) == end - at - 1);
 }
 
-// The most words of a quoted command line read after its program's name.
-constexpr size_t kMaxCommandWords = 8;
-
-struct TextWord {
-  absl::string_view core;
-  // The word as written, with its quotes and marks.
-  absl::string_view written;
-  // The word (with its quotes and marks) ends a sentence.
-  bool ends_sentence = false;
-};
+}  // namespace
 
 // Whether a noun in small letters names what follows it, a name ("the
 // option SIZE", "das Modul RAD", "das Programm Kieselnest").
@@ -292,12 +245,14 @@ constexpr absl::string_view kAdjectiveEndings[] = {"en", "em", "er", "es", "e"};
 // Whether a word before a noun makes it a noun there: an English article,
 // possessive, demonstrative or quantifier, a German one
 // (IsGermanDeterminer), a number or a placeholder.
-bool MakesNoun(absl::string_view before) {
+bool kept_names_internal::MakesNoun(absl::string_view before) {
   if (before.empty()) return false;
   if (Closed().english_words_making_noun.HoldsIgnoringAsciiCase(before)) return true;
   return IsGermanDeterminer(before) || absl::ascii_isdigit(before.back()) ||
          before.find_first_of("%{}") != absl::string_view::npos;
 }
+
+namespace {
 
 // Whether a word (`core` within `written`, the word with its marks) stands
 // in quotes or brackets ("'SIZE'", "\"TAG\""): kept as a name there.
@@ -1212,7 +1167,7 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
                   (at == 0 || !absl::ascii_isalnum(text[at - 1])) &&
                   (at + 1 == text.size() || !absl::ascii_isalnum(text[at + 1]));
   }
-  if (!lone_letter && std::none_of(text.begin(), text.end(), [](char c) {
+  if (!lone_letter && !MayHoldNamedWords(text) && std::none_of(text.begin(), text.end(), [](char c) {
         return absl::ascii_isupper(c) || c == '-' || c == '/';
       })) {
     return names;
@@ -1303,8 +1258,6 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
                           [&](absl::string_view acronym) {
                             return KeepsAcronym(state, acronym, one_word, acronyms, before, after);
                           }));
-    } else if (IsLowerCaseHyphenedName(core)) {
-      name = !HoldsWhole(state, core);
     } else if (absl::ascii_isupper(core.front())) {
       // A capital that opens a sentence of more words says nothing of a
       // name ("Public transport").
@@ -1319,31 +1272,13 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     if (!name && acronyms_of_word.empty() && core.find('/') != absl::string_view::npos) {
       name = IsSlashCode(&state, core, state.src_lang);
     }
-    // A program's name that opens a quoted command line before an option
-    // ("\"tar -tzf %s\""): the line is kept whole.
-    if (!name && i + 1 < words.size() && core == words[i].core &&
-        PairOpenerAt(words[i].written, 0) > 0 && IsOptionShaped(words[i + 1].core) &&
-        std::all_of(core.begin(), core.end(), [](char c) {
-          return absl::ascii_islower(c) || absl::ascii_isdigit(c) || c == '-' || c == '_';
-        })) {
-      names.emplace_back(core);
-      // Its arguments up to the closing quote, placeholders aside.
-      for (size_t j = i + 1; j < words.size() && j <= i + kMaxCommandWords; ++j) {
-        const absl::string_view argument = words[j].core;
-        if (!argument.empty() && argument.find_first_of("%{$") == absl::string_view::npos &&
-            std::find(names.begin(), names.end(), argument) == names.end()) {
-          names.emplace_back(argument);
-        }
-        if (PairCloserBefore(words[j].written, words[j].written.size()) > 0) break;
-      }
-      continue;
-    }
     if (!name && core == words[i].core &&
         IsLoneLetter(words[i].written, words[i].core, /*ends_text=*/i + 1 == words.size())) {
       name = !IsOneLetterWord(core, state.src_lang);
     }
     if (name) names.emplace_back(core);
   }
+  ReadNamedWords(state, words, &names, undecided);
   for (std::string& name : WordNameReader(state, words, names).Read(undecided)) {
     names.push_back(std::move(name));
   }

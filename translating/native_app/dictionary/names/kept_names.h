@@ -26,6 +26,10 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 // ("save", "settings"); tools/gen_interface_vocabulary.py writes both.
 inline constexpr absl::string_view kNamePartMarker = "_namepart_";
 inline constexpr absl::string_view kLabelMarker = "_label_";
+// The marker of the nouns the build catalogues write a name right after
+// ("the file %s", "das Programm „%s“"), which name what follows them;
+// tools/gen_interface_vocabulary.py writes them.
+inline constexpr absl::string_view kNamingNounMarker = "_naming_";
 
 // The words of the text (at blanks; read without the quotes, brackets and
 // closing marks around them) that the state's package keeps as names:
@@ -45,18 +49,16 @@ inline constexpr absl::string_view kLabelMarker = "_label_";
 //   "KT: %s") only where its small letters are no word or it is two
 //   capitals that spell no short word (IsWordOfTwoCapitals: "JS", "HO";
 //   not "SAVE", "ON");
-// - a program's or package's name: small letters and digits joined by
-//   hyphens that no entry holds whole, with the hyphens, blanks or none,
-//   and that are no number word ("gnome-weather", "dun-panel"; not
-//   "e-mail", "built-in", "twenty-one");
+// - words joined by hyphens or dots, names after nouns that name what
+//   follows and before "to version N", and the words of command lines in
+//   quotes (ReadNamedWords, named_words.h: "gnome-weather", "the service
+//   chat-room", "\"tar -tzf %s\"");
 // - a word the catalogues keep as written, but as the first word of a
 //   sentence of more words, and but one the dictionaries know in small
 //   letters in no noun's sense ("Nautilus"; not "Again");
 // - a slash code (IsSlashCode: "I/O", "n/a", "x86/ARM");
 // - a single letter between blanks, in brackets or in quotes that is no
 //   word of the language ("x", "(y)"; not English "a" or "I");
-// - a program's name in small letters that opens a quoted command line
-//   before an option ("\"tar -tzf %s\"").
 // - a name of ordinary words, its words joined by single blanks:
 //   - English, in a text of sentences (one ends in ".", "!" or "?", or an
 //     auxiliary stands in it; a label's capitalised words are the label

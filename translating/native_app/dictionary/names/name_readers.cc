@@ -29,6 +29,7 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -37,9 +38,6 @@
 namespace translating::native_app::mergeddict {
 namespace readers {
 namespace {
-
-// The word class a hyphen-joined word takes from its place in a sentence.
-enum class HyphenedPlace { kAdjective, kNoun, kVerb, kUnknown };
 
 // What the dictionaries hold of a hyphen-joined word whole.
 struct HyphenedWordSenses {
@@ -115,7 +113,8 @@ std::vector<std::string> PhraseCandidates(const MergedDictState& state,
   return found_targets;
 }
 
-// The word class token i, a hyphen-joined word, takes from its place.
+}  // namespace
+
 HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
                                 const std::vector<std::string>& tokens,
                                 const std::vector<uint32_t>& numbers, size_t i) {
@@ -163,6 +162,8 @@ HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
   }
   return HyphenedPlace::kUnknown;
 }
+
+namespace {
 
 // A whole-input answer is worded as a label, which opens with a capital;
 // a verb or an adjective in running text opens with a small letter
@@ -284,6 +285,17 @@ std::vector<std::string> ChooseHyphenedWordSenses(const HyphenedWordSenses& sens
       }
       if (chosen.empty()) add_all(senses.phrase, noun, !noun);
       if (chosen.empty()) add_all(senses.phrase, true, true);
+      // A label's pair ("Schwarz/Weiß") is no word of running text where
+      // the phrase gives one ("schwarzweiß").
+      if (!chosen.empty() && chosen.front().find('/') != std::string::npos) {
+        std::vector<std::string> words;
+        for (const std::string& target : senses.phrase) {
+          if (target.find('/') == std::string::npos && OpensWithCapital(target) == noun) {
+            words.push_back(WithoutGenderEndings(target));
+          }
+        }
+        if (!words.empty()) chosen = std::move(words);
+      }
       break;
     }
     case HyphenedPlace::kVerb:
@@ -330,6 +342,90 @@ void HoldCompoundWithItsHead(const std::string& token, const std::string& noun,
   }
 }
 
+// The first word of a label entry's answer that is no tag ("_attr_").
+std::string FirstWordOfEntry(const MergedDictState& state, absl::string_view marker,
+                             absl::string_view word) {
+  for (const std::string& entry : FindLabelEntry(state, marker, word)) {
+    if (entry.size() > 1 && entry.front() == '_' && entry.back() == '_') continue;
+    return entry;
+  }
+  return "";
+}
+
+// Whether an English part of a joined word is an adjective the interface
+// names, no closed word ("dark"; not "per").
+bool IsAdjectivePart(const MergedDictState& state, absl::string_view part) {
+  return !Closed().english_prepositions.HoldsAsWritten(part) &&
+         !FindLabelEntry(state, "_adj_", part).empty();
+}
+
+// The German of an English cardinal as a compound writes it ("Ein-" of
+// "one-click"), or empty for another word.
+std::string GermanNumberPart(absl::string_view part) {
+  const absl::optional<NumberWords> number = ReadNumberWord(part, "en");
+  if (!number.has_value() || number->kind != NumberKind::kCardinal) return "";
+  return number->value == 1 ? "ein" : WriteNumberWords(number->value, NumberKind::kCardinal, "de");
+}
+
+// Whether a German sense of an English word joined by hyphens says each
+// number word among its parts but the last.
+bool SaysItsNumbers(const std::string& lower, const std::string& sense) {
+  const std::vector<absl::string_view> parts = absl::StrSplit(lower, '-');
+  const std::string said = UniLib::ToLower(sense);
+  for (size_t k = 0; k + 1 < parts.size(); ++k) {
+    const std::string number = GermanNumberPart(parts[k]);
+    if (!number.empty() && !absl::StrContains(said, number)) return false;
+  }
+  return true;
+}
+
+// The German of an English word joined by hyphens part by part, where a
+// part before the last is a number word or an adjective and the last a
+// noun ("one-click": "Ein-Klick", "two-pane": "Zwei-Scheibe"): each part's
+// sense, a number's as German compounds write it, every part with its
+// capital; empty where a part has no sense, and for an adjective's
+// compound ("semicolon-separated").
+std::string GermanOfParts(const MergedDictState& state, const std::string& lower) {
+  const std::vector<absl::string_view> parts = absl::StrSplit(lower, '-');
+  std::vector<std::string> german;
+  bool number_or_adjective = false;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const absl::string_view part = parts[k];
+    const bool last = k + 1 == parts.size();
+    std::string sense = last ? "" : GermanNumberPart(part);
+    if (!sense.empty()) {
+      number_or_adjective = true;
+    } else if (!last && IsAdjectivePart(state, part) &&
+               !(sense = FirstWordOfEntry(state, "_adj_", part)).empty()) {
+      number_or_adjective = true;
+    } else if (sense = FirstWordOfEntry(state, "_noun_", part); sense.empty()) {
+      // The dictionaries' first noun, where no label names it.
+      Lexicon senses;
+      LexiconOfSourceWord(state, LookupSrcTextWord(state, part), &senses);
+      const auto noun = senses.find("noun");
+      if (noun != senses.end()) sense = noun->second;
+    }
+    if (sense.empty() || sense.find(' ') != std::string::npos) return "";
+    german.push_back(UniLib::ToUpper(sense.substr(0, 1)) + sense.substr(1));
+  }
+  return number_or_adjective ? absl::StrJoin(german, "-") : "";
+}
+
+// German joins a compound's modifier to its head with a hyphen
+// ("Ein-Klick-Bestellung"): the two words read so, in each of the noun's
+// one-word senses written with a capital.
+void JoinCompoundToItsHead(const std::string& token, const std::string& noun,
+                           const std::string& modifier, PhraseTable* table) {
+  const auto senses = table->find(noun);
+  if (senses == table->end()) return;
+  std::set<DecoderTargetAndCost, CompareTandC> joined;
+  for (const DecoderTargetAndCost& sense : senses->second) {
+    if (!OpensWithCapital(sense.target) || sense.target.find(' ') != std::string::npos) continue;
+    joined.insert(DecoderTargetAndCost{absl::StrCat(modifier, "-", sense.target), sense.cost});
+  }
+  if (!joined.empty()) (*table)[absl::StrCat(token, " ", noun)] = std::move(joined);
+}
+
 }  // namespace
 
 // The candidates of a word of small letters joined by hyphens that the
@@ -356,7 +452,21 @@ void AddHyphenedWordsHeldWhole(const SentenceReading& s) {
       chosen = ChooseHyphenedWordSenses(
           SensesOfHyphenedWord(s.state, lower.substr(0, lower.size() - 1), /*plural=*/true), place);
     }
-    if (chosen.empty()) continue;
+    // A sense of the word whole that says no number of its parts is
+    // another thing ("five-finger": a plant): the parts say it.
+    if (!chosen.empty() && !SaysItsNumbers(lower, chosen.front())) chosen.clear();
+    // Else, of number words and adjectives among its parts, each part's
+    // sense ("one-click": "Ein-Klick"), joined to the noun after it as
+    // German joins a compound.
+    if (chosen.empty()) {
+      const std::string modifier = GermanOfParts(s.state, lower);
+      if (modifier.empty()) continue;
+      (*s.table)[token] = {DecoderTargetAndCost{modifier, 0.0f}};
+      if (place == HyphenedPlace::kAdjective && i + 1 < s.tokens.size()) {
+        JoinCompoundToItsHead(s.tokens[i], s.tokens[i + 1], modifier, s.table);
+      }
+      continue;
+    }
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     float cost = 0.0f;
     for (const std::string& target : chosen) {
@@ -395,6 +505,90 @@ void PreferInterfaceSense(const MergedDictState& state, const std::string& writt
     readings.insert(std::move(reading));
   }
   if (found) own->second = std::move(readings);
+}
+
+// Whether token i, a part before a hyphen of a German compound, is a
+// number word and reads so: its readings the number in English.
+bool ReadsAsNumberPart(const SentenceReading& s, size_t i) {
+  // A compound's "Ein-" is one, which alone would be the article.
+  const std::string lower = UniLib::ToLower(s.written[i]);
+  absl::optional<NumberWords> number = ReadNumberWord(lower, "de");
+  if (lower == "ein") number = NumberWords{1, NumberKind::kCardinal};
+  if (!number.has_value() || number->kind != NumberKind::kCardinal ||
+      IsStatePair(s.written[i], s.written[i + 2], "de")) {
+    return false;
+  }
+  const std::string english = WriteNumberWords(number->value, NumberKind::kCardinal, "en");
+  if (english.empty()) return false;
+  // A spelling of its own: the readers of numbers leave it, and write no
+  // capital of the German noun's into the English ("Drei-Finger-Geste":
+  // "three-finger gesture").
+  s.Respell(i, {DecoderTargetAndCost{english, 0.0f}});
+  return true;
+}
+
+// Whether parts i and i + 2 of a German compound, written together, are a
+// word the package holds whose readings say both parts (two words at
+// least: "schwarzweiß": "black and white"): the three tokens then read as
+// it, its words joined by hyphens.
+bool ReadsModifierTogether(const SentenceReading& s, size_t i) {
+  const absl::string_view second = s.written[i + 2];
+  if (!HasLetter(s.written[i]) || !HasLetter(second)) return false;
+  const uint32_t together =
+      LookupSrcTextWord(s.state, absl::StrCat(s.written[i], UniLib::ToLower(second)));
+  if (together == 0) return false;
+  PhraseTable whole;
+  TextTranslatePiece(s.state, {together}, &whole);
+  const auto found = whole.find(SrcNumToUTF8(s.state, together));
+  if (found == whole.end()) return false;
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    if (candidate.target.find(' ') == std::string::npos ||
+        !std::all_of(candidate.target.begin(), candidate.target.end(),
+                     [](char c) { return absl::ascii_isalpha(c) || c == ' '; })) {
+      continue;
+    }
+    DecoderTargetAndCost joined = candidate;
+    std::replace(joined.target.begin(), joined.target.end(), ' ', '-');
+    readings.insert(std::move(joined));
+  }
+  if (readings.empty()) return false;
+  (*s.table)[absl::StrJoin({s.tokens[i], s.tokens[i + 1], s.tokens[i + 2]}, " ")] =
+      std::move(readings);
+  return true;
+}
+
+// Gives part i of a German compound, which has no readings of its own,
+// the interface's sense of its spelling in small letters as an adjective
+// ("Weiß": "white"), where the package holds one.
+void ReadAdjectivePart(const SentenceReading& s, size_t i, size_t n) {
+  const std::string lower = UniLib::ToLower(s.written[i]);
+  const std::string sense = FirstWordOfEntry(s.state, "_adj_", lower);
+  // A word English writes alike stays as written ("Exec-Feld").
+  if (!sense.empty() && UniLib::ToLower(sense) != lower) {
+    s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
+  }
+}
+
+// Whether part i of a German compound, written with a capital before a
+// hyphen, is a word the interface names, and reads so: as its noun ("Rot-":
+// "red", never the cards' "hearts"; "Alt-Taste": "alt key"), else as its
+// adjective in small letters ("Dunkel-": "dark").
+bool ReadsInterfacePart(const SentenceReading& s, size_t i, size_t n) {
+  // A letter or an acronym is read as a part of its word ("E-Mail").
+  if (s.written[i].size() < 3 || !OpensWithCapital(s.written[i]) ||
+      IsAcronymShaped(s.written[i], /*digits=*/true)) {
+    return false;
+  }
+  std::string sense = FirstWordOfEntry(s.state, "_noun_", s.written[i]);
+  if (sense.empty()) sense = FirstWordOfEntry(s.state, "_adj_", UniLib::ToLower(s.written[i]));
+  // A word English writes alike keeps its own readings ("Internet-").
+  if (sense.empty() || sense.find(' ') != std::string::npos ||
+      UniLib::ToLower(sense) == UniLib::ToLower(s.written[i])) {
+    return false;
+  }
+  s.SetReadings(i, n, {DecoderTargetAndCost{sense, 0.0f}});
+  return true;
 }
 
 }  // namespace
@@ -439,6 +633,18 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
       PreferInterfaceSense(s.state, s.written[i + 2], s.tokens[i + 2], s.table);
       continue;
     }
+    // A number word is that number, never the article of its spelling
+    // ("Ein-Klick-Bestellung": "one-click order"); but a side of a state's
+    // pair ("Ein-Aus-Schalter").
+    if (ReadsAsNumberPart(s, i)) continue;
+    // Parts before the head that the dictionaries hold written together
+    // say it as one modifier, joined by hyphens ("Schwarz-Weiß-Vorschau":
+    // "black-and-white preview").
+    if (i + 4 < n && s.tokens[i + 3] == "-" && (i < 2 || s.tokens[i - 1] != "-") &&
+        ReadsModifierTogether(s, i)) {
+      continue;
+    }
+    if (ReadsInterfacePart(s, i, n)) continue;
     const auto own = s.table->find(s.tokens[i]);
     if (own != s.table->end() && !own->second.empty()) continue;
     // A first part the dictionaries know in no sense, a word rather than a
@@ -478,6 +684,16 @@ void ReadGermanHyphenCompounds(const SentenceReading& s) {
     if (GetSTT(s.state, s.written[i], &answer) && !answer.empty() &&
         !absl::EqualsIgnoreCase(answer, s.written[i])) {
       s.SetReadings(i, n, {DecoderTargetAndCost{UniLib::ToLower(answer), 0.0f}});
+    } else {
+      ReadAdjectivePart(s, i, n);
+    }
+  }
+  // A part after the last hyphen that the package knows only as an
+  // adjective ("Schwarz-Weiß").
+  for (size_t i = 2; i < n; ++i) {
+    if (s.tokens[i - 1] == "-" && HasLetter(s.tokens[i]) && (i + 1 >= n || s.tokens[i + 1] != "-")) {
+      const auto own = s.table->find(s.tokens[i]);
+      if (own == s.table->end() || own->second.empty()) ReadAdjectivePart(s, i, n);
     }
   }
 }

@@ -5,6 +5,9 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_NAME_READERS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_NAMES_NAME_READERS_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
@@ -13,6 +16,17 @@
 #include "translating/native_app/dictionary/sentencereading.h"
 
 namespace translating::native_app::mergeddict::readers {
+
+// The word class an English word joined by hyphens takes from its place
+// among the sentence's tokens (their word numbers in `numbers`): an
+// adjective before a noun or after a form of "be" ("pop-up menu", "is
+// read-only"), a noun after a determiner, alone or before an auxiliary
+// ("The add-on is disabled."), a verb opening a command or after "to" or a
+// modal ("Right-click the file"); else unknown ("Add tree-house to …").
+enum class HyphenedPlace { kAdjective, kNoun, kVerb, kUnknown };
+HyphenedPlace HyphenedWordPlace(const MergedDictState& state,
+                                const std::vector<std::string>& tokens,
+                                const std::vector<uint32_t>& numbers, size_t i);
 
 void AddHyphenedWordsHeldWhole(const SentenceReading& s);
 // The parts of a German word joined by hyphens ("DNS-Server",
