@@ -80,6 +80,15 @@ LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_vi
 // labels read it otherwise ("_textcmd_ end": "beenden"); empty for none.
 std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word);
 
+// The verb a command says for a word in small letters (or a phrasal verb's
+// key, "back up"), whatever the word's sentence senses: the labels' verb of
+// the word, whether they command with it or not ("_verb_ view":
+// "anzeigen"), else the one their command labels teach ("_textcmd_"), else
+// the verb sense the package keeps from the dictionaries for a word whose
+// sentence senses hold no verb ("_verbsense_ mute": "stumm schalten");
+// empty for none.
+std::string CommandSenseOf(const MergedDictState& state, absl::string_view lower_word);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_
