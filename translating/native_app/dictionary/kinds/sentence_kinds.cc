@@ -12,6 +12,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -116,9 +117,13 @@ class SentenceKinds {
         continue;
       }
       // A verb of the catalogues' commands before a word is a noun's part
-      // as often ("and sort order").
+      // as often ("and sort order"); before a count it acts on what is
+      // counted ("and print two pages").
       const bool before_word = PlainWordFollows(k);
-      const bool before_object = before_word && Closed().english_object_openers.Holds(Word(k + 1));
+      const bool before_count = k + 1 < words_.size() && words_[k + 1] == words_[k] + 1 &&
+                                reading_.tokens()[words_[k + 1]].number.has_value();
+      const bool before_object =
+          (before_word && Closed().english_object_openers.Holds(Word(k + 1))) || before_count;
       std::string apart = german ? std::string() : PhrasalVerbWrittenApart(k);
       if (!apart.empty()) {
         sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
@@ -163,6 +168,7 @@ class SentenceKinds {
   // verb, and "to" ("Cause the program to restart": "restart"); else -1.
   int CausativeVerb(size_t opener) const {
     constexpr size_t kMaxObjectWords = 4;
+    if (absl::EqualsIgnoreCase(Word(opener), "let")) return LetVerb(opener);
     // "Make" with "to" says what for ("Make a copy to keep").
     if (!absl::EqualsIgnoreCase(Word(opener), "cause")) return -1;
     for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
@@ -171,8 +177,35 @@ class SentenceKinds {
         return -1;
       }
       if (absl::EqualsIgnoreCase(Word(k), "to") && IsPlainWord(k) && PlainWordFollows(k) &&
-          IsVerb(Word(k + 1))) {
+          IsCommandVerb(Word(k + 1))) {
         return static_cast<int>(words_[k + 1]);
+      }
+    }
+    return -1;
+  }
+
+  // The token of the verb "let" has its object do, with no "to": after an
+  // object of at most four words that a determiner opens ("the", "your"),
+  // a verb that ends the clause or comes before a preposition ("Let the
+  // program restart", "Let the app run in the background"); else -1.
+  int LetVerb(size_t opener) const {
+    constexpr size_t kMaxObjectWords = 4;
+    // A pronoun object makes phrases of their own ("Let me know", "Let it
+    // be").
+    if (!PlainWordFollows(opener) || !Closed().english_determiner_words.Holds(Word(opener + 1))) {
+      return -1;
+    }
+    for (size_t k = opener + 2; k < words_.size() && k <= opener + kMaxObjectWords + 1; ++k) {
+      if (words_[k] != words_[k - 1] + 1 || !IsPlainWord(k) ||
+          Closed().english_finite_auxiliaries.Holds(Word(k)) ||
+          Closed().english_object_openers.Holds(Word(k))) {
+        return -1;
+      }
+      const bool clause_ends = k + 1 == words_.size() || words_[k + 1] != words_[k] + 1 ||
+                               !IsPlainWord(k + 1) ||
+                               Closed().english_prepositions.Holds(Word(k + 1));
+      if (clause_ends && EnglishBaseFormShape(k) && IsCommandVerb(Word(k))) {
+        return static_cast<int>(words_[k]);
       }
     }
     return -1;
@@ -182,9 +215,14 @@ class SentenceKinds {
   // before its object ("shut down the system": "shut down"), or "": one
   // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
-    const bool particle_follows =
-        PlainWordFollows(k) && PlainWordFollows(k + 1) && Closed().english_object_openers.Holds(Word(k + 2)) &&
-        Closed().english_joined_particles.Holds(Word(k + 1));
+    // The object may follow a preposition ("Sign out of all devices").
+    const bool object_follows =
+        PlainWordFollows(k + 1) &&
+        (Closed().english_object_openers.Holds(Word(k + 2)) ||
+         (Closed().english_prepositions.Holds(Word(k + 2)) && PlainWordFollows(k + 2) &&
+          Closed().english_object_openers.Holds(Word(k + 3))));
+    const bool particle_follows = PlainWordFollows(k) && object_follows &&
+                                  Closed().english_joined_particles.Holds(Word(k + 1));
     if (!particle_follows) return std::string();
     std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
     return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
@@ -199,9 +237,9 @@ class SentenceKinds {
 
   // A verb sense of the word, also one the package files under no part of
   // speech: into German, an infinitive among its senses ("block":
-  // "sperren").
+  // "sperren"), or the one it keeps for commands ("mute").
   bool HasVerbReading(absl::string_view word) const {
-    if (IsVerb(word)) return true;
+    if (IsCommandVerb(word)) return true;
     if (state_ == nullptr || state_->trg_lang != "de") return false;
     Lexicon senses;
     LexiconOfSourceWord(*state_, LookupSrcTextWord(*state_, InSmallLetters(word)), &senses);
@@ -254,7 +292,7 @@ class SentenceKinds {
   // it is asked, else a statement.
   bool EnglishNounOpensSubjectAsked(TextSentence* sentence) const {
     noun_opens_subject_ =
-        base_form_ && FiniteVerbAfterSubject(*sentence, opener_) && IsVerb(first_);
+        base_form_ && FiniteVerbAfterSubject(*sentence, opener_) && IsCommandVerb(first_);
     if (noun_opens_subject_) sentence->noun_opens_subject = true;
     return noun_opens_subject_ && mark_ == "?";
   }
@@ -297,11 +335,17 @@ class SentenceKinds {
                                    IsPlainWord(opener + 1) &&
                                    Closed().english_object_openers.Holds(Word(opener + 1));
     if (!((!mark_.empty() || object_follows || opener == 1) &&
-          (led_before_object || (bare_noun_after ? OpensCommands(first_) : IsVerb(first_))))) {
+          (led_before_object || (bare_noun_after ? OpensCommands(first_) : HasVerbReading(first_))))) {
       return false;
     }
     sentence->verb = static_cast<int>(words_[opener]);
-    if (!IsVerb(first_)) NotePhrasalWrittenJoined(sentence, opener);
+    // A phrasal verb written apart reads as its key ("Sign out of all
+    // devices": "sign out").
+    if (std::string apart = PhrasalVerbWrittenApart(opener); !apart.empty()) {
+      sentence->phrasal_verbs.emplace_back(sentence->verb, std::move(apart));
+    } else if (!IsVerb(first_)) {
+      NotePhrasalWrittenJoined(sentence, opener);
+    }
     return true;
   }
 
@@ -629,6 +673,14 @@ class SentenceKinds {
   bool IsVerb(absl::string_view word) const {
     return HasVerbSense(state_, word) ||
            (opens_commands_ != nullptr && opens_commands_(absl::AsciiStrToLower(word)));
+  }
+
+  // A verb as a command's opener: a verb sense, or the verb the package
+  // gives the commands of an English word whose sentence senses hold none
+  // ("Mute the chat", "View the log"; CommandSenseOf).
+  bool IsCommandVerb(absl::string_view word) const {
+    return IsVerb(word) || (state_ != nullptr && reading_.language() == "en" &&
+                            !CommandSenseOf(*state_, InSmallLetters(word)).empty());
   }
 
   const MergedDictState* state_;
