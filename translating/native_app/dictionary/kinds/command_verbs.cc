@@ -478,7 +478,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).
       const size_t lead = i - 1;
-      if (i >= 1 && s.numbers[lead] != 0 && (*s.input)[lead].second == s.tokens[lead] &&
+      if (i >= 1 && s.numbers[lead] != 0 &&
           (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]))) {
         const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
         if (!german.empty()) {

@@ -237,9 +237,10 @@ class SentenceKinds {
 
   // A verb sense of the word, also one the package files under no part of
   // speech: into German, an infinitive among its senses ("block":
-  // "sperren"), or the one it keeps for commands ("mute").
-  bool HasVerbReading(absl::string_view word) const {
-    if (IsCommandVerb(word)) return true;
+  // "sperren"), and before an object (`before_object`) the one it keeps
+  // for commands ("Mute the chat", but "Page one").
+  bool HasVerbReading(absl::string_view word, bool before_object) const {
+    if (before_object ? IsCommandVerb(word) : IsVerb(word)) return true;
     if (state_ == nullptr || state_->trg_lang != "de") return false;
     Lexicon senses;
     LexiconOfSourceWord(*state_, LookupSrcTextWord(*state_, InSmallLetters(word)), &senses);
@@ -292,7 +293,7 @@ class SentenceKinds {
   // it is asked, else a statement.
   bool EnglishNounOpensSubjectAsked(TextSentence* sentence) const {
     noun_opens_subject_ =
-        base_form_ && FiniteVerbAfterSubject(*sentence, opener_) && IsCommandVerb(first_);
+        base_form_ && FiniteVerbAfterSubject(*sentence, opener_) && IsVerb(first_);
     if (noun_opens_subject_) sentence->noun_opens_subject = true;
     return noun_opens_subject_ && mark_ == "?";
   }
@@ -334,8 +335,12 @@ class SentenceKinds {
     const bool led_before_object = opener == 1 && object_follows && opener + 1 < words_.size() &&
                                    IsPlainWord(opener + 1) &&
                                    Closed().english_object_openers.Holds(Word(opener + 1));
+    const bool object_opener_follows = opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
+                                       Closed().english_object_openers.Holds(Word(opener + 1));
     if (!((!mark_.empty() || object_follows || opener == 1) &&
-          (led_before_object || (bare_noun_after ? OpensCommands(first_) : HasVerbReading(first_))))) {
+          (led_before_object ||
+           (bare_noun_after ? OpensCommands(first_)
+                            : HasVerbReading(first_, object_opener_follows))))) {
       return false;
     }
     sentence->verb = static_cast<int>(words_[opener]);
@@ -357,7 +362,7 @@ class SentenceKinds {
     return PlainWordFollows(opener_) && Closed().english_object_openers.Holds(Word(opener_ + 1));
   }
   bool EnglishVerbBeforeDeterminer(TextSentence* sentence) const {
-    if (!base_form_ || !(DeterminerFollowsOpener() && HasVerbReading(first_))) return false;
+    if (!base_form_ || !(DeterminerFollowsOpener() && HasVerbReading(first_, true))) return false;
     sentence->verb = static_cast<int>(words_[opener_]);
     return true;
   }
@@ -372,7 +377,7 @@ class SentenceKinds {
     const bool modifier_then_noun = PlainWordFollows(opener) && PlainWordFollows(opener + 1) &&
                                     IsOnlyModifier(Word(opener + 1)) &&
                                     HasNounSense(Word(opener + 2));
-    if (!(modifier_then_noun && HasVerbReading(first_))) return false;
+    if (!(modifier_then_noun && HasVerbReading(first_, true))) return false;
     sentence->verb = static_cast<int>(words_[opener]);
     return true;
   }
@@ -675,12 +680,12 @@ class SentenceKinds {
            (opens_commands_ != nullptr && opens_commands_(absl::AsciiStrToLower(word)));
   }
 
-  // A verb as a command's opener: a verb sense, or the verb the package
-  // gives the commands of an English word whose sentence senses hold none
-  // ("Mute the chat", "View the log"; CommandSenseOf).
+  // A verb as the opener of a command before its object: a verb sense, or
+  // the one the package keeps for the commands of an English word whose
+  // sentence senses hold none ("Mute the chat", "View the log").
   bool IsCommandVerb(absl::string_view word) const {
     return IsVerb(word) || (state_ != nullptr && reading_.language() == "en" &&
-                            !CommandSenseOf(*state_, InSmallLetters(word)).empty());
+                            HasKeptVerbSense(*state_, InSmallLetters(word)));
   }
 
   const MergedDictState* state_;

@@ -60,6 +60,12 @@ std::string CommandSenseOf(const MergedDictState& state, absl::string_view lower
   return verb;
 }
 
+bool HasKeptVerbSense(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  return !PlainVerbEntry(internal::PackageLabelEntries(state), internal::kVerbSense, lower_word)
+              .empty();
+}
+
 bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word) {
   const std::vector<std::string> command =
       FindLabelEntry(state, label_wording_internal::kVerb, lower_word);

@@ -89,6 +89,12 @@ std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_
 // empty for none.
 std::string CommandSenseOf(const MergedDictState& state, absl::string_view lower_word);
 
+// Whether the package keeps a verb sense from the dictionaries for the
+// commands of a word in small letters whose sentence senses hold no verb
+// ("_verbsense_ mute"): the dictionaries read it as a verb where it opens
+// a command before its object.
+bool HasKeptVerbSense(const MergedDictState& state, absl::string_view lower_word);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_
