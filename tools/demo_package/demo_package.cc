@@ -923,6 +923,8 @@ std::string WordsOfWording(absl::string_view text) {
 
 size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* senses) {
   constexpr absl::string_view kMarker = "_verbsense_ ";
+  // A shorter stem is found inside words it is no part of.
+  constexpr size_t kMinVerbStem = 5;
   const auto english = senses->find("en");
   if (english == senses->end() ||
       std::none_of(english->second.begin(), english->second.end(), [&](const Headword& headword) {
@@ -956,21 +958,31 @@ size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* 
         absl::StrAppend(&words, WordsOfWording(sense->translation));
       }
     }
-    const Sense* kept = &headword.answer;
+    // The verb as a word of the wordings, written apart or as one ("stumm
+    // schalten", "Stummschalten"); else its stem inside one of their words,
+    // a noun made of it or a compound ("steuern": "Cursorsteuerung").
+    const Sense* said = nullptr;
+    const Sense* named = nullptr;
     for (const Sense* sense : SensesOf(headword)) {
+      if (words.empty()) break;
       // A reflexive's "sich" the wordings leave out ("Abmelden").
       absl::string_view verb = sense->translation;
       absl::ConsumePrefix(&verb, "sich ");
       const std::string lower = InLowerCase(verb);
-      if (!words.empty() &&
-          (absl::StrContains(words, absl::StrCat(" ", lower, " ")) ||
-           absl::StrContains(words, absl::StrCat(" ", absl::StrReplaceAll(lower, {{" ", ""}}),
-                                                 " ")))) {
-        kept = sense;
-        ++chosen;
+      const std::string joined = absl::StrReplaceAll(lower, {{" ", ""}});
+      if (absl::StrContains(words, absl::StrCat(" ", lower, " ")) ||
+          absl::StrContains(words, absl::StrCat(" ", joined, " "))) {
+        said = sense;
         break;
       }
+      absl::string_view stem = joined;
+      if (!absl::ConsumeSuffix(&stem, "en")) absl::ConsumeSuffix(&stem, "n");
+      if (named == nullptr && stem.size() >= kMinVerbStem && absl::StrContains(words, stem)) {
+        named = sense;
+      }
     }
+    const Sense* kept = said != nullptr ? said : named != nullptr ? named : &headword.answer;
+    if (said != nullptr || named != nullptr) ++chosen;
     headword.answer = *kept;
     headword.further.clear();
   }

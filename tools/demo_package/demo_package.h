@@ -85,8 +85,11 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
 // candidates hold no verb, tools/gen_demo_dictionary.py): the first that
 // an English whole-input wording of `wordings` (the catalogues') says as a
 // word, in a wording of a key that holds the headword's key ("mute sound":
-// "Stummschalten" chooses "stumm schalten" for "mute"), else its first.
-// Further senses are dropped. Returns how many the wordings chose.
+// "Stummschalten" chooses "stumm schalten" for "mute"), else the first
+// whose stem (five letters at least) a word of those wordings holds
+// ("cursor control": "Cursorsteuerung" chooses "steuern" for "control"),
+// else its first. Further senses are dropped. Returns how many the
+// wordings chose.
 size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* senses);
 
 // The package's four files. Headwords or senses whose text the encodings

@@ -184,16 +184,17 @@ bool IsGermanInfinitivePhrase(absl::string_view target) {
                              absl::EndsWith(last, "eln"));
 }
 
-// Whether a sentence candidate of token i (`found`, its table entry) reads
-// as a verb: a sense the package files as one, or an infinitive.
+// Whether a sentence candidate of token i (`found`, its table entry) is a
+// sense the package files as a verb; an infinitive it files under no part
+// yields to the verb the labels give the word ("mail": "versenden", not
+// "aufgeben").
 bool HasVerbCandidate(const SentenceReading& s, size_t i, PhraseTable::const_iterator found) {
   if (found == s.table->end()) return false;
   const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[i], "verb");
   return std::any_of(found->second.begin(), found->second.end(),
                      [&](const DecoderTargetAndCost& candidate) {
                        return candidate.cost != kWholeInputCost &&
-                              (verbs.count(candidate.target) != 0 ||
-                               IsGermanInfinitivePhrase(candidate.target));
+                              verbs.count(candidate.target) != 0;
                      });
 }
 
@@ -520,9 +521,10 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         s.SetReadings(i, n, {DecoderTargetAndCost{command, 0.0f}});
         continue;
       }
-      // Where no candidate reads as a verb, the verb the package gives the
-      // word's commands ("Mute the chat": "stumm schalten", not "stumm").
-      if (!HasVerbCandidate(s, i, found)) {
+      // Where the record reads a command and no candidate is a verb, the
+      // verb the package gives the word's commands ("Mute the chat": "stumm
+      // schalten", not "stumm").
+      if (record_verb && !HasVerbCandidate(s, i, found)) {
         std::string kept = CommandSenseOf(s.state, absl::AsciiStrToLower(token));
         if (!kept.empty()) {
           s.SetReadings(i, n, {DecoderTargetAndCost{std::move(kept), 0.0f}});

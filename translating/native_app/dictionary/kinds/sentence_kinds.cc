@@ -335,12 +335,10 @@ class SentenceKinds {
     const bool led_before_object = opener == 1 && object_follows && opener + 1 < words_.size() &&
                                    IsPlainWord(opener + 1) &&
                                    Closed().english_object_openers.Holds(Word(opener + 1));
-    const bool object_opener_follows = opener + 1 < words_.size() && IsPlainWord(opener + 1) &&
-                                       Closed().english_object_openers.Holds(Word(opener + 1));
     if (!((!mark_.empty() || object_follows || opener == 1) &&
           (led_before_object ||
            (bare_noun_after ? OpensCommands(first_)
-                            : HasVerbReading(first_, object_opener_follows))))) {
+                            : HasVerbReading(first_, ObjectFollows(opener)))))) {
       return false;
     }
     sentence->verb = static_cast<int>(words_[opener]);
@@ -361,8 +359,19 @@ class SentenceKinds {
   bool DeterminerFollowsOpener() const {
     return PlainWordFollows(opener_) && Closed().english_object_openers.Holds(Word(opener_ + 1));
   }
+
+  // Whether word k is followed by an object: a word that opens one and a
+  // word or number after it ("the radio", but "no." the number sign).
+  bool ObjectFollows(size_t k) const {
+    return PlainWordFollows(k) && Closed().english_object_openers.Holds(Word(k + 1)) &&
+           k + 2 < words_.size() && words_[k + 2] == words_[k + 1] + 1 &&
+           (IsPlainWord(k + 2) || reading_.tokens()[words_[k + 2]].number.has_value());
+  }
   bool EnglishVerbBeforeDeterminer(TextSentence* sentence) const {
-    if (!base_form_ || !(DeterminerFollowsOpener() && HasVerbReading(first_, true))) return false;
+    if (!base_form_ ||
+        !(DeterminerFollowsOpener() && HasVerbReading(first_, ObjectFollows(opener_)))) {
+      return false;
+    }
     sentence->verb = static_cast<int>(words_[opener_]);
     return true;
   }
