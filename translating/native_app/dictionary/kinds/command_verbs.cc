@@ -105,7 +105,8 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i,
   // A sentence opens after a mark that ends one, not after a hyphen.
   if (i == 0 || (i == 1 && absl::EqualsIgnoreCase(tokens[0], "please")) ||
       (i >= 1 && IsEnglishSequencingAdverb(tokens[i - 1]) &&
-       (i == 1 || Closed().sentence_and_clause_end_marks.Holds(tokens[i - 2]))) ||
+       (i == 1 || Closed().sentence_and_clause_end_marks.Holds(tokens[i - 2]) ||
+        (i == 2 && absl::EqualsIgnoreCase(tokens[0], "please")))) ||
       Closed().sentence_and_clause_end_marks.Holds(tokens[i - 1])) {
     return true;
   }
@@ -373,16 +374,39 @@ bool ReadNameAsCommandVerb(const SentenceReading& s, size_t i) {
   return true;
 }
 
-// A lead that opens a sentence before a word of a verb reading and more of
-// its clause says itself, the German the catalogues give it, never a key
-// with the verb ("Never turn off …": "nie", not "drehen nie"; "Never mind"
-// stays a phrase).
+// An adverb that orders the step before the command's verb at token i,
+// first in its sentence or after "Please", says it as German does
+// ("First": "Zuerst", not the ordinal; "Then": "Dann"), whatever the
+// number reader made of it.
+void ReadSequencingLead(const SentenceReading& s, size_t i) {
+  if (i == 0) return;
+  const size_t lead = i - 1;
+  if (s.numbers[lead] == 0 ||
+      !(lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]) ||
+        (lead == 1 && absl::EqualsIgnoreCase(s.tokens[0], "please")))) {
+    return;
+  }
+  const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
+  // "Never" read on its own already (ReadCommandLead).
+  if (german.empty() || (absl::EqualsIgnoreCase(s.tokens[lead], "never") &&
+                         (*s.input)[lead].second != s.tokens[lead])) {
+    return;
+  }
+  s.Respell(lead, {DecoderTargetAndCost{
+                      WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}});
+}
+
+// A lead that opens a sentence (after "Please" too) before a word of a verb
+// reading and more of its clause says itself, the German the catalogues
+// give it, never a key with the verb ("Never turn off …": "nie", not
+// "drehen nie"; "Never mind" stays a phrase).
 void ReadCommandLead(const SentenceReading& s, size_t i) {
   const size_t n = s.n(kTokens | kWritten | kNumbers | kInput);
   if (i + 2 >= n || EndsClauseMark(s.tokens[i + 2]) || s.numbers[i] == 0 ||
       s.numbers[i + 1] == 0 ||
       (*s.input)[i].second != s.tokens[i] ||
-      !(i == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[i - 1])) ||
+      !(i == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[i - 1]) ||
+        (i == 1 && absl::EqualsIgnoreCase(s.tokens[0], "please"))) ||
       !absl::EqualsIgnoreCase(s.tokens[i], "never") ||
       (PartsOfSpeechOf(s.state, s.numbers[i + 1]).find('v') == std::string::npos &&
        CommandSenseOf(s.state, absl::AsciiStrToLower(s.tokens[i + 1])).empty())) {
@@ -415,6 +439,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // with the words after it ("Shut down the system": not "down the").
     std::string apart;
     if (i + 1 < n && PhrasalVerbOfRecord(s, i, &apart) == 2) {
+      ReadSequencingLead(s, i);
       const std::string& verb = s.SpellApart(i);
       const std::string& particle = s.SpellApart(i + 1);
       (*s.table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
@@ -476,19 +501,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         (!verb_read && !ends_clause && !opens_no_command &&
          IsEnglishBareVerbPlace(s.tokens, i, counts) && OpensEnglishCommandObject(s, i))) {
       verb_read = true;
-      // An adverb that orders the step says it as German does ("First":
-      // "Zuerst", not the ordinal).
-      const size_t lead = i - 1;
-      if (i >= 1 && s.numbers[lead] != 0 &&
-          (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]))) {
-        const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
-        if (!german.empty()) {
-          // "First" leads the step here, whatever the number reader made
-          // of it.
-          s.Respell(lead, {DecoderTargetAndCost{
-                              WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}});
-        }
-      }
+      ReadSequencingLead(s, i);
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").
       if (!ends_clause && s.numbers[i + 1] != 0 && (*s.input)[i + 1].second == s.tokens[i + 1] &&

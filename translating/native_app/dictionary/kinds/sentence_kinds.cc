@@ -215,17 +215,19 @@ class SentenceKinds {
   // before its object ("shut down the system": "shut down"), or "": one
   // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
-    // The object may follow a preposition ("Sign out of all devices").
-    const bool object_follows =
-        PlainWordFollows(k + 1) &&
-        (Closed().english_object_openers.Holds(Word(k + 2)) ||
-         (Closed().english_prepositions.Holds(Word(k + 2)) && PlainWordFollows(k + 2) &&
-          Closed().english_object_openers.Holds(Word(k + 3))));
-    const bool particle_follows = PlainWordFollows(k) && object_follows &&
+    // The object may follow a preposition ("Sign out of all devices"),
+    // where no unit of the catalogues reads the particle.
+    const bool object_next = PlainWordFollows(k + 1) && Closed().english_object_openers.Holds(Word(k + 2));
+    const bool preposition_next = PlainWordFollows(k + 1) &&
+                                  Closed().english_prepositions.Holds(Word(k + 2)) &&
+                                  PlainWordFollows(k + 2) &&
+                                  Closed().english_object_openers.Holds(Word(k + 3));
+    const bool particle_follows = PlainWordFollows(k) && (object_next || preposition_next) &&
                                   Closed().english_joined_particles.Holds(Word(k + 1));
     if (!particle_follows) return std::string();
     std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
-    return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
+    return (preposition_next || !OpensCommands(key)) && IsPhrasalVerbKey(key) ? key
+                                                                                : std::string();
   }
 
   void NotePhrasalWrittenJoined(TextSentence* sentence, size_t k) const {
@@ -264,12 +266,17 @@ class SentenceKinds {
   bool IsAsked(TextSentence*) const { return mark_ == "?"; }
   bool MatchesAny(TextSentence*) const { return true; }
 
-  // The opener: the first word, or the one after a command's lead
-  // ("Please", "Then"). The shapes first, the package's senses only where
-  // a shape asks: the English rules up to phrasal_verb_joined read an
-  // opener in the base form.
+  // The opener: the first word, or the one after a command's lead or two
+  // ("Please", "Then", "Please never"). The shapes first, the package's
+  // senses only where a shape asks: the English rules up to
+  // phrasal_verb_joined read an opener in the base form.
   void ReadEnglishOpener(const TextSentence& sentence) const {
-    opener_ = words_.size() > 1 && Closed().english_command_leads.Holds(Word(0)) ? 1 : 0;
+    constexpr size_t kMaxLeads = 2;
+    opener_ = 0;
+    while (opener_ < kMaxLeads && opener_ + 1 < words_.size() &&
+           Closed().english_command_leads.Holds(Word(opener_))) {
+      ++opener_;
+    }
     first_ = Word(opener_);
     // "Do" before its subject asks ("Do you want to quit?"); "Do not" commands.
     const bool do_asks = absl::EqualsIgnoreCase(first_, "do") && opener_ + 1 < words_.size() &&
@@ -332,10 +339,10 @@ class SentenceKinds {
     const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
     // After a command's lead ("Finally", "Please") a base form before
     // its object commands whatever else the package knows it as ("load").
-    const bool led_before_object = opener == 1 && object_follows && opener + 1 < words_.size() &&
+    const bool led_before_object = opener > 0 && object_follows && opener + 1 < words_.size() &&
                                    IsPlainWord(opener + 1) &&
                                    Closed().english_object_openers.Holds(Word(opener + 1));
-    if (!((!mark_.empty() || object_follows || opener == 1) &&
+    if (!((!mark_.empty() || object_follows || opener > 0) &&
           (led_before_object ||
            (bare_noun_after ? OpensCommands(first_)
                             : HasVerbReading(first_, ObjectFollows(opener)))))) {
