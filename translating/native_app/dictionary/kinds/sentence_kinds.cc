@@ -832,21 +832,38 @@ LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label)
   return LabelReading::kNounLabel;
 }
 
-std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label) {
-  if (reading == nullptr) return std::string();
+namespace {
+
+// The record's command whose verb is the first word of a label that opens
+// it, or null.
+const TextSentence* CommandOpeningLabel(const TextReading* reading, absl::string_view label) {
+  if (reading == nullptr) return nullptr;
   std::vector<std::string> words = absl::StrSplit(label, ' ', absl::SkipEmpty());
-  if (words.empty()) return std::string();
+  if (words.empty()) return nullptr;
   words.resize(1);
   const absl::optional<size_t> at = reading->FindWords(words);
-  if (!at.has_value()) return std::string();
+  if (!at.has_value()) return nullptr;
   const TextSentence& sentence = reading->SentenceOf(*at);
   if (sentence.kind != SentenceKind::kCommand || sentence.verb != static_cast<int>(*at)) {
-    return std::string();
+    return nullptr;
   }
-  for (const auto& [token, key] : sentence.phrasal_verbs) {
-    if (token == sentence.verb) return key;
+  return &sentence;
+}
+
+}  // namespace
+
+std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label) {
+  const TextSentence* sentence = CommandOpeningLabel(reading, label);
+  if (sentence == nullptr) return std::string();
+  for (const auto& [token, key] : sentence->phrasal_verbs) {
+    if (token == sentence->verb) return key;
   }
   return std::string();
+}
+
+bool CausativeOpensLabel(const TextReading* reading, absl::string_view label) {
+  const TextSentence* sentence = CommandOpeningLabel(reading, label);
+  return sentence != nullptr && sentence->causative_verb >= 0;
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -160,6 +160,11 @@ LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label)
 // key ("Shut down the system": "shut down"); else "".
 std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label);
 
+// Whether the record reads a label that opens one of its sentences as a
+// causative command ("Let the music stop": `causative_verb`), which German
+// says with "lassen" as a sentence does, no label.
+bool CausativeOpensLabel(const TextReading* reading, absl::string_view label);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
