@@ -222,7 +222,7 @@ std::vector<Line> Lines() {
     const char* object;
     const char* verb;
     std::vector<std::string> german;
-  } kLet[] = {{"the program", "restart", {"neu starten"}},
+  } kLet[] = {{"the list", "update", {"aktualisieren"}},
               {"the window", "close", {"schlie\u00dfen"}},
               {"your computer", "start", {"starten"}},
               {"the music", "stop", {"anhalten", "stoppen", "beenden"}}};
@@ -282,10 +282,14 @@ TEST(CommandVerbsPropertyTest, TheJudgeReadsTheClausesVerb) {
   EXPECT_EQ(Fault(joined, "\u00d6ffnen den Ordner und drucken zwei Seiten."), "");
   EXPECT_NE(Fault(joined, "\u00d6ffnen den Ordner und Druck zwei Seiten."), "");
   EXPECT_NE(Fault(joined, "Drucken zwei Seiten."), "");
-  const Line let{"", "Let the program restart.", {"neu starten"}, 0, "lassen"};
-  EXPECT_EQ(Fault(let, "Lassen das Programm neu starten."), "");
-  EXPECT_NE(Fault(let, "Lassen das Programm Wiederanlauf."), "");
-  EXPECT_NE(Fault(let, "Das Programm neu starten."), "");
+  const Line let{"", "Let the window close.", {"schlie\u00dfen"}, 0, "lassen"};
+  EXPECT_EQ(Fault(let, "Lassen das Fenster schlie\u00dfen."), "");
+  EXPECT_NE(Fault(let, "Lassen das Fenster Schluss."), "");
+  EXPECT_NE(Fault(let, "Das Fenster schlie\u00dfen."), "");
+  // A verb of two words, apart or as one.
+  const Line mute_alone{"", "Mute", {"stumm schalten"}, 0, ""};
+  EXPECT_EQ(Fault(mute_alone, "Stummschalten"), "");
+  EXPECT_EQ(Fault(mute_alone, "Ton stumm schalten"), "");
   const Line never{"", "Never turn off the computer.", {"ausschalten"}, 0, "nie|niemals"};
   EXPECT_EQ(Fault(never, "Nie ausschalten den Computer."), "");
   EXPECT_NE(Fault(never, "Drehen nie von den Computer."), "");
