@@ -725,20 +725,10 @@ class Direction:
                             break
                 listed.insert(0, text)
             verbs = None
-            if self.language == 'en':
-                # The verb senses in the answer's order of senses, those the
-                # dictionaries file as verbs first.
-                ranked = [best_sense] + [s for s in order if s != best_sense]
-                verbs, labelled_verbs = [], 0
-                for labelled in (True, False):
-                    for s in ranked:
-                        verb = command_verb(senses[s], labelled)
-                        if verb and verb not in verbs:
-                            verbs.append(verb)
-                    if labelled:
-                        labelled_verbs = len(verbs)
+            if self.language == 'en' and may_open_command(key):
+                verbs = ranked_verbs(senses, best_sense, order)
             records[key] = Record((pos, text), further, candidates, listed,
-                                  verbs and (verbs, labelled_verbs))
+                                  verbs)
         return records
 
 
@@ -786,6 +776,31 @@ def command_verb(sense, labelled):
     return None
 
 
+def may_open_command(key):
+    """Whether an English key may open a command: a word in small letters
+    or one and a particle."""
+    if key != key.lower():
+        return False
+    blank = key.find(' ')
+    return blank < 0 or key[blank + 1:] in demo_forms.EN_PARTICLES
+
+
+def ranked_verbs(senses, best_sense, order):
+    """(infinitives, how many of them the dictionaries file as verbs) of a
+    key's SENSES: the answer's (BEST_SENSE) first, the others in ORDER, those
+    filed as verbs before those filed under no part; None for none."""
+    ranked = [best_sense] + [s for s in order if s != best_sense]
+    verbs, labelled_verbs = [], 0
+    for labelled in (True, False):
+        for s in ranked:
+            verb = command_verb(senses[s], labelled)
+            if verb and verb not in verbs:
+                verbs.append(verb)
+        if labelled:
+            labelled_verbs = len(verbs)
+    return (verbs, labelled_verbs) if verbs else None
+
+
 def is_verb_candidate(part, text):
     """Whether an English key's sentence candidate reads as a verb: one the
     dictionaries file so, or an infinitive they file under no part."""
@@ -808,7 +823,9 @@ def verb_sense_lines(lines, records):
     for line in lines:
         if not line.startswith('en\t~\t'):
             continue
-        _, _, key, part, text = line.split('\t')
+        key, part, text = line[5:].split('\t')
+        if not may_open_command(key):
+            continue
         if not keys or keys[-1] != key:
             keys.append(key)
         if is_verb_candidate(part, text):
@@ -816,12 +833,9 @@ def verb_sense_lines(lines, records):
     out = []
     for key in keys:
         record = records.get(key)
-        words = key.split(' ')
-        # A command opens with a word or a phrasal verb.
-        if (record is None or not record.verbs or key != key.lower() or
-                len(words) > 2 or
-                (len(words) == 2 and words[1] not in demo_forms.EN_PARTICLES)):
+        if record is None or not record.verbs:
             continue
+        words = key.split(' ')
         ranked, labelled = record.verbs
         verbs = []
         if len(words) == 2:
