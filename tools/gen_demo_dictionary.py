@@ -80,6 +80,10 @@ Beside OUTPUT, for the phrase-based data:
     dictionaries' sense of each past participle of Ding's verbs, both ways
     (passive.dictionary_participle_lines: "locked": "abgeschlossen"), for
     the passive status messages whose participle the catalogues give none.
+  demo_verb_senses.tsv: whole-input lines of "_verbsense_ KEY", the
+    ranked German infinitives of the verb senses of each English key whose
+    sentence candidates hold no verb (verb_sense_lines), of which the
+    package writer keeps one for the commands the key opens.
 
 Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT DING_FILE FORTUNES_DE_DIR
                               FORTUNES_EN_DIR
@@ -113,6 +117,9 @@ MAX_COUNTED_WORDS = 3
 # Every candidate of a common word costs the decoder time in each sentence
 # that holds it.
 MAX_CANDIDATES = 3
+# Verb senses of a key offered to the package writer, which keeps one for
+# commands.
+MAX_VERB_SENSES = 8
 # Usage examples ending with a key that make its pronoun senses no answer
 # for it on its own.
 MIN_ALONE = 2
@@ -717,7 +724,11 @@ class Direction:
                         if len(listed) == MAX_CANDIDATES:
                             break
                 listed.insert(0, text)
-            records[key] = Record((pos, text), further, candidates, listed)
+            verbs = None
+            if self.language == 'en' and may_open_command(key):
+                verbs = ranked_verbs(senses, best_sense, order)
+            records[key] = Record((pos, text), further, candidates, listed,
+                                  verbs)
         return records
 
 
@@ -725,15 +736,118 @@ class Record:
     """A key's answer, further senses and sentence candidates, each a
     (part of speech, text) pair."""
 
-    __slots__ = ('answer', 'further', 'candidates', 'listed')
+    __slots__ = ('answer', 'further', 'candidates', 'listed', 'verbs')
 
-    def __init__(self, answer, further, candidates, listed=None):
+    def __init__(self, answer, further, candidates, listed=None, verbs=None):
         self.answer = answer
         self.further = further
         self.candidates = candidates
         # The candidates' texts in the dictionary's sense order, where the
         # candidates are ranked otherwise.
         self.listed = listed
+        # An English key's German infinitives of its verb senses, the
+        # answer's first and the others as the answer's criteria rank them,
+        # those the dictionaries file as verbs first, and their number.
+        self.verbs = verbs
+
+
+# A German infinitive as a command says it: in small letters, up to three
+# words, "sich" first at most ("stumm schalten", "sich abmelden"); no
+# preposition first, which an object the dictionaries wrote as "etw." left
+# behind ("auf etw. zugreifen").
+GERMAN_INFINITIVE = re.compile(
+    r'^(?:sich )?(?:[a-zäöüß]+ ){0,2}[a-zäöüß]{2,}(?:en|ern|eln)$')
+GERMAN_PREPOSITIONS = frozenset((
+    'an', 'auf', 'aus', 'bei', 'durch', 'für', 'gegen', 'in', 'mit', 'nach',
+    'über', 'um', 'unter', 'von', 'vor', 'zu'))
+
+
+def command_verb(sense, labelled):
+    """The first translation of a sense that is a verb's infinitive, filed
+    as a verb (LABELLED) or under no part of speech, or None."""
+    for text, part in sense:
+        if (part != ('verb' if labelled else 'unknown') or
+                not GERMAN_INFINITIVE.match(text)):
+            continue
+        words = text.split(' ')
+        first = words[1] if words[0] == 'sich' and len(words) > 1 else words[0]
+        if len(words) == 1 or first not in GERMAN_PREPOSITIONS:
+            return text
+    return None
+
+
+def may_open_command(key):
+    """Whether an English key may open a command: a word in small letters
+    or one and a particle."""
+    if key != key.lower():
+        return False
+    blank = key.find(' ')
+    return blank < 0 or key[blank + 1:] in demo_forms.EN_PARTICLES
+
+
+def ranked_verbs(senses, best_sense, order):
+    """(infinitives, how many of them the dictionaries file as verbs) of a
+    key's SENSES: the answer's (BEST_SENSE) first, the others in ORDER, those
+    filed as verbs before those filed under no part; None for none."""
+    ranked = [best_sense] + [s for s in order if s != best_sense]
+    verbs, labelled_verbs = [], 0
+    for labelled in (True, False):
+        for s in ranked:
+            verb = command_verb(senses[s], labelled)
+            if verb and verb not in verbs:
+                verbs.append(verb)
+        if labelled:
+            labelled_verbs = len(verbs)
+    return (verbs, labelled_verbs) if verbs else None
+
+
+def is_verb_candidate(part, text):
+    """Whether an English key's sentence candidate reads as a verb: one the
+    dictionaries file so, or an infinitive they file under no part."""
+    return part == 'verb' or (part == 'unknown' and
+                              bool(GERMAN_INFINITIVE.match(text)))
+
+
+def verb_sense_lines(lines, records):
+    """Whole-input lines "en =|+ _verbsense_ KEY verb INFINITIVE": the verb
+    senses a command opened by an English word or phrasal verb may read,
+    where the key's sentence candidates (LINES) hold no verb and the
+    dictionaries file one of its senses as a verb (RECORDS; "mute":
+    "abdämpfen", "dämpfen", "stumm schalten", which the candidates "stumm",
+    "stumme" lose), ranked, at most MAX_VERB_SENSES; the package writer
+    keeps one. A phrasal verb written apart whose spelling as one word
+    shares a verb sense with it reads as that sense, which both spellings
+    mean ("back up", "backup": "sichern", not "ausholen")."""
+    verb_keys = set()
+    keys = []
+    for line in lines:
+        if not line.startswith('en\t~\t'):
+            continue
+        key, part, text = line[5:].split('\t')
+        if not may_open_command(key):
+            continue
+        if not keys or keys[-1] != key:
+            keys.append(key)
+        if is_verb_candidate(part, text):
+            verb_keys.add(key)
+    out = []
+    for key in keys:
+        record = records.get(key)
+        if record is None or not record.verbs:
+            continue
+        words = key.split(' ')
+        ranked, labelled = record.verbs
+        verbs = []
+        if len(words) == 2:
+            joined = records.get(''.join(words))
+            if joined is not None and joined.verbs:
+                verbs = [v for v in ranked if v in joined.verbs[0]][:1]
+        # A key the dictionaries give a verb sense.
+        if not verbs and labelled and key not in verb_keys:
+            verbs = ranked[:MAX_VERB_SENSES]
+        out += ['en\t%s\t_verbsense_ %s\tverb\t%s' % ('+' if k else '=', key, verb)
+                for k, verb in enumerate(verbs)]
+    return out
 
 
 def corpus_lines(into, out_of):
@@ -1272,6 +1386,10 @@ def main():
     with open(os.path.join(directory, 'demo_participles.tsv'), 'w',
               encoding='utf-8') as f:
         f.writelines(line + '\n' for line in participles)
+    with open(os.path.join(directory, 'demo_verb_senses.tsv'), 'w',
+              encoding='utf-8') as f:
+        f.writelines(line + '\n'
+                     for line in verb_sense_lines(lines, records['en']))
     for language in ('de', 'en'):
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:

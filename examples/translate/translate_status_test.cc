@@ -836,7 +836,9 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
 // A command opens with its verb sense, not its noun sense: the verb the
 // command labels its first word opens teach ("End Process": "Prozess
 // beenden", "Type a Code": "Code eingeben"), though the package reads
-// the word as a noun elsewhere, or the dictionaries' infinitive; so does
+// the word as a noun elsewhere, or the dictionaries' infinitive, or the
+// verb the package keeps for a word its candidates hold only as a noun or
+// adjective ("Mute the chat": "stumm schalten"); so does
 // each command "and" joins to it, and a German command's English opener
 // ("Berichten Sie": "Report"). A word no package sense or label makes a
 // verb stays as it was ("*"). Each output is judged by the words it must
@@ -867,6 +869,13 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       // "to" a verb the causative "lassen".
       {"translate_en_de_catalogue_command_read_as_noun.txt",
        {"Winterschlaf halten *", "Herunterfahren *", "Lassen * beenden"}},
+      // Openers the candidates hold only as nouns or adjectives, or a name
+      // read as one, take the verb the package keeps for their commands;
+      // the noun labels after them are the labels' ("*").
+      {"translate_en_de_command_opener_held_as_noun_only.txt",
+       {"Den Fehler anzeigen", "Markieren ausgew\u00e4hlt Ordner *",
+        "Bearbeiten \u00c4nderungen?", "Sperren acht Zeilen *", "*", "*", "*"}},
+      {"translate_en_de_trial_command_verbs.txt", {"Stumm schalten die Gruppe *", "Austragen von *"}},
   };
   for (const auto& found : kFound) {
     const std::vector<std::string> lines = absl::StrSplit(
@@ -911,6 +920,27 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Can you end the meeting?", "Kannst du *?"},
       {"en", "End Date", "Enddatum"},
       {"en", "Filter Through Garden", "Filter durch Garten"},
+      // The verb the package keeps for a word whose candidates hold none,
+      // after a lead and after "and"; a given name before a participle and
+      // its noun, or before a plural asked, commands, before a past stays
+      // a name; a phrasal verb before a preposition, apart or joined; a
+      // joined verb before a count; "let", an object and its verb; "never"
+      // on its own before a phrasal verb. Before a count such a word stays
+      // what it was.
+      {"en", "Please mute the speaker.", "Bitte stumm schalten *"},
+      {"en", "Open the menu and mute the channel.", "* und stumm schalten *"},
+      {"en", "Then view the log.", "Dann anzeigen *"},
+      {"en", "Mark selected items.", "Markieren *"},
+      {"en", "Edit files?", "Bearbeiten Dateien?"},
+      {"en", "Mark said hello.", "Mark *"},
+      {"en", "Please sign out of the app.", "Bitte austragen *"},
+      {"en", "Back up your photos.", "Sichern *"},
+      {"en", "Backup your photos.", "Sichern *"},
+      {"en", "Select the folder and copy three files.", "* und kopieren drei *"},
+      {"en", "Please let the printer restart.", "Bitte lassen * neu starten."},
+      {"en", "Never delete the log.", "Nie l\u00f6schen *"},
+      {"en", "Never turn off the computer.", "Nie ausschalten *"},
+      {"en", "Page one printed.", "Seite eins *"},
       {"de", "Berichten Sie den Fehler.", "Report *"},
       {"de", "Dann berichten Sie den Fehler.", "Then report *"},
       {"de", "\u00d6ffnen Sie die Seite und starten Sie neu.", "Open * and restart."},

@@ -37,9 +37,12 @@ set(LW_DEMO_SENTENCES ${lw_demo_dir}/demo_sentences.txt
     CACHE INTERNAL "the demo package's test sentences")
 # The dictionaries' past participles, both ways, as whole-input answers.
 set(LW_DEMO_PARTICIPLES ${lw_demo_dir}/demo_participles.tsv)
+# The verb senses English commands read where the sentence candidates hold
+# no verb, for the package writer to choose from.
+set(LW_DEMO_VERB_SENSES ${lw_demo_dir}/demo_verb_senses.tsv)
 add_custom_command(
   OUTPUT ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES}
-         ${LW_DEMO_PARTICIPLES}
+         ${LW_DEMO_PARTICIPLES} ${LW_DEMO_VERB_SENSES}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
@@ -55,7 +58,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_word_list
   DEPENDS ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES}
-          ${LW_DEMO_PARTICIPLES})
+          ${LW_DEMO_PARTICIPLES} ${LW_DEMO_VERB_SENSES})
 
 # The interface wording: whole-input answers from the German gettext
 # catalogues of Debian's desktop packages, which scripts/install-deps.sh

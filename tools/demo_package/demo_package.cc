@@ -11,9 +11,12 @@
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
 #include "i18n/languages/internal/languages.h"
 #include "nlp/common/internal/wordid_simple_fingerprint_map.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
@@ -899,6 +902,91 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
     }
   }
   return taken;
+}
+
+namespace {
+
+// A wording in small letters with a blank for each character that is no
+// letter or digit, a blank before and after: words are found as
+// " word ".
+std::string WordsOfWording(absl::string_view text) {
+  std::string words = " ";
+  for (char c : InLowerCase(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    words.push_back(absl::ascii_isalnum(byte) || byte >= 0x80 ? c : ' ');
+  }
+  words.push_back(' ');
+  return words;
+}
+
+}  // namespace
+
+size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* senses) {
+  constexpr absl::string_view kMarker = "_verbsense_ ";
+  // A shorter stem is found inside words it is no part of.
+  constexpr size_t kMinVerbStem = 5;
+  const auto english = senses->find("en");
+  if (english == senses->end() ||
+      std::none_of(english->second.begin(), english->second.end(), [&](const Headword& headword) {
+        return absl::StartsWith(headword.key, kMarker);
+      })) {
+    return 0;
+  }
+  // The wordings of the keys that hold each word.
+  absl::flat_hash_map<std::string, std::vector<const Headword*>> holding;
+  for (const WordList* list : wordings) {
+    const auto said = list->find("en");
+    if (said == list->end()) continue;
+    for (const Headword& wording : said->second) {
+      if (wording.key.empty() || wording.key[0] == '_') continue;
+      for (absl::string_view word : absl::StrSplit(wording.key, ' ')) {
+        std::vector<const Headword*>& keys = holding[word];
+        if (keys.empty() || keys.back() != &wording) keys.push_back(&wording);
+      }
+    }
+  }
+  size_t chosen = 0;
+  for (Headword& headword : english->second) {
+    absl::string_view key = headword.key;
+    if (!absl::ConsumePrefix(&key, kMarker) || key.empty()) continue;
+    std::string words;
+    const std::string spaced = absl::StrCat(" ", key, " ");
+    for (const Headword* wording :
+         holding[key.substr(0, key.find(' '))]) {
+      if (!absl::StrContains(absl::StrCat(" ", wording->key, " "), spaced)) continue;
+      for (const Sense* sense : SensesOf(*wording)) {
+        absl::StrAppend(&words, WordsOfWording(sense->translation));
+      }
+    }
+    // The verb as a word of the wordings, written apart or as one ("stumm
+    // schalten", "Stummschalten"); else its stem inside one of their words,
+    // a noun made of it or a compound ("steuern": "Cursorsteuerung").
+    const Sense* said = nullptr;
+    const Sense* named = nullptr;
+    for (const Sense* sense : SensesOf(headword)) {
+      if (words.empty()) break;
+      // A reflexive's "sich" the wordings leave out ("Abmelden").
+      absl::string_view verb = sense->translation;
+      absl::ConsumePrefix(&verb, "sich ");
+      const std::string lower = InLowerCase(verb);
+      const std::string joined = absl::StrReplaceAll(lower, {{" ", ""}});
+      if (absl::StrContains(words, absl::StrCat(" ", lower, " ")) ||
+          absl::StrContains(words, absl::StrCat(" ", joined, " "))) {
+        said = sense;
+        break;
+      }
+      absl::string_view stem = joined;
+      if (!absl::ConsumeSuffix(&stem, "en")) absl::ConsumeSuffix(&stem, "n");
+      if (named == nullptr && stem.size() >= kMinVerbStem && absl::StrContains(words, stem)) {
+        named = sense;
+      }
+    }
+    const Sense* kept = said != nullptr ? said : named != nullptr ? named : &headword.answer;
+    if (said != nullptr || named != nullptr) ++chosen;
+    headword.answer = *kept;
+    headword.further.clear();
+  }
+  return chosen;
 }
 
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {

@@ -80,6 +80,18 @@ absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
 // took one.
 size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
 
+// The one verb sense each English "_verbsense_" headword of `senses` keeps
+// for commands (the word list's ranked verb senses of a key whose sentence
+// candidates hold no verb, tools/gen_demo_dictionary.py): the first that
+// an English whole-input wording of `wordings` (the catalogues') says as a
+// word, in a wording of a key that holds the headword's key ("mute sound":
+// "Stummschalten" chooses "stumm schalten" for "mute"), else the first
+// whose stem (five letters at least) a word of those wordings holds
+// ("cursor control": "Cursorsteuerung" chooses "steuern" for "control"),
+// else its first. Further senses are dropped. Returns how many the
+// wordings chose.
+size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* senses);
+
 // The package's four files. Headwords or senses whose text the encodings
 // cannot hold, of more than four words (six for whole-input answers) or with
 // more than twelve translation words, are left out; every other sense is

@@ -472,6 +472,52 @@ TEST(DemoPackageTest, CatalogueSensesKeepClassAndNumber) {
               ElementsAre("unknown:the milkers", "noun:the milker"));
 }
 
+// A command's verb sense is the one the interface wording of a key that
+// holds the word says: written as a word, apart or as one, a reflexive
+// without "sich"; else one whose stem a word of that wording holds (a noun
+// or compound made of it); else the dictionaries' first. A wording of a key
+// without the word, or the word only inside another word, chooses nothing.
+TEST(DemoPackageTest, VerbSensesOfCommandsTakeTheWordingsVerb) {
+  auto senses = ParseWordList(
+      "en\t=\t_verbsense_ hush\tverb\tabdämpfen\n"
+      "en\t+\t_verbsense_ hush\tverb\tstumm schalten\n"
+      "en\t=\t_verbsense_ quit\tverb\tverlassen\n"
+      "en\t+\t_verbsense_ quit\tverb\tsich abmelden\n"
+      "en\t=\t_verbsense_ steer\tverb\tbeherrschen\n"
+      "en\t+\t_verbsense_ steer\tverb\tsteuern\n"
+      "en\t=\t_verbsense_ tidy\tverb\tputzen\n"
+      "en\t+\t_verbsense_ tidy\tverb\tordnen\n"
+      "en\t=\t_verbsense_ back up\tverb\tsichern\n"
+      "en\t=\thush\tadjective\tstumm\n");
+  ASSERT_TRUE(senses.ok()) << senses.status();
+  auto wordings = ParseWordList(
+      "en\t=\thush sound\tunknown\tStummschalten\n"
+      "en\t=\tquit now\tunknown\tJetzt abmelden\n"
+      "en\t=\tcursor steer\tunknown\tCursorsteuerung\n"
+      // The word inside another word, and a key without it.
+      "en\t=\ttidyness\tunknown\tOrdnung\n"
+      "en\t=\tsort\tunknown\tOrdnen\n");
+  ASSERT_TRUE(wordings.ok()) << wordings.status();
+  EXPECT_EQ(ChooseVerbSenses({&*wordings}, &*senses), 3u);
+  std::vector<std::string> kept;
+  for (const Headword& headword : (*senses)["en"]) {
+    kept.push_back(absl::StrCat(headword.key, ":", headword.answer.translation, ":",
+                                headword.further.size()));
+  }
+  EXPECT_THAT(kept, ::testing::ElementsAre(
+                        "_verbsense_ hush:stumm schalten:0", "_verbsense_ quit:sich abmelden:0",
+                        "_verbsense_ steer:steuern:0", "_verbsense_ tidy:putzen:0",
+                        "_verbsense_ back up:sichern:0", "hush:stumm:0"));
+  // Without wordings each keeps its first.
+  auto alone = ParseWordList(
+      "en\t=\t_verbsense_ hush\tverb\tabdämpfen\n"
+      "en\t+\t_verbsense_ hush\tverb\tstumm schalten\n");
+  ASSERT_TRUE(alone.ok());
+  EXPECT_EQ(ChooseVerbSenses({}, &*alone), 0u);
+  EXPECT_EQ((*alone)["en"][0].answer.translation, "abdämpfen");
+  EXPECT_TRUE((*alone)["en"][0].further.empty());
+}
+
 TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
   auto model = BuildLanguageModel("the dog\nthe cat\n\n");
   ASSERT_TRUE(model.ok()) << model.status();

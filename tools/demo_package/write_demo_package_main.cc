@@ -1,7 +1,8 @@
 // Writes the demo package directory from the word list, and with the
 // language-model corpora the phrase-based data too; whole-input answers
-// (the interface wording, the dictionaries' participles) are laid over the
-// word list's, file by file.
+// (the interface wording, the dictionaries' participles, the verb senses
+// of commands, which the wordings of all the files choose) are laid over
+// the word list's, file by file.
 //
 //   write_demo_package WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt
 //                      [WHOLE_INPUT_ANSWERS.tsv...]]
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "absl/log/globals.h"
 #include "tools/demo_package/demo_package.h"
@@ -56,18 +59,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   text.clear();
+  std::vector<demo::WordList> answers_of_files;
   for (int file = 5; file < argc; ++file) {
     if (!ReadFile(argv[file], &text)) return 1;
     absl::StatusOr<demo::WordList> answers = demo::ParseWordList(text);
-    absl::Status added = answers.ok()
-                             ? demo::AddWholeInputAnswers(*answers, &*words)
-                             : answers.status();
-    if (!added.ok()) {
-      std::cerr << argv[file] << ": " << added << "\n";
+    if (!answers.ok()) {
+      std::cerr << argv[file] << ": " << answers.status() << "\n";
       return 1;
     }
-    demo::TakeCatalogueSenses(*answers, &*words);
+    answers_of_files.push_back(*std::move(answers));
     text.clear();
+  }
+  // The verb senses commands keep, chosen by the interface wording.
+  std::vector<const demo::WordList*> wordings;
+  for (const demo::WordList& answers : answers_of_files) wordings.push_back(&answers);
+  for (demo::WordList& answers : answers_of_files) demo::ChooseVerbSenses(wordings, &answers);
+  for (size_t file = 0; file < answers_of_files.size(); ++file) {
+    if (absl::Status added = demo::AddWholeInputAnswers(answers_of_files[file], &*words);
+        !added.ok()) {
+      std::cerr << argv[file + 5] << ": " << added << "\n";
+      return 1;
+    }
+    demo::TakeCatalogueSenses(answers_of_files[file], &*words);
   }
   demo::Corpora corpora;
   if (argc >= 5 &&

@@ -140,7 +140,7 @@ struct ClosedWords {
   WordSet english_not_and_or;
   // Words that are no bare verb ("not", "and", "or", "please").
   WordSet english_words_before_no_bare_verb;
-  // Words before a command's verb: "please" and the adverbs that order steps.
+  // Words before a command's verb: "please", the adverbs that order steps and "never".
   WordSet english_command_leads;
   // Prepositions: the kinds of sentences and what a count counts.
   WordSet english_prepositions;

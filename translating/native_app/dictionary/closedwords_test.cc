@@ -186,7 +186,7 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
       {&ClosedWords::english_words_before_no_bare_verb,
        "and|not|or|please"},
       {&ClosedWords::english_command_leads,
-       "afterwards|finally|first|lastly|next|now|please|second|then"},
+       "afterwards|finally|first|lastly|never|next|now|please|second|then"},
       {&ClosedWords::english_prepositions,
        "about|as|at|between|by|for|from|in|into|of|on|onto|over|per|through|to|under|via|with|"
        "within|without"},
@@ -431,7 +431,7 @@ TEST(ClosedWordsTest, EachSetHoldsTheWordsOfItsUse) {
       {&ClosedWords::clause_break_words,
        "and|dann|oder|or|sowie|then|und"},
       {&ClosedWords::words_beside_command_verb,
-       "bitte|do|don't|einfach|erst|finally|first|jetzt|just|never|next|nicht|niemals|not|now|"
+       "bitte|do|don't|einfach|erst|finally|first|jetzt|just|never|next|nicht|nie|niemals|not|now|"
        "nun|please|simply|zuerst"},
       {&ClosedWords::passive_clause_words,
        "aber|after|als|and|because|before|bevor|but|da|dass|es|how|if|nachdem|ob|oder|or|since|"

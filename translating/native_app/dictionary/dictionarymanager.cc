@@ -1146,15 +1146,8 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
   // does not keep of its source is reported with it.
   if (response.result() == RESULT_SUCCESS) {
     const AnswerExpectations expected = AnswerExpectations::Of(
-        reading, &state, slots_[0]->spec().target_language(), [&](absl::string_view word) {
-          // A verb's entry: its words, then its tags ("_cmd_").
-          std::string verb;
-          for (const std::string& part : FindLabelEntry(state, "_verb_", word)) {
-            if (absl::StartsWith(part, "_")) break;
-            absl::StrAppend(&verb, verb.empty() ? "" : " ", part);
-          }
-          return verb.empty() ? CommandVerbOf(state, word) : verb;
-        });
+        reading, &state, slots_[0]->spec().target_language(),
+        [&](absl::string_view word) { return CommandSenseOf(state, word); });
     for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
       if (finding.fault == AnswerFault::kKeptUndecided) {
         response.mutable_execution_info()->add_kept_undecided(std::move(finding.note));

@@ -625,8 +625,9 @@ absl::Status TranslateSentences(
                                     : std::string(sentences[n]);
       // A command opening with a phrasal verb that no label verb words
       // (`phrasal_verbs`) is the sentence path's to say ("Shut down the
-      // system").
+      // system"), and so is a causative ("Let the music stop").
       if (whole_texts && !counted && PhrasalVerbOpeningLabel(reading, sentences[n]).empty() &&
+          !CausativeOpensLabel(reading, sentences[n]) &&
           TranslateOneLabel(state, label, LabelOrdinals(reading, label, state.src_lang),
                             &before[n], &after[n], &kept, LabelReadingOf(reading, sentences[n]),
                             reading)) {

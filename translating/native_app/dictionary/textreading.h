@@ -158,9 +158,9 @@ struct TextSentence {
   // system": "shut down") or apart, the particle next ("Shut down the
   // system"). The verb's token and the key.
   std::vector<std::pair<int, std::string>> phrasal_verbs;
-  // A causative command ("Cause the program to restart"): the token of
-  // the verb after "to", which German says with "lassen" (`verb` is
-  // "cause"); else -1.
+  // A causative command ("Cause the program to restart", "Let the program
+  // restart"): the token of the verb its object does, which German says
+  // with "lassen" (`verb` is "cause" or "let"); else -1.
   int causative_verb = -1;
   // The first word has a verb sense but opens the subject, as a noun: a
   // finite verb follows the noun phrase it opens ("Update interval is too

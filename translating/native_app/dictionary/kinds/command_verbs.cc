@@ -66,11 +66,12 @@ bool IsEnglishAdjectiveOnly(const MergedDictState& state, uint32_t number) {
 }
 
 // The adverbs that order the steps of a command ("Then print the page."),
-// with the German the catalogues give them.
+// and "never", with the German the catalogues give them.
 absl::string_view GermanOfSequencingAdverb(absl::string_view token) {
   static constexpr std::pair<absl::string_view, absl::string_view> kAdverbs[] = {
       {"then", "dann"},         {"afterwards", "danach"}, {"first", "zuerst"},
-      {"finally", "abschließend"}, {"next", "als Nächstes"}, {"lastly", "zuletzt"}};
+      {"finally", "abschließend"}, {"next", "als Nächstes"}, {"lastly", "zuletzt"},
+      {"never", "nie"}};
   for (const auto& [english, german] : kAdverbs) {
     if (absl::EqualsIgnoreCase(token, english)) return german;
   }
@@ -104,7 +105,8 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i,
   // A sentence opens after a mark that ends one, not after a hyphen.
   if (i == 0 || (i == 1 && absl::EqualsIgnoreCase(tokens[0], "please")) ||
       (i >= 1 && IsEnglishSequencingAdverb(tokens[i - 1]) &&
-       (i == 1 || Closed().sentence_and_clause_end_marks.Holds(tokens[i - 2]))) ||
+       (i == 1 || Closed().sentence_and_clause_end_marks.Holds(tokens[i - 2]) ||
+        (i == 2 && absl::EqualsIgnoreCase(tokens[0], "please")))) ||
       Closed().sentence_and_clause_end_marks.Holds(tokens[i - 1])) {
     return true;
   }
@@ -137,7 +139,10 @@ size_t PhrasalVerbOfRecord(const SentenceReading& s, size_t i, std::string* germ
   const TextSentence* sentence = s.RecordSentence(i);
   if (sentence == nullptr) return 0;
   for (const auto& [token, key] : sentence->phrasal_verbs) {
-    if (token != (*s.in_record)[i] || !GetSTT(s.state, key, german)) continue;
+    if (token != (*s.in_record)[i]) continue;
+    // The verb the package gives the key's commands, else its answer.
+    *german = CommandSenseOf(s.state, key);
+    if (german->empty() && !GetSTT(s.state, key, german)) continue;
     *german = WithFirstLetter(*german, false);
     return absl::AsciiStrToLower(s.tokens[i]) == key.substr(0, key.find(' ')) ? 2 : 1;
   }
@@ -180,9 +185,23 @@ bool IsGermanInfinitivePhrase(absl::string_view target) {
                              absl::EndsWith(last, "eln"));
 }
 
+// Whether a sentence candidate of token i (`found`, its table entry) is a
+// sense the package files as a verb; an infinitive it files under no part
+// yields to the verb the labels give the word ("mail": "versenden", not
+// "aufgeben").
+bool HasVerbCandidate(const SentenceReading& s, size_t i, PhraseTable::const_iterator found) {
+  if (found == s.table->end()) return false;
+  const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[i], "verb");
+  return std::any_of(found->second.begin(), found->second.end(),
+                     [&](const DecoderTargetAndCost& candidate) {
+                       return candidate.cost != kWholeInputCost &&
+                              verbs.count(candidate.target) != 0;
+                     });
+}
+
 // Where the record reads token i as a causative command's opener into
-// German, gives it "lassen" and the verb after "to" its infinitive, the
-// two read as one; whether it did.
+// German, gives it "lassen" and the verb its object does its infinitive,
+// read as one with "to" before it where "cause" has one; whether it did.
 bool ReadCausative(const SentenceReading& s, size_t i) {
   const TextSentence* sentence = s.RecordSentence(i);
   if (s.state.trg_lang != "de" || sentence == nullptr || sentence->causative_verb < 0 ||
@@ -192,7 +211,9 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
   const size_t n = s.n(kTokens | kNumbers | kInput);
   size_t verb = i + 1;
   while (verb < n && (*s.in_record)[verb] != sentence->causative_verb) ++verb;
-  if (verb >= n || !absl::EqualsIgnoreCase(s.tokens[verb - 1], "to")) return false;
+  // "Cause" has "to" before the verb, "let" none.
+  const bool to = absl::EqualsIgnoreCase(s.tokens[i], "cause");
+  if (verb >= n || (to && !absl::EqualsIgnoreCase(s.tokens[verb - 1], "to"))) return false;
   // The labels' command verb, else the verb senses, else the word's own
   // infinitive candidates.
   std::set<DecoderTargetAndCost, CompareTandC> infinitives;
@@ -213,9 +234,13 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
   }
   if (infinitives.empty()) return false;
   s.SetReadings(i, n, {DecoderTargetAndCost{"lassen", 0.0f}});
-  const std::string& to = s.SpellApart(verb - 1);
+  if (!to) {
+    s.Respell(verb, std::move(infinitives));
+    return true;
+  }
+  const std::string& before = s.SpellApart(verb - 1);
   const std::string& infinitive = s.SpellApart(verb);
-  (*s.table)[absl::StrCat(to, " ", infinitive)] = std::move(infinitives);
+  (*s.table)[absl::StrCat(before, " ", infinitive)] = std::move(infinitives);
   return true;
 }
 
@@ -304,6 +329,95 @@ void ReadNounLabel(const SentenceReading& s, size_t i, const TextSentence& sente
   (*s.table)[absl::StrJoin(keys, " ")] = {DecoderTargetAndCost{label, 0.0f}};
 }
 
+// A given name opening a sentence before a word of a verb sense is kept as
+// a name ("Mark said hello"). Where the record reads it as a command's verb
+// that the catalogues command with, and what follows is the command's
+// object, a participle before its noun or a plural that ends a question or
+// a text of no mark ("Mark selected folders", "Edit changes?"), it is that
+// verb, the plural a noun; a statement's verb ("Mark saved the file",
+// "Mark works.") leaves it a name. Whether it did.
+bool ReadNameAsCommandVerb(const SentenceReading& s, size_t i) {
+  const size_t n = s.n(kTokens | kNumbers | kInput);
+  const TextSentence* sentence = s.RecordSentence(i);
+  if (i >= s.names.size() || !s.names[i] || i + 1 >= n || sentence == nullptr ||
+      sentence->kind != SentenceKind::kCommand || sentence->command_label ||
+      sentence->verb != (*s.in_record)[i] || (*s.input)[i].second != s.tokens[i]) {
+    return false;
+  }
+  const std::string command = CommandVerbOf(s.state, absl::AsciiStrToLower(s.tokens[i]));
+  const absl::string_view next = s.tokens[i + 1];
+  if (command.empty() || s.numbers[i + 1] == 0 || !HasLetter(next)) return false;
+  const bool participle_before_noun =
+      absl::EndsWith(next, "ed") && i + 2 < n && s.numbers[i + 2] != 0 &&
+      HasNounSense(s.state, s.numbers[i + 2]) && !OpensEnglishObject(s.tokens[i + 2]) &&
+      !Closed().english_auxiliary_words.Holds(s.tokens[i + 2]) &&
+      !Closed().english_prepositions_after_plurals.Holds(s.tokens[i + 2]);
+  const bool plural_object =
+      absl::EndsWith(next, "s") && !absl::EndsWith(next, "ss") &&
+      HasNounSense(s.state, s.numbers[i + 1]) &&
+      (i + 2 == n ? !Closed().sentence_end_marks.Holds(s.tokens.back()) || s.tokens.back() == "?"
+                  : i + 3 == n && s.tokens[i + 2] == "?");
+  if (!participle_before_noun && !plural_object) return false;
+  s.SetReadings(i, n, {DecoderTargetAndCost{command, 0.0f}});
+  if (plural_object && (*s.input)[i + 1].second == s.tokens[i + 1]) {
+    // The noun an interface says alone ("changes": "Änderungen"), else
+    // the candidates German writes as nouns.
+    std::string noun;
+    if (GetSTT(s.state, absl::AsciiStrToLower(next), &noun) && OpensWithCapital(noun) &&
+        noun.find(' ') == std::string::npos) {
+      s.SetReadings(i + 1, n, {DecoderTargetAndCost{std::move(noun), 0.0f}});
+    } else {
+      s.KeepReadings(i + 1, n,
+                     [](const std::string& target) { return OpensWithCapital(target); });
+    }
+  }
+  return true;
+}
+
+// An adverb that orders the step before the command's verb at token i,
+// first in its sentence or after "Please", says it as German does
+// ("First": "Zuerst", not the ordinal; "Then": "Dann"), whatever the
+// number reader made of it.
+void ReadSequencingLead(const SentenceReading& s, size_t i) {
+  if (i == 0) return;
+  const size_t lead = i - 1;
+  if (s.numbers[lead] == 0 ||
+      !(lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]) ||
+        (lead == 1 && absl::EqualsIgnoreCase(s.tokens[0], "please")))) {
+    return;
+  }
+  const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
+  // "Never" read on its own already (ReadCommandLead).
+  if (german.empty() || (absl::EqualsIgnoreCase(s.tokens[lead], "never") &&
+                         (*s.input)[lead].second != s.tokens[lead])) {
+    return;
+  }
+  s.Respell(lead, {DecoderTargetAndCost{
+                      WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}});
+}
+
+// A lead that opens a sentence (after "Please" too) before a word of a verb
+// reading and more of its clause says itself, the German the catalogues
+// give it, never a key with the verb ("Never turn off …": "nie", not
+// "drehen nie"; "Never mind" stays a phrase).
+void ReadCommandLead(const SentenceReading& s, size_t i) {
+  const size_t n = s.n(kTokens | kWritten | kNumbers | kInput);
+  if (i + 2 >= n || EndsClauseMark(s.tokens[i + 2]) || s.numbers[i] == 0 ||
+      s.numbers[i + 1] == 0 ||
+      (*s.input)[i].second != s.tokens[i] ||
+      !(i == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[i - 1]) ||
+        (i == 1 && absl::EqualsIgnoreCase(s.tokens[0], "please"))) ||
+      !absl::EqualsIgnoreCase(s.tokens[i], "never") ||
+      (PartsOfSpeechOf(s.state, s.numbers[i + 1]).find('v') == std::string::npos &&
+       CommandSenseOf(s.state, absl::AsciiStrToLower(s.tokens[i + 1])).empty())) {
+    return;
+  }
+  s.Respell(i, {DecoderTargetAndCost{
+                   WithFirstLetter(GermanOfSequencingAdverb(s.tokens[i]),
+                                   OpensWithCapital(s.written[i])),
+                   0.0f}});
+}
+
 }  // namespace
 
 void ReadEnglishFiniteVerbs(const SentenceReading& s) {
@@ -325,12 +439,18 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // with the words after it ("Shut down the system": not "down the").
     std::string apart;
     if (i + 1 < n && PhrasalVerbOfRecord(s, i, &apart) == 2) {
+      ReadSequencingLead(s, i);
       const std::string& verb = s.SpellApart(i);
       const std::string& particle = s.SpellApart(i + 1);
       (*s.table)[absl::StrCat(verb, " ", particle)] = {DecoderTargetAndCost{apart, 0.0f}};
       verb_read = true;
       continue;
     }
+    if (ReadNameAsCommandVerb(s, i)) {
+      verb_read = true;
+      continue;
+    }
+    ReadCommandLead(s, i);
     // A word read already, or kept as written, stays so.
     if (s.numbers[i] == 0 || (*s.input)[i].second != s.tokens[i]) continue;
     const std::string& token = s.tokens[i];
@@ -381,19 +501,7 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
         (!verb_read && !ends_clause && !opens_no_command &&
          IsEnglishBareVerbPlace(s.tokens, i, counts) && OpensEnglishCommandObject(s, i))) {
       verb_read = true;
-      // An adverb that orders the step says it as German does ("First":
-      // "Zuerst", not the ordinal).
-      const size_t lead = i - 1;
-      if (i >= 1 && s.numbers[lead] != 0 &&
-          (lead == 0 || Closed().sentence_and_clause_end_marks.Holds(s.tokens[lead - 1]))) {
-        const absl::string_view german = GermanOfSequencingAdverb(s.tokens[lead]);
-        if (!german.empty()) {
-          // "First" leads the step here, whatever the number reader made
-          // of it.
-          s.Respell(lead, {DecoderTargetAndCost{
-                              WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}});
-        }
-      }
+      ReadSequencingLead(s, i);
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").
       if (!ends_clause && s.numbers[i + 1] != 0 && (*s.input)[i + 1].second == s.tokens[i + 1] &&
@@ -425,6 +533,16 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
                         }))) {
         s.SetReadings(i, n, {DecoderTargetAndCost{command, 0.0f}});
         continue;
+      }
+      // Where the record reads a command and no candidate is a verb, the
+      // verb the package gives the word's commands ("Mute the chat": "stumm
+      // schalten", not "stumm").
+      if (record_verb && !HasVerbCandidate(s, i, found)) {
+        std::string kept = CommandSenseOf(s.state, absl::AsciiStrToLower(token));
+        if (!kept.empty()) {
+          s.SetReadings(i, n, {DecoderTargetAndCost{std::move(kept), 0.0f}});
+          continue;
+        }
       }
       if (found != s.table->end() &&
           std::none_of(found->second.begin(), found->second.end(),

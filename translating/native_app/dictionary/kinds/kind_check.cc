@@ -625,10 +625,13 @@ KindExpectations KindExpectations::Of(
                  /*labels_always=*/true, &led.verbs);
       // A causative says "lassen" ("Cause the program to restart").
       if (sentence.causative_verb >= 0 && target == "de") AddNew("lassen", &led.verbs);
-      // A phrasal verb says its key's verb ("Shut down": "herunterfahren").
+      // A phrasal verb says its key's verb ("Shut down": "herunterfahren"),
+      // or the one the package gives its commands ("Back up": "sichern").
       for (const auto& [token, key] : sentence.phrasal_verbs) {
+        if (token != sentence.verb) continue;
         std::string phrasal;
-        if (token == sentence.verb && GetSTT(state, key, &phrasal)) {
+        if (GetSTT(state, key, &phrasal)) AddNew(VerbWordOf(phrasal, target), &led.verbs);
+        if (label_verb != nullptr && !(phrasal = label_verb(key)).empty()) {
           AddNew(VerbWordOf(phrasal, target), &led.verbs);
         }
       }

@@ -12,6 +12,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -125,9 +126,13 @@ class SentenceKinds {
         continue;
       }
       // A verb of the catalogues' commands before a word is a noun's part
-      // as often ("and sort order").
+      // as often ("and sort order"); before a count it acts on what is
+      // counted ("and print two pages").
       const bool before_word = PlainWordFollows(k);
-      const bool before_object = before_word && Closed().english_object_openers.Holds(Word(k + 1));
+      const bool before_count = k + 1 < words_.size() && words_[k + 1] == words_[k] + 1 &&
+                                reading_.tokens()[words_[k + 1]].number.has_value();
+      const bool before_object =
+          (before_word && Closed().english_object_openers.Holds(Word(k + 1))) || before_count;
       std::string apart = german ? std::string() : PhrasalVerbWrittenApart(k);
       if (!apart.empty()) {
         sentence->joined_verbs.push_back(static_cast<int>(words_[k]));
@@ -172,6 +177,7 @@ class SentenceKinds {
   // verb, and "to" ("Cause the program to restart": "restart"); else -1.
   int CausativeVerb(size_t opener) const {
     constexpr size_t kMaxObjectWords = 4;
+    if (absl::EqualsIgnoreCase(Word(opener), "let")) return LetVerb(opener);
     // "Make" with "to" says what for ("Make a copy to keep").
     if (!absl::EqualsIgnoreCase(Word(opener), "cause")) return -1;
     for (size_t k = opener + 2; k < words_.size() && k <= opener + 1 + kMaxObjectWords; ++k) {
@@ -180,8 +186,35 @@ class SentenceKinds {
         return -1;
       }
       if (absl::EqualsIgnoreCase(Word(k), "to") && IsPlainWord(k) && PlainWordFollows(k) &&
-          IsVerb(Word(k + 1))) {
+          IsCommandVerb(Word(k + 1))) {
         return static_cast<int>(words_[k + 1]);
+      }
+    }
+    return -1;
+  }
+
+  // The token of the verb "let" has its object do, with no "to": after an
+  // object of at most four words that a determiner opens ("the", "your"),
+  // a verb that ends the clause or comes before a preposition ("Let the
+  // program restart", "Let the app run in the background"); else -1.
+  int LetVerb(size_t opener) const {
+    constexpr size_t kMaxObjectWords = 4;
+    // A pronoun object makes phrases of their own ("Let me know", "Let it
+    // be").
+    if (!PlainWordFollows(opener) || !Closed().english_determiner_words.Holds(Word(opener + 1))) {
+      return -1;
+    }
+    for (size_t k = opener + 2; k < words_.size() && k <= opener + kMaxObjectWords + 1; ++k) {
+      if (words_[k] != words_[k - 1] + 1 || !IsPlainWord(k) ||
+          Closed().english_finite_auxiliaries.Holds(Word(k)) ||
+          Closed().english_object_openers.Holds(Word(k))) {
+        return -1;
+      }
+      const bool clause_ends = k + 1 == words_.size() || words_[k + 1] != words_[k] + 1 ||
+                               !IsPlainWord(k + 1) ||
+                               Closed().english_prepositions.Holds(Word(k + 1));
+      if (clause_ends && EnglishBaseFormShape(k) && IsCommandVerb(Word(k))) {
+        return static_cast<int>(words_[k]);
       }
     }
     return -1;
@@ -191,12 +224,19 @@ class SentenceKinds {
   // before its object ("shut down the system": "shut down"), or "": one
   // the catalogues command with is their units' to read ("turn off").
   std::string PhrasalVerbWrittenApart(size_t k) const {
-    const bool particle_follows =
-        PlainWordFollows(k) && PlainWordFollows(k + 1) && Closed().english_object_openers.Holds(Word(k + 2)) &&
-        Closed().english_joined_particles.Holds(Word(k + 1));
+    // The object may follow a preposition ("Sign out of all devices"),
+    // where no unit of the catalogues reads the particle.
+    const bool object_next = PlainWordFollows(k + 1) && Closed().english_object_openers.Holds(Word(k + 2));
+    const bool preposition_next = PlainWordFollows(k + 1) &&
+                                  Closed().english_prepositions.Holds(Word(k + 2)) &&
+                                  PlainWordFollows(k + 2) &&
+                                  Closed().english_object_openers.Holds(Word(k + 3));
+    const bool particle_follows = PlainWordFollows(k) && (object_next || preposition_next) &&
+                                  Closed().english_joined_particles.Holds(Word(k + 1));
     if (!particle_follows) return std::string();
     std::string key = absl::StrCat(InSmallLetters(Word(k)), " ", InSmallLetters(Word(k + 1)));
-    return !OpensCommands(key) && IsPhrasalVerbKey(key) ? key : std::string();
+    return (preposition_next || !OpensCommands(key)) && IsPhrasalVerbKey(key) ? key
+                                                                                : std::string();
   }
 
   void NotePhrasalWrittenJoined(TextSentence* sentence, size_t k) const {
@@ -208,9 +248,10 @@ class SentenceKinds {
 
   // A verb sense of the word, also one the package files under no part of
   // speech: into German, an infinitive among its senses ("block":
-  // "sperren").
-  bool HasVerbReading(absl::string_view word) const {
-    if (IsVerb(word)) return true;
+  // "sperren"), and before an object (`before_object`) the one it keeps
+  // for commands ("Mute the chat", but "Page one").
+  bool HasVerbReading(absl::string_view word, bool before_object) const {
+    if (before_object ? IsCommandVerb(word) : IsVerb(word)) return true;
     if (state_ == nullptr || state_->trg_lang != "de") return false;
     Lexicon senses;
     LexiconOfSourceWord(*state_, LookupSrcTextWord(*state_, InSmallLetters(word)), &senses);
@@ -234,12 +275,17 @@ class SentenceKinds {
   bool IsAsked(TextSentence*) const { return mark_ == "?"; }
   bool MatchesAny(TextSentence*) const { return true; }
 
-  // The opener: the first word, or the one after a command's lead
-  // ("Please", "Then"). The shapes first, the package's senses only where
-  // a shape asks: the English rules up to phrasal_verb_joined read an
-  // opener in the base form.
+  // The opener: the first word, or the one after a command's lead or two
+  // ("Please", "Then", "Please never"). The shapes first, the package's
+  // senses only where a shape asks: the English rules up to
+  // phrasal_verb_joined read an opener in the base form.
   void ReadEnglishOpener(const TextSentence& sentence) const {
-    opener_ = words_.size() > 1 && Closed().english_command_leads.Holds(Word(0)) ? 1 : 0;
+    constexpr size_t kMaxLeads = 2;
+    opener_ = 0;
+    while (opener_ < kMaxLeads && opener_ + 1 < words_.size() &&
+           Closed().english_command_leads.Holds(Word(opener_))) {
+      ++opener_;
+    }
     first_ = Word(opener_);
     // "Do" before its subject asks ("Do you want to quit?"); "Do not" commands.
     const bool do_asks = absl::EqualsIgnoreCase(first_, "do") && opener_ + 1 < words_.size() &&
@@ -302,15 +348,23 @@ class SentenceKinds {
     const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
     // After a command's lead ("Finally", "Please") a base form before
     // its object commands whatever else the package knows it as ("load").
-    const bool led_before_object = opener == 1 && object_follows && opener + 1 < words_.size() &&
+    const bool led_before_object = opener > 0 && object_follows && opener + 1 < words_.size() &&
                                    IsPlainWord(opener + 1) &&
                                    Closed().english_object_openers.Holds(Word(opener + 1));
-    if (!((!mark_.empty() || object_follows || opener == 1) &&
-          (led_before_object || (bare_noun_after ? OpensCommands(first_) : IsVerb(first_))))) {
+    if (!((!mark_.empty() || object_follows || opener > 0) &&
+          (led_before_object ||
+           (bare_noun_after ? OpensCommands(first_)
+                            : HasVerbReading(first_, ObjectFollows(opener)))))) {
       return false;
     }
     sentence->verb = static_cast<int>(words_[opener]);
-    if (!IsVerb(first_)) NotePhrasalWrittenJoined(sentence, opener);
+    // A phrasal verb written apart reads as its key ("Sign out of all
+    // devices": "sign out").
+    if (std::string apart = PhrasalVerbWrittenApart(opener); !apart.empty()) {
+      sentence->phrasal_verbs.emplace_back(sentence->verb, std::move(apart));
+    } else if (!IsVerb(first_)) {
+      NotePhrasalWrittenJoined(sentence, opener);
+    }
     return true;
   }
 
@@ -321,8 +375,19 @@ class SentenceKinds {
   bool DeterminerFollowsOpener() const {
     return PlainWordFollows(opener_) && Closed().english_object_openers.Holds(Word(opener_ + 1));
   }
+
+  // Whether word k is followed by an object: a word that opens one and a
+  // word or number after it ("the radio", but "no." the number sign).
+  bool ObjectFollows(size_t k) const {
+    return PlainWordFollows(k) && Closed().english_object_openers.Holds(Word(k + 1)) &&
+           k + 2 < words_.size() && words_[k + 2] == words_[k + 1] + 1 &&
+           (IsPlainWord(k + 2) || reading_.tokens()[words_[k + 2]].number.has_value());
+  }
   bool EnglishVerbBeforeDeterminer(TextSentence* sentence) const {
-    if (!base_form_ || !(DeterminerFollowsOpener() && HasVerbReading(first_))) return false;
+    if (!base_form_ ||
+        !(DeterminerFollowsOpener() && HasVerbReading(first_, ObjectFollows(opener_)))) {
+      return false;
+    }
     sentence->verb = static_cast<int>(words_[opener_]);
     return true;
   }
@@ -337,7 +402,7 @@ class SentenceKinds {
     const bool modifier_then_noun = PlainWordFollows(opener) && PlainWordFollows(opener + 1) &&
                                     IsOnlyModifier(Word(opener + 1)) &&
                                     HasNounSense(Word(opener + 2));
-    if (!(modifier_then_noun && HasVerbReading(first_))) return false;
+    if (!(modifier_then_noun && HasVerbReading(first_, true))) return false;
     sentence->verb = static_cast<int>(words_[opener]);
     return true;
   }
@@ -692,6 +757,14 @@ class SentenceKinds {
            (opens_commands_ != nullptr && opens_commands_(absl::AsciiStrToLower(word)));
   }
 
+  // A verb as the opener of a command before its object: a verb sense, or
+  // the one the package keeps for the commands of an English word whose
+  // sentence senses hold none ("Mute the chat", "View the log").
+  bool IsCommandVerb(absl::string_view word) const {
+    return IsVerb(word) || (state_ != nullptr && reading_.language() == "en" &&
+                            HasKeptVerbSense(*state_, InSmallLetters(word)));
+  }
+
   const MergedDictState* state_;
   const TextReading& reading_;
   const OpensCommandsTest& opens_commands_;
@@ -856,21 +929,38 @@ LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label)
   return LabelReading::kNounLabel;
 }
 
-std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label) {
-  if (reading == nullptr) return std::string();
+namespace {
+
+// The record's command whose verb is the first word of a label that opens
+// it, or null.
+const TextSentence* CommandOpeningLabel(const TextReading* reading, absl::string_view label) {
+  if (reading == nullptr) return nullptr;
   std::vector<std::string> words = absl::StrSplit(label, ' ', absl::SkipEmpty());
-  if (words.empty()) return std::string();
+  if (words.empty()) return nullptr;
   words.resize(1);
   const absl::optional<size_t> at = reading->FindWords(words);
-  if (!at.has_value()) return std::string();
+  if (!at.has_value()) return nullptr;
   const TextSentence& sentence = reading->SentenceOf(*at);
   if (sentence.kind != SentenceKind::kCommand || sentence.verb != static_cast<int>(*at)) {
-    return std::string();
+    return nullptr;
   }
-  for (const auto& [token, key] : sentence.phrasal_verbs) {
-    if (token == sentence.verb) return key;
+  return &sentence;
+}
+
+}  // namespace
+
+std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label) {
+  const TextSentence* sentence = CommandOpeningLabel(reading, label);
+  if (sentence == nullptr) return std::string();
+  for (const auto& [token, key] : sentence->phrasal_verbs) {
+    if (token == sentence->verb) return key;
   }
   return std::string();
+}
+
+bool CausativeOpensLabel(const TextReading* reading, absl::string_view label) {
+  const TextSentence* sentence = CommandOpeningLabel(reading, label);
+  return sentence != nullptr && sentence->causative_verb >= 0;
 }
 
 }  // namespace translating::native_app::mergeddict

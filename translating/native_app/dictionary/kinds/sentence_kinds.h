@@ -11,14 +11,17 @@
 // SentenceKindRuleNames gives the tables' names, which are these, in this
 // order.
 //
-// English, first match wins. The opener is the first word, or the second
-// after a command's lead ("Please", "Then", "Finally"); rules 2 to 11 take
+// English, first match wins. The opener is the first word, or the one
+// after a command's lead or two ("Please", "Then", "Finally", "Never",
+// "Please never"); rules 2 to 11 take
 // an opener shaped as a base form (no "-ed", "-ing", third person "-s",
 // auxiliary, object opener, preposition or clause opener; not "Do" before
 // its subject) that opens the sentence:
 //   1. no_words: a sentence of no word is a label.
 //   2. causative: "Cause", its object of at most four words and "to" before
-//      a verb is a causative command (`causative_verb`, the verb after "to").
+//      a verb is a causative command (`causative_verb`, the verb after "to"),
+//      and so is "Let", an object of at most four words a determiner opens
+//      and a verb that ends the clause or comes before a preposition.
 //   3. noun_opens_subject_asked: an opener with a verb sense, a noun after
 //      it and a finite verb after the noun phrase it opens is the subject's
 //      noun (`noun_opens_subject`); asked, a question.
@@ -39,21 +42,27 @@
 //      nothing, go on.
 //   7. command_opener: an opener with an object, a preposition, a number or
 //      a kept token after it, or a finishing mark, or a lead before it, is
-//      a command where the package gives it a verb sense; before a bare noun
-//      only where the catalogues command with it ("Save changes?", but
-//      "Water city."); after a lead before its object always ("Finally load
-//      the file.").
+//      a command where the package gives it a verb reading (a verb sense,
+//      into German an infinitive of no part of speech, and before an object
+//      that a word follows the verb it keeps for the word's commands:
+//      "Mute the radio"); before a bare noun only where the catalogues
+//      command with it ("Save changes?", but "Water city."); after a lead
+//      before its object always ("Finally load the file.").
 //   8. verb_before_determiner: a base form before a determiner, which
 //      follows no first word of a noun label, is a command where the package
 //      gives it a verb reading, one of no part of speech too ("Block the
-//      sender": "sperren").
+//      sender": "sperren"), or the verb it keeps for its commands before an
+//      object that a word follows.
 //   9. verb_before_modifier: so is one before a word that only modifies and
 //      a noun ("Block large images", "Block pop-up windows"; "Block size"
 //      stays a label).
 //  10. phrasal_verb_apart: a phrasal verb written apart before its object
 //      that the catalogues command with none of their units is a command
 //      ("Shut down the system", but "Turn off the lamp" is theirs;
-//      `phrasal_verbs`).
+//      `phrasal_verbs`), and so is one before a preposition and its object,
+//      the catalogues' units too ("Sign out of all devices", "Log out of
+//      your account"). Rule command_opener records such a phrasal verb of
+//      the opener as well.
 //  11. phrasal_verb_joined: a phrasal verb written as one word before a
 //      determiner whose key apart reads as a verb is a command ("Shutdown
 //      the system": "shut down").
@@ -104,7 +113,7 @@
 //
 // A command's clause after "and" or "und" that opens with a verb commands
 // too (`joined_verbs`): in English a base form of the package or one before
-// an object, in German a verb before "Sie".
+// an object or a count, in German a verb before "Sie".
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KINDS_SENTENCE_KINDS_H_
 
@@ -187,6 +196,11 @@ LabelReading LabelReadingOf(const TextReading* reading, absl::string_view label)
 // sentences as the command's phrasal verb (`phrasal_verbs`), the verb's
 // key ("Shut down the system": "shut down"); else "".
 std::string PhrasalVerbOpeningLabel(const TextReading* reading, absl::string_view label);
+
+// Whether the record reads a label that opens one of its sentences as a
+// causative command ("Let the music stop": `causative_verb`), which German
+// says with "lassen" as a sentence does, no label.
+bool CausativeOpensLabel(const TextReading* reading, absl::string_view label);
 
 }  // namespace translating::native_app::mergeddict
 

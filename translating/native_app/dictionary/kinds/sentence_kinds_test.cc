@@ -110,8 +110,8 @@ TEST_F(TextReadingTest, GermanCommandsAndQuestionsInEveryShape) {
 
 // A command's clause after "and"/"und" that opens with a verb commands
 // too: a verb the catalogues command with at the clause's end, any base
-// form before an object, a German verb before "Sie". A verb before a
-// noun, a plural, or a clause of a statement joins none.
+// form before an object or a count, a German verb before "Sie". A verb
+// before a noun, a plural, or a clause of a statement joins none.
 TEST_F(TextReadingTest, CommandsJoinedByAndHaveTheirVerbs) {
   const struct {
     const char* language;
@@ -123,6 +123,8 @@ TEST_F(TextReadingTest, CommandsJoinedByAndHaveTheirVerbs) {
       {"en", "Water the lawn and mow the grass and close the gate.", {"mow", "close"}},
       {"en", "Close the gate, and lock the shed.", {"lock"}},
       {"en", "Close the gate and sort order.", {}},
+      {"en", "Close the gate and print two pages.", {"print"}},
+      {"en", "Close the gate and print 3 pages.", {"print"}},
       {"en", "Close the gates and fences.", {}},
       {"en", "The gate is closed and locked.", {}},
       {"de", "Schließen Sie das Tor und starten Sie neu.", {"starten"}},
@@ -160,6 +162,10 @@ TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
       {"Logout your account", true, {"Logout=log out"}},
       {"Close the lid and shutdown the laptop.", true, {"shutdown=shut down"}},
       {"Close the lid and shut down the laptop.", true, {"shut=shut down"}},
+      // Before a preposition and its object too, whatever opens the
+      // command.
+      {"Sign out of all laptops.", true, {"Sign=sign out"}},
+      {"Please sign out of the laptop", true, {"sign=sign out"}},
       {"Shutdown took too long.", false, {}},
       {"The laptop backup is ready.", false, {}},
       {"Block length", false, {}},
@@ -185,8 +191,10 @@ TEST_F(TextReadingTest, DeterminersAndPhrasalVerbsOpenCommands) {
 }
 
 // "Cause", an object of a few words and "to" before a verb command with
-// that verb; "to" before no verb, a finite verb in between, the noun
-// "cause" or "make" with a "to" of purpose make none.
+// that verb, and so does "let" and an object a determiner opens before a
+// verb that ends its clause; "to" before no verb, a finite verb in between,
+// the noun "cause", "make" with a "to" of purpose, "let" with a pronoun
+// ("Let me know") or before a verb's own object make none.
 TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
   const struct {
     const char* text;
@@ -199,6 +207,12 @@ TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
       {"Cause the lamp is broken to blink.", ""},
       {"The cause of the blinking is unknown.", ""},
       {"Cause harm to the garden.", ""},
+      {"Let the old lamp restart.", "restart"},
+      {"Please let your lamp restart", "restart"},
+      {"Let the lamp blink in the garden.", "blink"},
+      {"Let me know.", ""},
+      {"Let it be.", ""},
+      {"Let the lamp sort the files.", ""},
   };
   for (const auto& c : kCases) {
     const TextReading reading = ReadText(english_, c.text, "en", {});
@@ -208,6 +222,40 @@ TEST_F(TextReadingTest, CausativesRecordTheVerbTheirObjectDoes) {
         sentence.causative_verb >= 0 ? std::string(reading.TokenText(sentence.causative_verb)) : "";
     EXPECT_EQ(verb, c.verb) << c.text;
     if (!verb.empty()) EXPECT_EQ(sentence.kind, SentenceKind::kCommand) << c.text;
+  }
+}
+
+// The demo package keeps a verb sense for the commands of a word whose
+// sentence candidates hold no verb ("mute"), none for one whose candidates
+// hold one ("print"); a command says the labels' verb of a word first
+// ("view"). Before its object such an opener commands, first, after a
+// lead or "never", and after "and"; before a count or a bare noun it makes
+// none ("Page one printed.").
+TEST_F(TextReadingTest, KeptVerbSensesOpenCommandsBeforeTheirObject) {
+  EXPECT_TRUE(HasKeptVerbSense(*english_, "mute"));
+  EXPECT_FALSE(HasKeptVerbSense(*english_, "print"));
+  EXPECT_EQ(CommandSenseOf(*english_, "view"), "anzeigen");
+  const struct {
+    const char* text;
+    const char* verb;  // the command's verb or a joined one, "" for no command
+  } kCases[] = {
+      {"Mute the radio.", "Mute"},
+      {"Please mute your radio", "mute"},
+      {"Never open the gate.", "open"},
+      {"Close the gate and mute the radio.", "mute"},
+      {"Page one printed.", ""},
+      {"Mute button", ""},
+  };
+  for (const auto& c : kCases) {
+    const TextReading reading = ReadText(english_, c.text, "en", {});
+    ASSERT_EQ(reading.sentences().size(), 1u) << c.text;
+    const TextSentence& sentence = reading.sentences()[0];
+    std::string verb;
+    if (sentence.kind == SentenceKind::kCommand) {
+      verb = std::string(reading.TokenText(
+          sentence.joined_verbs.empty() ? sentence.verb : sentence.joined_verbs.back()));
+    }
+    EXPECT_EQ(verb, c.verb) << c.text;
   }
 }
 

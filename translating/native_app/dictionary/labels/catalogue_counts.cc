@@ -18,20 +18,53 @@
 
 namespace translating::native_app::mergeddict {
 
-std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word) {
-  namespace internal = label_wording_internal;
-  const internal::PackageLabelEntries entries(state);
-  const absl::optional<internal::VerbEntry> command =
-      internal::ReadVerb(entries.Find(internal::kVerb, lower_word));
-  if (command.has_value() && command->opens_commands) return command->verb;
-  const std::vector<std::string> taught = entries.Find(internal::kTextCommand, lower_word);
-  // One verb's words, no tags.
-  if (taught.empty() || std::any_of(taught.begin(), taught.end(), [](const std::string& word) {
+namespace {
+
+// The verb of the entry "<marker> <word>" that holds one verb's words and
+// no tags ("_textcmd_ end": "beenden"), or "".
+std::string PlainVerbEntry(const label_wording_internal::PackageLabelEntries& entries,
+                           absl::string_view marker, absl::string_view lower_word) {
+  const std::vector<std::string> words = entries.Find(marker, lower_word);
+  if (words.empty() || std::any_of(words.begin(), words.end(), [](const std::string& word) {
         return word.empty() || word[0] == '_';
       })) {
     return "";
   }
-  return absl::StrJoin(taught, " ");
+  return absl::StrJoin(words, " ");
+}
+
+// The labels' verb of a word ("_verb_ view": "anzeigen"), whether it
+// opens commands or not; none for no entry.
+absl::optional<label_wording_internal::VerbEntry> LabelVerbOf(
+    const label_wording_internal::PackageLabelEntries& entries, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  return internal::ReadVerb(entries.Find(internal::kVerb, lower_word));
+}
+
+}  // namespace
+
+std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries entries(state);
+  const absl::optional<internal::VerbEntry> command = LabelVerbOf(entries, lower_word);
+  if (command.has_value() && command->opens_commands) return command->verb;
+  return PlainVerbEntry(entries, internal::kTextCommand, lower_word);
+}
+
+std::string CommandSenseOf(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  const internal::PackageLabelEntries entries(state);
+  const absl::optional<internal::VerbEntry> labels = LabelVerbOf(entries, lower_word);
+  if (labels.has_value() && !labels->verb.empty()) return labels->verb;
+  std::string verb = PlainVerbEntry(entries, internal::kTextCommand, lower_word);
+  if (verb.empty()) verb = PlainVerbEntry(entries, internal::kVerbSense, lower_word);
+  return verb;
+}
+
+bool HasKeptVerbSense(const MergedDictState& state, absl::string_view lower_word) {
+  namespace internal = label_wording_internal;
+  return !PlainVerbEntry(internal::PackageLabelEntries(state), internal::kVerbSense, lower_word)
+              .empty();
 }
 
 std::string LabelVerbOf(const MergedDictState& state, absl::string_view infinitive) {

@@ -86,6 +86,21 @@ std::string CommandVerbOf(const MergedDictState& state, absl::string_view lower_
 // letters, else CommandVerbOf's; empty for none.
 std::string LabelVerbOf(const MergedDictState& state, absl::string_view infinitive);
 
+// The verb a command says for a word in small letters (or a phrasal verb's
+// key, "back up"), whatever the word's sentence senses: the labels' verb of
+// the word, whether they command with it or not ("_verb_ view":
+// "anzeigen"), else the one their command labels teach ("_textcmd_"), else
+// the verb sense the package keeps from the dictionaries for a word whose
+// sentence senses hold no verb ("_verbsense_ mute": "stumm schalten");
+// empty for none.
+std::string CommandSenseOf(const MergedDictState& state, absl::string_view lower_word);
+
+// Whether the package keeps a verb sense from the dictionaries for the
+// commands of a word in small letters whose sentence senses hold no verb
+// ("_verbsense_ mute"): the dictionaries read it as a verb where it opens
+// a command before its object.
+bool HasKeptVerbSense(const MergedDictState& state, absl::string_view lower_word);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_CATALOGUE_COUNTS_H_

@@ -37,6 +37,9 @@ inline constexpr absl::string_view kLead = "_lead_";
 inline constexpr absl::string_view kUses = "_uses_";
 // The verb commands of running text open with (CommandVerbOf).
 inline constexpr absl::string_view kTextCommand = "_textcmd_";
+// The verb sense the package keeps from the dictionaries for the commands
+// a word opens whose sentence senses hold no verb (CommandSenseOf).
+inline constexpr absl::string_view kVerbSense = "_verbsense_";
 // Tags inside answers.
 inline constexpr absl::string_view kCommand = "_cmd_";
 inline constexpr absl::string_view kGerund = "_ing_";
