@@ -480,7 +480,10 @@ def label_lexicon(catalogues, ding_lines):
     ding.phrasal = polarity.as_catalogues_say(
         ding.phrasal.ending_clauses(english for english, _ in messages),
         messages)
-    return interface_labels.Lexicon(pairs, ding)
+    lexicon = interface_labels.Lexicon(pairs, ding)
+    lexicon.german_text_words = interface_labels.german_words_of(
+        german for _, german in messages)
+    return lexicon
 
 
 def negation_frames(catalogues, lexicon, participle_of, frames=None):

@@ -979,9 +979,12 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
       [&](absl::string_view word) { return !CommandVerbOf(state, word).empty(); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
           absl::string_view label) {
-        // A label a catalogue holds whole keeps the catalogue's wording.
+        // A label a catalogue holds whole keeps the catalogue's wording, and
+        // so do its two words where the package holds them whole ("refresh
+        // rate" before a unit in brackets).
         std::string whole;
-        if (GetSTT(state, label, &whole) || GetSTT(state, InSmallLetters(label), &whole)) {
+        if (GetSTT(state, label, &whole) || GetSTT(state, InSmallLetters(label), &whole) ||
+            GetSTT(state, absl::StrCat(opener, " ", head), &whole)) {
           return LabelReading::kUnknown;
         }
         return ReadLabelByCatalogues(state, opener, head, after);

@@ -499,8 +499,9 @@ class SentenceKinds {
   }
 
   // Rules command_label and noun_label: a label written as labels are (the
-  // word after the opener with a capital), no finishing mark, no finite
-  // verb, read as the catalogues use its opener and the word after it.
+  // opener with a capital, in title case or sentence case, where the head
+  // ends it), no finishing mark, no finite verb, read as the catalogues use
+  // its opener and the word after it.
   LabelReading LabelOfOpener(TextSentence* sentence, size_t opener,
                              absl::string_view mark) const {
     const size_t next = opener + 1;
@@ -510,7 +511,8 @@ class SentenceKinds {
       return LabelReading::kUnknown;
     }
     const LetterCase next_case = reading_.tokens()[words_[next]].letter_case;
-    if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals) ||
+    if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals &&
+         next_case != LetterCase::kLower) ||
         Closed().english_object_openers.Holds(Word(next)) || Closed().english_prepositions.Holds(Word(next)) ||
         Closed().english_clause_openers.Holds(Word(next)) || !IsVerb(Word(opener)) ||
         // A phrasal verb's particle ("Log Out Guest") makes a command.
@@ -539,6 +541,9 @@ class SentenceKinds {
     }
     const bool word_after = PlainWordFollows(head);
     if (word_after && !Closed().english_prepositions.Holds(Word(head + 1))) return LabelReading::kUnknown;
+    // In sentence case, words after the head may be running text's
+    // ("Export logs to a file"): the head ends such a label.
+    if (word_after && next_case == LetterCase::kLower) return LabelReading::kUnknown;
     const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
     const LabelReading read =
         reads_label_(InSmallLetters(Word(opener)), InSmallLetters(Word(head)), after,

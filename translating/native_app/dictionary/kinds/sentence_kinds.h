@@ -25,13 +25,16 @@
 //   4. noun_opens_subject: the same not asked is a statement ("Update
 //      interval is too short.").
 //   5. command_label: a text without a finishing mark and without a finite
-//      verb that opens with a word of a verb sense and a word with a capital
+//      verb that opens with a capitalised word of a verb sense and a word
 //      after it, its head, a noun, which a preposition, a kept token, a mark
 //      but a pair's slash, or the end follows ("Save File", "Download Speed
-//      for QRT"), is a command where the package's catalogues read it as a
-//      command label (ReadsLabelTest: how often the opener opens commands
-//      and noun labels, how they use the head, and whether the preposition
-//      after the head says where or how a command acts): its opener the verb
+//      for QRT"; in small letters no preposition: "Save file"), is a
+//      command where the package's
+//      catalogues read it as a command label (ReadsLabelTest: how often the
+//      opener opens commands and noun labels, how often the head ends noun
+//      labels and commands, whether they hold the two words' compound, and
+//      whether the preposition after the head says where or how a command
+//      acts): its opener the verb
 //      (`command_label`). A phrasal verb's particle after the opener ("Log
 //      Out Guest") leaves the rule.
 //   6. noun_label: the same read as a noun label is a label, whatever its

@@ -35,6 +35,9 @@ inline constexpr absl::string_view kLink = "_link_";
 inline constexpr absl::string_view kGender = "_gender_";
 inline constexpr absl::string_view kLead = "_lead_";
 inline constexpr absl::string_view kUses = "_uses_";
+// A compound the catalogues hold of two English words' German ("_cpd_ save
+// location": "Speicher").
+inline constexpr absl::string_view kCompound = "_cpd_";
 // The verb commands of running text open with (CommandVerbOf).
 inline constexpr absl::string_view kTextCommand = "_textcmd_";
 // Tags inside answers.
