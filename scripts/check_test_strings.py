@@ -71,6 +71,30 @@ KEPT = {
         'a heading the program under test prints',
     ('webutil/html/htmlutils_test.cc', 'untitled document'):
         'a title the code under test knows to mean nothing',
+    ('webutil/html/htmlutils.cc', 'untitled document'):
+        'a title the code knows to mean nothing',
+    ('webutil/html/htmlutils.cc', 'unbenanntes dokument'):
+        'a title the code knows to mean nothing',
+    ('webutil/html/htmlutils.h', 'untitled document'):
+        'a title the code knows to mean nothing',
+    # Messages and headings of the libraries under the translator, which
+    # no catalogue's wording gave them.
+    ('base/init_quillon.cc', 'process id'): 'a heading the program prints',
+    ('base/init_quillon.h', 'command line arguments'):
+        'a heading the program prints',
+    ('file/base/errorcode.cc', 'permission denied'):
+        "the text of the system's error code",
+    ('file/base/fileutils.cc', 'failed to open file'): 'an error message',
+    ('file/memfile/memfile.cc', 'file not found'): 'an error message',
+    ('file/base/subrangefile.cc', 'at position'): 'an error message',
+    ('i18n/utf8/strutil.cc', 'at position'): 'an error message',
+    ('wordferry/device/inference/tensor.cc', 'at position'):
+        'an error message',
+    ('thread/thread_manager_policy_default.cc', 'no action'):
+        'the name of a policy in a log message',
+    # Words of a table of the demo package's phrases, not a label.
+    ('tools/demo_forms.py', 'nach links'): 'the German of "to the left"',
+    ('tools/demo_forms.py', 'nach rechts'): 'the German of "to the right"',
 }
 # Files whose strings stay whole: a sample a test reads on purpose.
 KEPT_FILES = {
@@ -395,7 +419,7 @@ def main():
                 set_name, set_line, written = texts[text][0]
                 print('near %s:%d: %r is one word from %s:%d %r' %
                       (name, number, string, set_name, set_line, written))
-    print('%d test strings the same as a measuring text, %d near one, '
+    print('%d strings the same as a measuring text, %d near one, '
           '%d kept' % (same, near, kept))
     return 1 if same else 0
 

@@ -176,7 +176,7 @@ def agreeing(language, key, answers, refused, unit_senses=None):
 def phrasal_verb_answers(phrasal):
     """{(language, label): answers} of the phrasal verbs of PHRASAL (a
     phrasal_verbs.PhrasalVerbs) as labels of their own ("switch on":
-    "Einschalten", "Abmelden": "Log Out"), for the labels no catalogue
+    "Einschalten", "Ausschalten": "Switch Off"), for the labels no catalogue
     agrees on."""
     answers = {}
     for unit, german in phrasal.first_pairs():

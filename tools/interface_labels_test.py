@@ -543,7 +543,7 @@ class LabelFormTest(unittest.TestCase):
             lexicon.english_entries()['move'][
                 interface_labels.PREPOSITION + ' to'],
             ['in', interface_labels.ACCUSATIVE])
-        # And back: "In ... verschieben" says "Move to".
+        # And back: "In ... verschieben" says "move ... to".
         self.assertEqual(
             lexicon.german_entries()['verschieben'][
                 interface_labels.PREPOSITION + ' in'], ['to'])

@@ -31,7 +31,7 @@ bool IsGermanInfinitiveShape(absl::string_view lower) {
 }
 
 // Whether the text is a German infinitive, its last word one ("sperren",
-// "neu starten"), written with a small letter.
+// "neu berechnen"), written with a small letter.
 bool IsGermanInfinitiveText(absl::string_view text) {
   const size_t blank = text.rfind(' ');
   const absl::string_view last = blank == absl::string_view::npos ? text : text.substr(blank + 1);
@@ -150,7 +150,7 @@ class SentenceKinds {
   }
 
   // Whether the package's key of a verb and its particle ("shut down",
-  // "log out") reads as a German verb: its whole answer an infinitive, a
+  // "switch off") reads as a German verb: its whole answer an infinitive, a
   // label's capital apart ("Abmelden").
   bool IsPhrasalVerbKey(const std::string& key) const {
     std::string answer;
@@ -289,7 +289,7 @@ class SentenceKinds {
          reading_.tokens()[words_[opener + 1]].number.has_value());
     // A word alone with no mark is a label ("Open"). Before a bare noun
     // only a verb the catalogues command with opens a command ("Save
-    // changes?", but "Water city."), as the command rule reads it.
+    // plants?", but "Water city."), as the command rule reads it.
     const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
     // After a command's lead ("Finally", "Please") a base form before
     // its object commands whatever else the package knows it as ("load").
@@ -453,7 +453,7 @@ class SentenceKinds {
     });
   }
 
-  // An infinitive last: a command label, asked or not ("Änderungen
+  // An infinitive last: a command label, asked or not ("Beete
   // speichern?").
   bool GermanInfinitiveLast(TextSentence* sentence) const {
     const size_t last = words_.size() - 1;
@@ -528,10 +528,10 @@ class SentenceKinds {
     // The head is the word after the opener, and the label's noun phrase
     // ends there: before a preposition, a kept token, a mark or the end
     // ("Download Speed for QRT", "Sync Progress (QZX)"); a longer phrase
-    // ("Toggle Sort Order") leaves the rule.
+    // ("Toggle Seed Order") leaves the rule.
     const size_t head = next;
     // The head a noun, whose phrase a pair's slash does not go on with
-    // ("Split Vertical", "Duplicate Line / Selection" leave the rule).
+    // ("Split Sideways", "Duplicate Bed / Row" leave the rule).
     if (!HasNounSense(Word(head)) ||
         (words_[head] + 1 < sentence->end_token &&
          absl::string_view("/|-").find(reading_.TokenText(words_[head] + 1)) !=

@@ -43,7 +43,7 @@
 //   7. command_opener: an opener with an object, a preposition, a number or
 //      a kept token after it, or a finishing mark, or a lead before it, is
 //      a command where the package gives it a verb sense; before a bare noun
-//      only where the catalogues command with it ("Save changes?", but
+//      only where the catalogues command with it ("Save plants?", but
 //      "Water city."); after a lead before its object always ("Finally load
 //      the file.").
 //   8. verb_before_determiner: a base form before a determiner, which
@@ -68,7 +68,7 @@
 //      last word is a participle, not a word the package knows only as a
 //      noun, is a status ("Saved.", "File saved").
 //  15. short_label: a text of at most four words without a finishing mark
-//      and without a finite verb is a label ("Print Preview").
+//      and without a finite verb is a label ("Barn Plan Preview").
 //  16. statement: anything else is a statement.
 //
 // German, first match wins:
@@ -90,7 +90,7 @@
 //      (`polite_subject`: "Mit Alt+F7 öffnen Sie das Protokoll.").
 //   9. infinitive_last: an infinitive closing the text or its first clause,
 //      with no finite verb and no full stop or "!", is a command label,
-//      asked or not ("Änderungen speichern?").
+//      asked or not ("Beete speichern?").
 //  10. asked: any other text ending in "?" is a question.
 //  11. short_label: a text of at most four words without a finishing mark
 //      and without a finite verb is a label.

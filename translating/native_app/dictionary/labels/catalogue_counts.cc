@@ -102,7 +102,7 @@ absl::optional<std::string> HeldCompoundFirstPart(const MergedDictState& state,
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after) {
   // An opener the labels read as an adjective with endings stays one
-  // ("Last Commit"); an uninflected one ("_u_") is a verb's particle.
+  // ("Last Watering"); an uninflected one ("_u_") is a verb's particle.
   const std::vector<std::string> adjective =
       FindLabelEntry(state, label_wording_internal::kAdjective, lower_opener);
   if (!adjective.empty() && adjective[0] != label_wording_internal::kUninflected) {
@@ -110,8 +110,8 @@ LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_vi
   }
   // A noun label goes on with "for" or "of" ("Download Speed for QRT");
   // another preposition after the head says where or how a command acts
-  // ("Start Week on Monday"), as does one the catalogues give the opener's
-  // commands ("Sort Plants by Name").
+  // ("Start Sowing on Monday"), as does one the catalogues give the opener's
+  // commands ("Sort Seeds by Name").
   if (!lower_after.empty() &&
       (absl::c_linear_search(std::vector<absl::string_view>{"on", "to", "into", "by", "as",
                                                              "with", "from", "in"},

@@ -80,10 +80,10 @@ absl::optional<std::string> HeldCompoundFirstPart(const MergedDictState& state,
 
 // ReadLabelByUses with the package's uses of both words (ReadsLabelTest),
 // unknown for an opener the labels read as an adjective with endings
-// ("Last Commit");
+// ("Last Watering");
 // a command where the word after the head is a preposition of where or how
 // ("on", "to", "by", ...) or one the catalogues give the opener's commands
-// ("Sort Plants by Name").
+// ("Sort Seeds by Name").
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after);
 

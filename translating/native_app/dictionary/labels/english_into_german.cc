@@ -435,7 +435,7 @@ class EnglishLabel {
     return true;
   }
 
-  // A label of several words: a command ("Rename File": the object, then
+  // A label of several words: a command ("Rename Barn": the object, then
   // the infinitive) or a noun phrase, each cut into phrases at
   // prepositions and conjunctions.
   bool Phrases(const std::vector<std::string>& words,
@@ -574,7 +574,7 @@ class EnglishLabel {
       joiner = german->word;
       if (word != "and" && word != "or") {
         // The case the catalogues show after this verb's preposition ("In
-        // den Papierkorb verschieben"), else the preposition's own.
+        // den Schuppen verschieben"), else the preposition's own.
         phrase_case = german->accusative
                           ? kAccusative
                           : CaseAfter(joiner, verb.has_value() ? kAccusative
@@ -705,7 +705,7 @@ class EnglishLabel {
         continue;
       }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
-      // An adjective before a noun stays one ("Last Harvest"), unless the
+      // An adjective before a noun stays one ("Last Watering"), unless the
       // catalogues hold the two words' compound.
       if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel &&
           (!AdjectiveOf(word).has_value() ||

@@ -75,7 +75,7 @@ bool AtMostCharacters(absl::string_view text, size_t limit);
 // before `end` has fewer.
 size_t CharactersBefore(absl::string_view text, size_t end, size_t count);
 
-// A verb's entry: its words (a verb may have two: "neu laden", "shut
+// A verb's entry: its words (a verb may have two: "neu berechnen", "shut
 // down"), then tags: "_cmd_" where it opens commands, "_ing_" before the
 // -ing form.
 struct VerbEntry {

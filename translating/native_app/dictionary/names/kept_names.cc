@@ -102,7 +102,7 @@ absl::string_view AcronymOf(absl::string_view word, bool digits = false) {
 // Words written in capitals for weight rather than as names: the closed
 // classes of negation and quantity that the frames and counts read, the
 // conjunctions of logic and the states a switch shows ("Do NOT", "ALL
-// files", "Exclusive OR", "ON/OFF").
+// barns", "Exclusive OR", "ON/OFF").
 bool IsWeightWord(absl::string_view lower, absl::string_view language) {
   if (Closed().weight_words.HoldsAsWritten(lower)) return true;
   // Zero in capitals is the null of programs ("The path is NULL"), as the
@@ -454,7 +454,7 @@ class WordNameReader {
   // Whether the text is sentences, no label: a sentence of it ends with
   // ".", "!" or "?", or it holds an auxiliary (a noun's plural may read as
   // a verb's third person: "quarters"). A label's capitalised words are
-  // its composer's ("Switch to Financial mode").
+  // its composer's ("Switch to Garden mode").
   bool ReadsAsSentences() const {
     for (size_t i = 0; i < words_.size(); ++i) {
       if (AfterCore(i).find_first_of(".!?") != absl::string_view::npos) return true;
@@ -587,7 +587,7 @@ class WordNameReader {
   // In a label in sentence case, two or more capitalised words after a
   // preposition are a name ("Recent pages in Paper Lantern"), but where
   // each is a catalogue label ("Add pages to Reading List": the
-  // interface's own); one is the composer's ("Switch to Financial mode").
+  // interface's own); one is the composer's ("Switch to Garden mode").
   void ReadLabelRuns(std::vector<std::string>* found) {
     for (size_t i = 2; i < words_.size();) {
       const std::string before = Lower(i - 1);

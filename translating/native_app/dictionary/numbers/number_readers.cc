@@ -177,7 +177,7 @@ bool IsAdjectiveBeforeNoun(const MergedDictState& state,
 // for the noun as written taking the place of each sense it is a plural of
 // ("pictures", read as "picture": "Bilder" for "Bild"). In a label the
 // plural the labels' noun entry gives goes first, as the label composer
-// would word it ("Two spaces": "Leerzeichen", not "Räume"). Empty where no
+// would word it ("Five spaces": "Leerzeichen", not "Räume"). Empty where no
 // sense changes.
 std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
     const MergedDictState& state, absl::string_view written, bool label,
@@ -466,7 +466,7 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
 // page one", "on step one"): the noun, in the singular, opens the sentence
 // or follows its first word or a preposition, so that no article makes it
 // an adjective's ("the red one"), no subject a verb's ("I need one") and
-// no plural an object before a count ("Move words one word left").
+// no plural an object before a count ("Move beds one bed left").
 bool NamesNounByNumber(const MergedDictState& state, const std::vector<std::string>& sentence,
                        const std::vector<uint32_t>& numbers, size_t i) {
   if (i == 0 || i - 1 >= numbers.size() || !HasLetter(sentence[i - 1]) ||
@@ -925,7 +925,7 @@ void ReadGermanNumbers(const SentenceReading& s) {
         break;
       }
     }
-    // A verb after a noun may be another's ("Dateien der letzten Sitzung
+    // A verb after a noun may be another's ("Ordner der letzten Sitzung
     // werden geöffnet"): it says the number of a noun spelt alike in both
     // numbers only.
     const bool by_determiner = number != 0;

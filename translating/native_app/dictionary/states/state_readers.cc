@@ -210,7 +210,7 @@ absl::string_view InterfaceStateOf(const MergedDictState& state, absl::string_vi
 // one, or the reading has one and the side may be a noun ("Selection":
 // "Auswahl", but "leading": "führende"); into English with a capital
 // only where the side has one and the pair opens its sentence (a German
-// noun's capital says nothing: "Name von Befehl/Zielgruppe": "command").
+// noun's capital says nothing: "Name von Befehl/Gruppe": "command").
 std::string CasedSide(const MergedDictState& state, absl::string_view side, bool pair_opens,
                       bool noun, const std::string& reading) {
   if (side.size() >= 2 && IsAcronymShaped(side, /*digits=*/false)) return InCaseOf(side, reading);
