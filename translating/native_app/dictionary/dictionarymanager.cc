@@ -979,12 +979,9 @@ TextReading ReadRequest(const MergedDictState& state, const ProtectedSpans& foun
       [&](absl::string_view word) { return !CommandVerbOf(state, word).empty(); },
       [&](absl::string_view opener, absl::string_view head, absl::string_view after,
           absl::string_view label) {
-        // A label a catalogue holds whole keeps the catalogue's wording, and
-        // so do its two words where the package holds them whole ("refresh
-        // rate" before a unit in brackets).
+        // A label a catalogue holds whole keeps the catalogue's wording.
         std::string whole;
-        if (GetSTT(state, label, &whole) || GetSTT(state, InSmallLetters(label), &whole) ||
-            GetSTT(state, absl::StrCat(opener, " ", head), &whole)) {
+        if (GetSTT(state, label, &whole) || GetSTT(state, InSmallLetters(label), &whole)) {
           return LabelReading::kUnknown;
         }
         return ReadLabelByCatalogues(state, opener, head, after);

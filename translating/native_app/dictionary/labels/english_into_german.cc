@@ -475,6 +475,15 @@ class EnglishLabel {
         }
       }
     }
+    // A noun label of two words the package answers with one noun keeps
+    // that noun ("Refresh Rate": "Bildwiederholrate").
+    if (words.size() == 2 && reading_ == LabelReading::kNounLabel) {
+      const std::string whole = entries_.Answer(absl::StrCat(lower[0], " ", lower[1]));
+      if (!whole.empty() && whole.find(' ') == std::string::npos && StartsWithCapital(whole)) {
+        *text = whole;
+        return true;
+      }
+    }
     // The first word is a command's verb where the catalogues open
     // commands with it, or where it reads as nothing but a verb.
     size_t start = 0;
@@ -706,11 +715,15 @@ class EnglishLabel {
       }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
       // An adjective before a noun stays one ("Last Watering"), unless the
-      // catalogues hold the two words' compound.
-      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel &&
-          (!AdjectiveOf(word).has_value() ||
-           entries_.Word(kCompound, absl::StrCat(word, " ", lower[phrase[k + 1]])).has_value())) {
-        noun = OpenerAsModifier(words[0], word, lower[phrase[k + 1]]);
+      // catalogues hold the two words' compound; an uninflected one that is
+      // a German infinitive is the verb's particle, no adjective.
+      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel) {
+        const absl::optional<GermanAdjective> opener_adjective = AdjectiveOf(word);
+        if (!opener_adjective.has_value() ||
+            (opener_adjective->uninflected && IsGermanInfinitive(Lower(opener_adjective->bare))) ||
+            entries_.Word(kCompound, absl::StrCat(word, " ", lower[phrase[k + 1]])).has_value()) {
+          noun = OpenerAsModifier(words[0], word, lower[phrase[k + 1]]);
+        }
       }
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
