@@ -196,8 +196,8 @@ struct Position {
 constexpr char kGermanNameTail[] = " f\u00fcr QRT";
 
 constexpr Position kPositions[] = {
-    {"title case", true, "", ""},
-    {"sentence case", false, "", ""},
+    {"each word capitalised", true, "", ""},
+    {"first word capitalised", false, "", ""},
     {"before a name", true, " for QRT", kGermanNameTail},
     {"before a kept token", true, " (QZX)", " (QZX)"},
 };
