@@ -198,6 +198,9 @@ struct ClosedWords {
   WordSet english_irregular_participles;
   // Participles without "-ed" after a count ("2 files found").
   WordSet english_irregular_participles_of_counts;
+  // Counters a count leaves in the singular that name no unit nor
+  // currency ("3 Mal", "5 Stück"; units and currencies: measure_nouns.h).
+  WordSet english_counters;
   // Words of a point in time after "since" ("Monday", "yesterday").
   WordSet english_time_words_after_since;
   // Words title case writes in small letters.
@@ -210,6 +213,8 @@ struct ClosedWords {
   // German.
   // Question words.
   WordSet german_question_words;
+  // Counters a count leaves in the singular, as english_counters.
+  WordSet german_counters;
   // Adverbs that order steps and "bitte", before verb and "Sie".
   WordSet german_sequencing_adverbs;
   // Sequencing adverbs before a command's verb and "Sie": the readers.
