@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Finds test strings that are lines of the measuring sets.
+"""Finds strings of the repository that are lines of the measuring sets.
 
-The quality figures come from text that no test reads. This reads the
-measuring sets (the held-out sentences, the probes, the interface labels
-and the held-out interface strings under bench/, and the held-out
-catalogues themselves where scripts/install-deps.sh unpacked them) and
-every test source and test data file the repository tracks, and prints each
-string of a test that is one of their texts (a source, or a reference),
-with the set and the line:
+The quality figures come from text that no test, rule or document quotes.
+This reads the measuring sets (the held-out sentences, the probes, the
+interface labels and the held-out interface strings under bench/, and the
+held-out catalogues themselves where scripts/install-deps.sh unpacked them)
+and every file the repository tracks but the sets themselves, and prints
+each string that is one of their texts (a source, or a reference), with the
+set and the line:
 
   same    the same text of two words of letters or more, letter case, blanks, accelerator marks ("_", "&"
           before a letter), a closing ellipsis, colon or full stop aside;
@@ -16,8 +16,12 @@ with the set and the line:
           --near: two-word labels plus a word are often only ordinary
           phrases; read them before changing a test).
 
-Strings of a test are its string literals (C++ and Python, with their
-escapes read; comments aside), and for data files each line and each field
+The strings read are, in a test's source, its string literals (C++ and
+Python, with their escapes read); in every source (C++, Python, shell,
+CMake, protocol buffers), its string literals and what its comments quote
+(between double quotes, typographic quotes or backticks, a comment's lines
+read as one text); in a document (Markdown), what it quotes and each line
+of its code blocks; and in a test's data file each line and each field
 between tabs.
 Strings that stay for a reason (a reproducer kept as found, a name that
 nothing translates) are listed in KEPT and printed as "kept". Exits 1 when
@@ -67,6 +71,30 @@ KEPT = {
         'a heading the program under test prints',
     ('webutil/html/htmlutils_test.cc', 'untitled document'):
         'a title the code under test knows to mean nothing',
+    ('webutil/html/htmlutils.cc', 'untitled document'):
+        'a title the code knows to mean nothing',
+    ('webutil/html/htmlutils.cc', 'unbenanntes dokument'):
+        'a title the code knows to mean nothing',
+    ('webutil/html/htmlutils.h', 'untitled document'):
+        'a title the code knows to mean nothing',
+    # Messages and headings of the libraries under the translator, which
+    # no catalogue's wording gave them.
+    ('base/init_quillon.cc', 'process id'): 'a heading the program prints',
+    ('base/init_quillon.h', 'command line arguments'):
+        'a heading the program prints',
+    ('file/base/errorcode.cc', 'permission denied'):
+        "the text of the system's error code",
+    ('file/base/fileutils.cc', 'failed to open file'): 'an error message',
+    ('file/memfile/memfile.cc', 'file not found'): 'an error message',
+    ('file/base/subrangefile.cc', 'at position'): 'an error message',
+    ('i18n/utf8/strutil.cc', 'at position'): 'an error message',
+    ('wordferry/device/inference/tensor.cc', 'at position'):
+        'an error message',
+    ('thread/thread_manager_policy_default.cc', 'no action'):
+        'the name of a policy in a log message',
+    # Words of a table of the demo package's phrases, not a label.
+    ('tools/demo_forms.py', 'nach links'): 'the German of "to the left"',
+    ('tools/demo_forms.py', 'nach rechts'): 'the German of "to the right"',
 }
 # Files whose strings stay whole: a sample a test reads on purpose.
 KEPT_FILES = {
@@ -206,36 +234,127 @@ def catalogue_texts(root, catalogue_dir):
     return texts
 
 
-def test_files(root):
+def repository_files(root, skipped):
+    """The files the repository tracks that are read as text, but SKIPPED
+    (the measuring sets)."""
     listed = subprocess.run(['git', '-C', str(root), 'ls-files', '-z'],
                             check=True, capture_output=True).stdout
     for name in listed.decode('utf-8').split('\0'):
-        if (name and TEST_FILE.search(name) and
+        if (name and name not in skipped and
                 pathlib.PurePath(name).suffix not in BINARY_SUFFIXES):
             yield name
 
 
-def strings_of(path, content):
-    """(line number, string) of the test strings a file holds."""
-    suffix = pathlib.PurePath(path).suffix
-    is_code = suffix in ('.cc', '.h', '.py')
-    literal = PY_LITERAL if suffix == '.py' else CXX_LITERAL
+# Sources by the literals and comments of their language.
+CXX_SUFFIXES = {'.cc', '.h', '.inc', '.proto', '.fbs'}
+HASH_COMMENT_SUFFIXES = {'.py', '.sh', '.cmake'}
+DOC_SUFFIXES = {'.md'}
+# What a comment or a document quotes: between ASCII double quotes,
+# typographic ones, guillemets or backticks, on one line or across lines.
+QUOTED = re.compile(r'"([^"\n]+?)"|\u201c([^\u201c\u201d]+?)\u201d'
+                    r'|\u201e([^\u201c\u201d\u201e]+?)[\u201c\u201d]'
+                    r'|\u00bb([^\u00ab\u00bb]+?)\u00ab|\u00ab([^\u00ab\u00bb]+?)\u00bb'
+                    r'|`([^`]+?)`')
+
+
+def language_of(path):
+    """'cxx', 'hash' (Python, shell, CMake), 'doc' or 'data'."""
+    pure = pathlib.PurePath(path)
+    if pure.suffix in CXX_SUFFIXES:
+        return 'cxx'
+    if pure.suffix in HASH_COMMENT_SUFFIXES or pure.name == 'CMakeLists.txt' \
+            or path == '.ci/run':
+        return 'hash'
+    if pure.suffix in DOC_SUFFIXES:
+        return 'doc'
+    return 'data'
+
+
+def quoted_in(lines):
+    """(line number, quoted text) of what a run of (line number, text)
+    lines read as one text quotes."""
+    text = ''
+    starts = []
+    for number, line in lines:
+        starts.append((len(text), number))
+        text += line.strip() + ' '
+    for match in QUOTED.finditer(text):
+        body = next(group for group in match.groups() if group is not None)
+        number = max(n for at, n in starts if at <= match.start())
+        yield number, body
+
+
+def code_strings(content, literal, comments):
+    """(line number, string) of a source's literals and, with COMMENTS,
+    of what its comments quote (consecutive comment lines one text)."""
+    run = []
     for number, line in enumerate(content.splitlines(), 1):
-        pieces = []
-        for match in literal.finditer(line) if is_code else ():
+        comment = None
+        for match in literal.finditer(line):
             if match.group('comment') is not None:
+                comment = match.group('comment').lstrip('/#!')
                 break
             body = match.group('text')
             if body is None and 'text2' in match.groupdict():
                 body = match.group('text2')
             if body is not None:
-                pieces.append(unescape(body))
-        if not is_code:
-            pieces.append(line)
-        for piece in pieces:
-            for field in re.split(r'[\t\n]', piece):
-                if field.strip():
-                    yield number, field
+                yield number, unescape(body)
+        if comments and comment is not None:
+            run.append((number, comment))
+        elif run:
+            yield from quoted_in(run)
+            run = []
+    if run:
+        yield from quoted_in(run)
+
+
+FENCE = re.compile(r'^\s*(```|~~~)')
+
+
+def doc_strings(content):
+    """(line number, string) of a document: what its paragraphs quote, and
+    each line of its code blocks whole."""
+    paragraph = []
+    fenced = False
+    blank_before = True
+    for number, line in enumerate(content.splitlines(), 1):
+        if FENCE.match(line):
+            fenced = not fenced
+            continue
+        indented = line.startswith('    ') and (blank_before or not paragraph)
+        if fenced or (indented and not paragraph):
+            code = line.strip()
+            if code.startswith('$ '):
+                yield from quoted_in([(number, code)])
+            elif code:
+                yield number, code
+            continue
+        if not line.strip():
+            yield from quoted_in(paragraph)
+            paragraph = []
+            blank_before = True
+            continue
+        blank_before = False
+        paragraph.append((number, line))
+    yield from quoted_in(paragraph)
+
+
+def strings_of(path, content):
+    """(line number, string) of the strings a file holds: a source's
+    literals and what its comments quote, a document's quotes and code, each
+    line of a data file."""
+    language = language_of(path)
+    if language == 'doc':
+        pieces = doc_strings(content)
+    elif language == 'data':
+        pieces = enumerate(content.splitlines(), 1)
+    else:
+        literal = CXX_LITERAL if language == 'cxx' else PY_LITERAL
+        pieces = code_strings(content, literal, comments=True)
+    for number, piece in pieces:
+        for field in re.split(r'[\t\n]', piece):
+            if field.strip():
+                yield number, field
 
 
 def main():
@@ -261,7 +380,10 @@ def main():
     kept_strings = {(name, plain(text)): why
                     for (name, text), why in KEPT.items()}
     same = near = kept = 0
-    for name in test_files(args.root):
+    # The sets themselves, and this file, whose strings are the kept ones.
+    skipped = set(MEASURING_SETS) | set(TUNING_SET) | {
+        'scripts/check_test_strings.py'}
+    for name in repository_files(args.root, skipped):
         if name in KEPT_FILES:
             print('kept %s: %s' % (name, KEPT_FILES[name]))
             continue
@@ -297,7 +419,7 @@ def main():
                 set_name, set_line, written = texts[text][0]
                 print('near %s:%d: %r is one word from %s:%d %r' %
                       (name, number, string, set_name, set_line, written))
-    print('%d test strings the same as a measuring text, %d near one, '
+    print('%d strings the same as a measuring text, %d near one, '
           '%d kept' % (same, near, kept))
     return 1 if same else 0
 

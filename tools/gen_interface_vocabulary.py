@@ -176,7 +176,7 @@ def agreeing(language, key, answers, refused, unit_senses=None):
 def phrasal_verb_answers(phrasal):
     """{(language, label): answers} of the phrasal verbs of PHRASAL (a
     phrasal_verbs.PhrasalVerbs) as labels of their own ("switch on":
-    "Einschalten", "Abmelden": "Log Out"), for the labels no catalogue
+    "Einschalten", "Ausschalten": "Switch Off"), for the labels no catalogue
     agrees on."""
     answers = {}
     for unit, german in phrasal.first_pairs():
@@ -536,7 +536,10 @@ def label_lexicon(catalogues, ding_lines):
     ding.phrasal = polarity.as_catalogues_say(
         ding.phrasal.ending_clauses(english for english, _ in messages),
         messages)
-    return interface_labels.Lexicon(pairs, ding)
+    lexicon = interface_labels.Lexicon(pairs, ding)
+    lexicon.german_text_words = interface_labels.german_words_of(
+        german for _, german in messages)
+    return lexicon
 
 
 def negation_frames(catalogues, lexicon, participle_of, frames=None):

@@ -422,6 +422,29 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(uses['paint'], [4, 0, 0, 0, 0])
         self.assertEqual(uses['list'], [0, 0, 2, 3, 0])
 
+    def test_compounds_the_catalogues_hold_of_an_opener_and_a_noun(self):
+        # "Paint" opens commands with "streichen": its stem opens the
+        # catalogues' "Streichplan" and "Streichelisten" (in any ending of
+        # the last part), and the noun's compound form "scheunen" opens
+        # "Scheunentor"; "Gartenbank" pairs no noun the labels know, and a
+        # word that opens no label of two words pairs none.
+        lexicon = lexicon_of(PAIRS + [
+            ('Plan', 'Plan', 'a'), ('Plan', 'Plan', 'b'),
+            ('Garden Plan', 'Gartenplan', 'a'),
+            ('Gate', 'Tor', 'a'), ('Gate', 'Tor', 'b')])
+        held = lexicon.held_compounds(
+            ['Streichplan', 'Streichelisten', 'Scheunentor', 'Gartenbank',
+             'Streich'])
+        self.assertEqual(held[('paint', 'plan')], 'Streich')
+        self.assertEqual(held[('paint', 'list')], 'Streiche')
+        self.assertEqual(held[('barn', 'gate')], 'Scheunen')
+        self.assertNotIn(('garden', 'bank'), held)
+        self.assertFalse(any(opener == 'gate' for opener, _ in held))
+        # The package's entries key them "_cpd_ <opener> <noun>".
+        lexicon.german_text_words = ['Streichplan']
+        lines = interface_labels.word_list_lines(lexicon)
+        self.assertIn('en\t=\t_cpd_ paint plan\tunknown\tStreich', lines)
+
     def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
         # "Jetzt streichen" opens with the adverb only as every command
         # without an object does: before an object it stays after it.
@@ -520,7 +543,7 @@ class LabelFormTest(unittest.TestCase):
             lexicon.english_entries()['move'][
                 interface_labels.PREPOSITION + ' to'],
             ['in', interface_labels.ACCUSATIVE])
-        # And back: "In ... verschieben" says "Move to".
+        # And back: "In ... verschieben" says "move ... to".
         self.assertEqual(
             lexicon.german_entries()['verschieben'][
                 interface_labels.PREPOSITION + ' in'], ['to'])

@@ -592,7 +592,7 @@ def running_text_senses(nouns, participles, language, words, messages,
                 word.lower() not in words:
             continue
         # A German noun's English is its words up to the plural's marker:
-        # one of several words ("Dateityp": "file type") would drop the
+        # one of several words ("Ordnergröße": "folder size") would drop the
         # rest of the compound's sense.
         if language == 'de' and len(answer) > 2 and answer[2] != '_pl_':
             continue

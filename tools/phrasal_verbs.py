@@ -1,10 +1,10 @@
 """Phrasal verbs of opposite particles, by rule from Debian's Ding
 dictionary (trans-de-en): the units of a verb and its particle that say a
-polarity ("turn on": "anmachen", "log out": "abmelden"), which the word
+polarity ("turn on": "anmachen", "switch off": "ausschalten"), which the word
 list, the interface wording and the tests share.
 
 An English verb is a phrasal verb of its particle where Ding holds it with
-both particles of an opposite pair ("log in", "log out"), and two of their
+both particles of an opposite pair ("switch on", "switch off"), and two of their
 German verbs are one base after two opposite German particles
 ("anmelden": "abmelden", "einloggen": "ausloggen"). So "put on" and "put
 off" ("aufsetzen", "verschieben") are no opposites, while "switch on" and
@@ -24,7 +24,7 @@ import demo_forms
 # The English particles that are each other's opposite, the first of each
 # pair the side that switches on or enters. Where Ding pairs a German verb
 # alike with units of both pairs, the first pair's unit is its English
-# ("abmelden": "log out", not "log off").
+# ("abmelden" is the unit of in and out, not of on and off).
 OPPOSITE_PARTICLES = (('in', 'out'), ('on', 'off'))
 OPPOSITE_PARTICLE = dict(OPPOSITE_PARTICLES + tuple(
     (b, a) for a, b in OPPOSITE_PARTICLES))
@@ -236,7 +236,7 @@ class PhrasalVerbs:
         """The units that TEXTS use as phrasal verbs, each with its
         opposite: a form of the verb right before the particle, which ends
         its clause ("Turn On", "if the option is turned off."); a particle
-        before a word may be a preposition ("Run in Terminal")."""
+        before a word may be a preposition ("Run in Shell")."""
         verbs_of = collections.defaultdict(list)
         for unit in self.units:
             verb, particle = unit.split(' ')

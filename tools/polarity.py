@@ -176,7 +176,7 @@ def unit_participles(phrasal, german_senses, german_participles,
     ENGLISH_PARTICIPLES {verb: participle}): each unit's is its first
     German verb's ("logged out": "abgemeldet"), and that of a German verb
     whose first unit it is, or whose sense in labels it is (GERMAN_SENSES
-    {German verb: English}: "vergrößern": "zoom in"), the unit's
+    {German verb: English}), the unit's
     ("abgemeldet": "logged out", "vergrößert": "zoomed in")."""
     def english(unit):
         verb, particle = unit.split(' ')

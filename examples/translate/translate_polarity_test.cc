@@ -623,7 +623,7 @@ std::vector<std::string> MessagesOf(const std::string& word,
 // phrasal verb, and of its participle: in every message where the
 // dictionary's first sense of the verb is the phrasal verb ("einschalten":
 // "switch on"), in labels where the catalogues' lexicon gives it
-// ("abmelden": "log out", though the dictionary says "give notice").
+// ("abschalten": "switch off", though the dictionary says "give notice").
 TEST_F(PolarityProgramTest, GeneratedMessagesKeepTheirSide) {
   ASSERT_GE(pairs_.size(), 15u) << LW_OPPOSITE_PAIRS;
   // The German verbs of phrasal verbs, by pair and side.
@@ -884,7 +884,7 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
   }
   // No states: a phrasal verb ("Log on"), its particle after the object
   // ("Turn Bluetooth on"), a participle ("Based on"), a command's German
-  // verb ("Schicken an": "Send to"), the particle of a separable verb.
+  // verb ("Schicken an": "Print to"), the particle of a separable verb.
   const struct {
     const char* from;
     const char* line;

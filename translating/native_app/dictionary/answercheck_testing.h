@@ -80,6 +80,7 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"make", {"verb", "machen"}, {}},
         {"sure", {"adjective", "sicher"}, {}},
         {"percent", {"noun", "Prozent"}, {}},
+        {"carat", {"noun", "Karat"}, {}},
         {"progress", {"noun", "Fortschritt"}, {}},
         {"download", {"verb", "herunterladen"}, {{"noun", "Download"}}},
         {"is", {"verb", "ist"}, {}},

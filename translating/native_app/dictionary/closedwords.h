@@ -200,6 +200,9 @@ struct ClosedWords {
   WordSet english_irregular_participles;
   // Participles without "-ed" after a count ("2 files found").
   WordSet english_irregular_participles_of_counts;
+  // Counters a count leaves in the singular that name no unit nor
+  // currency ("3 Mal", "5 Stück"; units and currencies: measure_nouns.h).
+  WordSet english_counters;
   // Words of a point in time after "since" ("Monday", "yesterday").
   WordSet english_time_words_after_since;
   // Adverbs of time and order and greetings that open a sentence, no
@@ -225,6 +228,8 @@ struct ClosedWords {
   WordSet german_sequencing_phrases;
   // Their first words: a sentence that opens with none opens with no phrase.
   WordSet german_sequencing_phrase_openers;
+  // Counters a count leaves in the singular, as english_counters.
+  WordSet german_counters;
   // Sequencing adverbs before a command's verb and "Sie": the readers.
   WordSet german_sequencing_adverbs_before_command;
   // Adverbs between "Sie" and a counted object ("finden Sie dann 100 Seiten").

@@ -510,7 +510,7 @@ absl::optional<TranslateResponse> TranslateUnmarkedStatus(
   if (!read.has_value()) return absl::nullopt;
   PassiveStatus* const status = &read->status;
   // German "wird" and a participle may name a process the catalogues word
-  // in a label of their own ("Dateien werden kopiert": "Copying Files"):
+  // in a label of their own ("Bilder werden kopiert": "Copying Images"):
   // their answer stands.
   std::string whole_answer;
   if (status->modal == "present" &&
@@ -798,7 +798,7 @@ InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
 // catalogues word it ("Save as PDF"). `label` is the text without its
 // accelerator marks where it is an English label the composer may word,
 // which keeps its acronyms as the catalogues keep them, joined to their
-// nouns ("XML-Element einfügen"): the composer says so with the text's
+// nouns ("GPS-Karte einfügen"): the composer says so with the text's
 // reading (ComposerWordsLabel). One it cannot word, an acronym alone and
 // one before its state ("GN on") keep them as names.
 struct PackageNames {

@@ -28,7 +28,7 @@ constexpr size_t kMaxLabelWords = 5;
 constexpr size_t kMaxMarkPlaces = 4;
 
 // Whether a text is short enough to be a label: a few words and no
-// sentence punctuation at its end ("Save &As…" is one, "Open the file
+// sentence punctuation at its end ("Save &Barn As…" is one, "Open the file
 // now." is not).
 bool IsLabelLike(absl::string_view text) {
   size_t words = 0;
@@ -219,8 +219,8 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
                                                     const std::vector<TextSpan>& spans,
                                                     const InterfaceTextOptions& options) {
   using namespace interface_text;
-  // An interface string's mark opening a word is read in any text ("&Do
-  // not ask again."); one inside a word only in a label (the kept words
+  // An interface string's mark opening a word is read in any text ("&Never
+  // ask again."); one inside a word only in a label (the kept words
   // of running text hold no candidate).
   const bool running_line = !options.interface_string && !IsLabelLike(text);
   if (running_line && text.find('&') == absl::string_view::npos) return absl::nullopt;

@@ -58,8 +58,8 @@ bool IsGermanSeparableParticle(absl::string_view token);
 // imperative ("gib", "gibt" of "geben").
 std::vector<std::string> GermanInfinitivesOf(absl::string_view form);
 // The English particles that are each other's opposite ("on", "off", "in",
-// "out"), which make phrasal verbs that say a polarity ("switch on", "log
-// out"), in lower case.
+// "out"), which make phrasal verbs that say a polarity ("switch on", "turn
+// off"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
 // Whether two words in small letters are opposites: one the other with a
 // reversing prefix ("lock": "unlock", "sperren": "entsperren", "aktiv":

@@ -598,7 +598,7 @@ absl::Status TranslateSentences(
         infos[n].set_source(translating::offline::service::SOURCE_STT);
         continue;
       }
-      // A German label of a command asked with "?" ("Änderungen
+      // A German label of a command asked with "?" ("Beete
       // speichern?") stays that label, its "?" after it: a question asks
       // with a finite verb, never an infinitive at the end.
       absl::string_view asked = sentences[n];

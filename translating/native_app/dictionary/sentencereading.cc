@@ -64,7 +64,7 @@ bool EndsClauseInsideWords(absl::string_view token) {
 
 // Whether tokens [begin, end) may name a thing, a subject or an object:
 // none of them a verb only unless a determiner or quantifier comes right
-// before it ("the lights", "all files"), which makes it a noun.
+// before it ("the lights", "all barns"), which makes it a noun.
 bool NamesNoVerb(const MergedDictState& state,
                  const std::vector<std::string>& tokens,
                  const std::vector<uint32_t>& numbers, size_t begin,

@@ -301,11 +301,11 @@ TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
     const char* text;
     bool label;
   } kCases[] = {
-      {"en", "Save Copy", true},
+      {"en", "Save Barn", true},
       {"en", "Open the new folder", true},
       {"en", "The file was saved.", false},
       {"en", "Is it on?", false},
-      {"de", "\u00c4nderungen speichern", true},
+      {"de", "Beete speichern", true},
       {"de", "Sie haben die Datei gespeichert.", false},
       {"de", "An oder Aus", false},
   };
@@ -327,12 +327,12 @@ TEST_F(TextReadingTest, TheRecordTellsWhetherItsTextIsALabel) {
         {"Fenster ein-/ausblenden", true}}) {
     EXPECT_EQ(ReadText(german_, text, "de", {}).ReadsAsLabel(), label) << text;
   }
-  const TextReading whole = ReadText(english_, "Save Copy | The file was saved.", "en", {});
+  const TextReading whole = ReadText(english_, "Save Barn | The file was saved.", "en", {});
   EXPECT_FALSE(whole.ReadsAsLabel());
   const absl::optional<TextReading> part = ReadPart(english_, whole, 0, 9, {});
   ASSERT_TRUE(part.has_value());
   EXPECT_TRUE(part->ReadsAsLabel());
-  EXPECT_TRUE(IsLabelText(&whole, "Save Copy", "en"));
+  EXPECT_TRUE(IsLabelText(&whole, "Save Barn", "en"));
   EXPECT_FALSE(TextReading().ReadsAsLabel());
 }
 

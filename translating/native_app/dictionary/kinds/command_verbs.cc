@@ -176,7 +176,7 @@ bool IsRecordCommandVerb(const SentenceReading& s, size_t i) {
 }
 
 // Whether a German candidate is a verb's infinitive in small letters, its
-// last word so where it has more ("beenden", "neu starten").
+// last word so where it has more ("beenden", "neu berechnen").
 bool IsGermanInfinitivePhrase(absl::string_view target) {
   if (target.empty() || OpensWithCapital(target)) return false;
   const size_t blank = target.rfind(' ');
@@ -250,7 +250,7 @@ bool ReadCausative(const SentenceReading& s, size_t i) {
 // commands, a count, placeholder, kept token or name ("Save %d files",
 // "Press Ctrl+S", "Open Silverlot"); after a word that opens commands, a
 // preposition ("Pay at …") or a noun that no key of the package holds with
-// it ("Export logs", but "Print Preview").
+// it ("Export logs", but "Print Range").
 bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
   const absl::string_view next = s.tokens[i + 1];
   const bool then_object = i + 2 < s.numbers.size() && OpensEnglishObject(s.tokens[i + 2]);
@@ -271,7 +271,7 @@ bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
   // A sentence closed by "." or "!" that a verb opens before a preposition
   // and its object commands ("Pay at the exit.").
   const bool closed = Closed().statement_end_marks.Holds(s.tokens.back());
-  // A key of the verb and the preposition reads the two ("fill in", "search
+  // A key of the verb and the preposition reads the two ("fill in", "look
   // for").
   if (Closed().english_prepositions_after_plurals.Holds(next)) {
     return then_object && (command || (verb && closed)) &&

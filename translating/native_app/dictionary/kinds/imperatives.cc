@@ -284,8 +284,8 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     if (!verb_read && last > verb + 1 && s.numbers[last] != 0 &&
         (*s.input)[last].second == s.tokens[last]) {
       sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), form));
-      // Or a verb of two words the labels hold ("Laden Sie die Seite neu":
-      // "neu laden", "reload").
+      // Or a verb of two words the labels hold ("Legen Sie die Karte neu an":
+      // "neu anlegen", "create anew").
       if (sense.empty() && !IsGermanSeparableParticle(s.tokens[last])) {
         sense = label_verb(absl::StrCat(InSmallLetters(s.written[last]), " ", form));
       }

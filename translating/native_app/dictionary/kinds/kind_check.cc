@@ -61,7 +61,7 @@ bool IsCommandVerb(absl::string_view verb, absl::string_view language) {
 // verb ("export": "exportieren"; not "fuzzy": "benommen"), and the verb
 // the package's labels give it (for a word that is no command's verb, only
 // where the others give none).
-// A German verb of more than one word ("neu laden") is also kept whole, in
+// A German verb of more than one word ("neu berechnen") is also kept whole, in
 // small letters: a command that opens with it opens with its verb.
 void AddVerbOfWords(absl::string_view sense, absl::string_view target,
                     std::vector<std::string>* verbs) {
@@ -477,7 +477,7 @@ bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
 }
 
 // Whether the words from token `first` on say one of the verbs of more
-// than one word ("Neu laden", "Rückgängig machen").
+// than one word ("Neu berechnen", "Fertig stellen").
 bool OpensWithVerbOfWords(const TextReading& read, size_t first, size_t end,
                           const std::vector<std::string>& verbs) {
   for (const std::string& verb : verbs) {
@@ -775,7 +775,7 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
       continue;
     }
     // A command label's infinitive may stand before a preposition that
-    // ends it, as the field after it does ("Sitzung speichern als").
+    // ends it, as the field after it does ("Beetplan speichern als").
     if (led.command && german && !led.command_label &&
         CommandVerbInside(read, begin, end, led.verbs)) {
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),

@@ -32,7 +32,7 @@ bool IsGermanInfinitiveShape(absl::string_view lower) {
 }
 
 // Whether the text is a German infinitive, its last word one ("sperren",
-// "neu starten"), written with a small letter.
+// "neu berechnen"), written with a small letter.
 bool IsGermanInfinitiveText(absl::string_view text) {
   const size_t blank = text.rfind(' ');
   const absl::string_view last = blank == absl::string_view::npos ? text : text.substr(blank + 1);
@@ -164,7 +164,7 @@ class SentenceKinds {
   }
 
   // Whether the package's key of a verb and its particle ("shut down",
-  // "log out") reads as a German verb: its whole answer an infinitive, a
+  // "switch off") reads as a German verb: its whole answer an infinitive, a
   // label's capital apart ("Abmelden").
   bool IsPhrasalVerbKey(const std::string& key) const {
     std::string answer;
@@ -344,7 +344,7 @@ class SentenceKinds {
          reading_.tokens()[words_[opener + 1]].number.has_value());
     // A word alone with no mark is a label ("Open"). Before a bare noun
     // only a verb the catalogues command with opens a command ("Save
-    // changes?", but "Water city."), as the command rule reads it.
+    // plants?", but "Water city."), as the command rule reads it.
     const bool bare_noun_after = opener + 1 < words_.size() && !object_follows;
     // After a command's lead ("Finally", "Please") a base form before
     // its object commands whatever else the package knows it as ("load").
@@ -579,7 +579,7 @@ class SentenceKinds {
     });
   }
 
-  // An infinitive last: a command label, asked or not ("Änderungen
+  // An infinitive last: a command label, asked or not ("Beete
   // speichern?").
   bool GermanInfinitiveLast(TextSentence* sentence) const {
     const size_t last = words_.size() - 1;
@@ -625,8 +625,9 @@ class SentenceKinds {
   }
 
   // Rules command_label and noun_label: a label written as labels are (the
-  // word after the opener with a capital), no finishing mark, no finite
-  // verb, read as the catalogues use its opener and the word after it.
+  // opener with a capital, in title case or sentence case, where the head
+  // ends it), no finishing mark, no finite verb, read as the catalogues use
+  // its opener and the word after it.
   LabelReading LabelOfOpener(TextSentence* sentence, size_t opener,
                              absl::string_view mark) const {
     const size_t next = opener + 1;
@@ -636,7 +637,8 @@ class SentenceKinds {
       return LabelReading::kUnknown;
     }
     const LetterCase next_case = reading_.tokens()[words_[next]].letter_case;
-    if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals) ||
+    if ((next_case != LetterCase::kCapitalised && next_case != LetterCase::kCapitals &&
+         next_case != LetterCase::kLower) ||
         Closed().english_object_openers.Holds(Word(next)) || Closed().english_prepositions.Holds(Word(next)) ||
         Closed().english_clause_openers.Holds(Word(next)) || !IsVerb(Word(opener)) ||
         // A phrasal verb's particle ("Log Out Guest") makes a command.
@@ -652,10 +654,10 @@ class SentenceKinds {
     // The head is the word after the opener, and the label's noun phrase
     // ends there: before a preposition, a kept token, a mark or the end
     // ("Download Speed for QRT", "Sync Progress (QZX)"); a longer phrase
-    // ("Toggle Sort Order") leaves the rule.
+    // ("Toggle Seed Order") leaves the rule.
     const size_t head = next;
     // The head a noun, whose phrase a pair's slash does not go on with
-    // ("Split Vertical", "Duplicate Line / Selection" leave the rule).
+    // ("Split Sideways", "Duplicate Bed / Row" leave the rule).
     if (!HasNounSense(Word(head)) ||
         (words_[head] + 1 < sentence->end_token &&
          absl::string_view("/|-").find(reading_.TokenText(words_[head] + 1)) !=
@@ -665,6 +667,9 @@ class SentenceKinds {
     }
     const bool word_after = PlainWordFollows(head);
     if (word_after && !Closed().english_prepositions.Holds(Word(head + 1))) return LabelReading::kUnknown;
+    // In sentence case, words after the head may be running text's
+    // ("Export logs to a file"): the head ends such a label.
+    if (word_after && next_case == LetterCase::kLower) return LabelReading::kUnknown;
     const std::string after = word_after ? InSmallLetters(Word(head + 1)) : std::string();
     const LabelReading read =
         reads_label_(InSmallLetters(Word(opener)), InSmallLetters(Word(head)), after,

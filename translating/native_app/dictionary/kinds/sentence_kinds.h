@@ -28,13 +28,16 @@
 //   4. noun_opens_subject: the same not asked is a statement ("Update
 //      interval is too short.").
 //   5. command_label: a text without a finishing mark and without a finite
-//      verb that opens with a word of a verb sense and a word with a capital
+//      verb that opens with a capitalised word of a verb sense and a word
 //      after it, its head, a noun, which a preposition, a kept token, a mark
 //      but a pair's slash, or the end follows ("Save File", "Download Speed
-//      for QRT"), is a command where the package's catalogues read it as a
-//      command label (ReadsLabelTest: how often the opener opens commands
-//      and noun labels, how they use the head, and whether the preposition
-//      after the head says where or how a command acts): its opener the verb
+//      for QRT"; in small letters no preposition: "Save file"), is a
+//      command where the package's
+//      catalogues read it as a command label (ReadsLabelTest: how often the
+//      opener opens commands and noun labels, how often the head ends noun
+//      labels and commands, whether they hold the two words' compound, and
+//      whether the preposition after the head says where or how a command
+//      acts): its opener the verb
 //      (`command_label`). A phrasal verb's particle after the opener ("Log
 //      Out Guest") leaves the rule.
 //   6. noun_label: the same read as a noun label is a label, whatever its
@@ -46,7 +49,7 @@
 //      into German an infinitive of no part of speech, and before an object
 //      that a word follows the verb it keeps for the word's commands:
 //      "Mute the radio"); before a bare noun only where the catalogues
-//      command with it ("Save changes?", but "Water city."); after a lead
+//      command with it ("Save plants?", but "Water city."); after a lead
 //      before its object always ("Finally load the file.").
 //   8. verb_before_determiner: a base form before a determiner, which
 //      follows no first word of a noun label, is a command where the package
@@ -74,7 +77,7 @@
 //      last word is a participle, not a word the package knows only as a
 //      noun, is a status ("Saved.", "File saved").
 //  15. short_label: a text of at most four words without a finishing mark
-//      and without a finite verb is a label ("Print Preview").
+//      and without a finite verb is a label ("Barn Plan Preview").
 //  16. statement: anything else is a statement.
 //
 // German, first match wins:
@@ -105,7 +108,7 @@
 //      (`polite_subject`: "Mit Alt+F7 öffnen Sie das Protokoll.").
 //   9. infinitive_last: an infinitive closing the text or its first clause,
 //      with no finite verb and no full stop or "!", is a command label,
-//      asked or not ("Änderungen speichern?").
+//      asked or not ("Beete speichern?").
 //  10. asked: any other text ending in "?" is a question.
 //  11. short_label: a text of at most four words without a finishing mark
 //      and without a finite verb is a label.

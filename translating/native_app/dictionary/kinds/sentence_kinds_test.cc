@@ -281,14 +281,20 @@ TEST_F(TextReadingTest, LabelsOfAVerbLikeOpenerAreReadByTheCatalogues) {
   } kCases[] = {
       {"Sync Progress", SentenceKind::kLabel, true, false},
       {"Upload Limit for the Garden Album", SentenceKind::kLabel, true, false},
-      {"Scan Results (QZX)", SentenceKind::kLabel, true, false},
+      // A compound the catalogues hold of the two: a noun label, though the
+      // opener mostly opens commands.
+      {"Load Time (QZX)", SentenceKind::kLabel, true, false},
       {"Remove Limit", SentenceKind::kCommand, false, true},
       {"Set Limit for QRT", SentenceKind::kCommand, false, true},
+      {"Scan Results (QZX)", SentenceKind::kCommand, false, true},
       // A preposition of where after the head: a command.
       {"Upload Limit to the Garden Album", SentenceKind::kCommand, false, true},
-      // A phrasal verb's particle, small letters, a finishing mark.
+      // In sentence case, where the head ends the label.
+      {"Load time", SentenceKind::kLabel, true, false},
+      {"Copy progress", SentenceKind::kCommand, false, true},
+      {"Upload limit for the garden album", SentenceKind::kStatement, false, false},
+      // A phrasal verb's particle, a finishing mark.
       {"Log Out Guest", SentenceKind::kLabel, false, false},
-      {"Copy progress", SentenceKind::kLabel, false, false},
       {"Copy Progress.", SentenceKind::kCommand, false, false},
   };
   for (const auto& c : kCases) {

@@ -105,37 +105,50 @@ absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state,
   return ReadLabelUses(FindLabelEntry(state, label_wording_internal::kUses, lower_word));
 }
 
+// The weights of ReadLabelByUses, as tools/tune_label_reading.py chose
+// them on the development split of the build catalogues (its accuracy
+// there: 87.8 %, the rule before 85.0 %).
+constexpr double kOpenerWeight = 0.97;
+constexpr double kHeadWeight = 0.88;
+constexpr double kNoCommandVerbWeight = 0.91;
+constexpr double kBias = -0.69;
+// Below 0 by less than this, a command reading is a noun label at least one
+// time in four among the development cases (each weighed as fitted on the
+// other parts).
+constexpr double kUnsureBand = 1.81;
+
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
-                             const absl::optional<LabelUses>& head) {
+                             const absl::optional<LabelUses>& head, const LabelPairUses& pair) {
+  if (pair.compound_held) return LabelReading::kNounLabel;
   if (!opener.has_value() && !head.has_value()) return LabelReading::kUnknown;
-  // Counts of at most nine digits: the sums stay exact in 64 bits and in
-  // a double.
-  const uint64_t commands = opener.has_value() ? opener->opens_commands : 0;
-  const uint64_t nouns = opener.has_value() ? opener->opens_noun_labels : 0;
-  if (commands > 0 && nouns * 10 < commands + nouns) return LabelReading::kCommand;
-  // With no use of the head, an opener that mostly modifies the nouns
-  // after it reads so: of the catalogues' two-word labels whose opener is
-  // so used and whose head they use once, nine of ten are noun labels.
-  if (!head.has_value() && opener.has_value() &&
-      uint64_t{opener->modifies_head_nouns} * 2 > commands) {
-    return LabelReading::kNounLabel;
-  }
-  const uint64_t head_commands =
-      head.has_value() ? uint64_t{head->opens_commands} + head->ends_commands : 0;
-  const uint64_t head_nouns =
-      head.has_value() ? uint64_t{head->opens_noun_labels} + head->ends_noun_labels : 0;
-  const double odds = std::log((nouns + 1.0) / (commands + 1.0)) +
-                      std::log((head_nouns + 1.0) / (head_commands + 1.0));
-  if (odds >= 1.0) return LabelReading::kNounLabel;
-  // Within e (one step of the odds) of the bound, with an opener that leads
-  // noun labels too, the counts do not decide.
-  return odds >= -1.0 && nouns > 0 ? LabelReading::kCommandUnsure : LabelReading::kCommand;
+  const LabelUses none;
+  const LabelUses& o = opener.has_value() ? *opener : none;
+  const LabelUses& h = head.has_value() ? *head : none;
+  // Counts of at most nine digits: exact in a double.
+  const auto log_odds = [](uint32_t yes, uint32_t no) {
+    return std::log((yes + 1.0) / (no + 1.0));
+  };
+  const double score = kOpenerWeight * log_odds(o.opens_noun_labels, o.opens_commands) +
+                       kHeadWeight * log_odds(h.ends_noun_labels, h.ends_commands) +
+                       (pair.opener_commands ? 0.0 : kNoCommandVerbWeight) + kBias;
+  if (score >= 0.0) return LabelReading::kNounLabel;
+  return score >= -kUnsureBand ? LabelReading::kCommandUnsure : LabelReading::kCommand;
+}
+
+absl::optional<std::string> HeldCompoundFirstPart(const MergedDictState& state,
+                                                  absl::string_view lower_opener,
+                                                  absl::string_view lower_head) {
+  namespace internal = label_wording_internal;
+  const std::vector<std::string> first = FindLabelEntry(
+      state, internal::kCompound, absl::StrCat(lower_opener, " ", lower_head));
+  if (first.size() != 1 || !internal::IsPlainWord(first[0])) return absl::nullopt;
+  return first[0];
 }
 
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after) {
   // An opener the labels read as an adjective with endings stays one
-  // ("Last Commit"); an uninflected one ("_u_") is a verb's particle.
+  // ("Last Watering"); an uninflected one ("_u_") is a verb's particle.
   const std::vector<std::string> adjective =
       FindLabelEntry(state, label_wording_internal::kAdjective, lower_opener);
   if (!adjective.empty() && adjective[0] != label_wording_internal::kUninflected) {
@@ -143,8 +156,8 @@ LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_vi
   }
   // A noun label goes on with "for" or "of" ("Download Speed for QRT");
   // another preposition after the head says where or how a command acts
-  // ("Start Week on Monday"), as does one the catalogues give the opener's
-  // commands ("Sort Plants by Name").
+  // ("Start Sowing on Monday"), as does one the catalogues give the opener's
+  // commands ("Sort Seeds by Name").
   if (!lower_after.empty() &&
       (absl::c_linear_search(std::vector<absl::string_view>{"on", "to", "into", "by", "as",
                                                              "with", "from", "in"},
@@ -154,7 +167,13 @@ LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_vi
             .empty())) {
     return LabelReading::kCommand;
   }
-  return ReadLabelByUses(LabelUsesOf(state, lower_opener), LabelUsesOf(state, lower_head));
+  namespace internal = label_wording_internal;
+  LabelPairUses pair;
+  pair.compound_held = HeldCompoundFirstPart(state, lower_opener, lower_head).has_value();
+  const absl::optional<internal::VerbEntry> verb =
+      internal::ReadVerb(FindLabelEntry(state, internal::kVerb, lower_opener));
+  pair.opener_commands = verb.has_value() && verb->opens_commands;
+  return ReadLabelByUses(LabelUsesOf(state, lower_opener), LabelUsesOf(state, lower_head), pair);
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -45,32 +45,45 @@ absl::optional<LabelUses> LabelUsesOf(const MergedDictState& state, absl::string
 // letters (its "_verb_" entry is tagged so: "save", "open").
 bool OpensCommandLabels(const MergedDictState& state, absl::string_view lower_word);
 
+// What the catalogues hold of a label's two words together: a German
+// compound of the opener's German and the head's ("_cpd_ save location":
+// the first part "Speicher", of "Speicherort"), and whether the opener's
+// verb is one the labels command with (its "_verb_" entry tagged "_cmd_").
+struct LabelPairUses {
+  bool compound_held = false;
+  bool opener_commands = false;
+};
+
 // Whether a label of a verb-like opener and its head (the word after it)
 // is a command or a noun label, by the catalogues' uses of both:
-//   1. An opener that opens noun labels in fewer than 1 of 10 of the
-//      labels it opens is a command's ("Remove Limit", "Copy File").
-//   2. Else the opener's odds of a noun label, (noun labels it opens + 1)
-//      / (commands it opens + 1), times the head's, (noun labels it opens
-//      or ends + 1) / (commands it opens or ends + 1): a noun label from e
-//      on ("Scan Results", "Sync Progress"), a command below ("Record
-//      Macro", "Select Data"). The bound is high: the catalogues command
-//      with most such labels, and a noun is no head of a noun label for
-//      being a noun.
-//   3. Where the catalogues use the opener but not the head, the opener
-//      alone: a noun label where it modifies a head noun in more than half
-//      as many two-word noun labels as it opens commands ("Search" before
-//      a head they never use), below that as in 2 ("Choose", whose noun
-//      labels are its own phrases, stays a command's).
-//   4. Unknown where the catalogues use neither word.
+//   1. Where the catalogues hold the two words' compound, a noun label (of
+//      the development cases tools/tune_label_reading.py reads, 154 of 161
+//      such labels are).
+//   2. Else the log odds of a noun label: the opener's, (noun labels it
+//      opens + 1) / (commands it opens + 1), and the head's, (noun labels
+//      it ends + 1) / (commands it ends, as their object, + 1), weighed,
+//      with a weight for an opener whose verb the labels command with
+//      none, and a bias: a noun label from 0 on, a command below, unsure
+//      (reported) close below. The weights, the bias and the band are
+//      those tools/tune_label_reading.py chose on its development split of
+//      the build catalogues.
+//   3. Unknown where the catalogues use neither word and hold no compound.
 LabelReading ReadLabelByUses(const absl::optional<LabelUses>& opener,
-                             const absl::optional<LabelUses>& head);
+                             const absl::optional<LabelUses>& head, const LabelPairUses& pair);
+
+// The first part of the compound the catalogues hold of a verb-like
+// opener and its head, both in small letters ("save", "location":
+// "Speicher"), or none.
+absl::optional<std::string> HeldCompoundFirstPart(const MergedDictState& state,
+                                                  absl::string_view lower_opener,
+                                                  absl::string_view lower_head);
 
 // ReadLabelByUses with the package's uses of both words (ReadsLabelTest),
 // unknown for an opener the labels read as an adjective with endings
-// ("Last Commit");
+// ("Last Watering");
 // a command where the word after the head is a preposition of where or how
 // ("on", "to", "by", ...) or one the catalogues give the opener's commands
-// ("Sort Plants by Name").
+// ("Sort Seeds by Name").
 LabelReading ReadLabelByCatalogues(const MergedDictState& state, absl::string_view lower_opener,
                                    absl::string_view lower_head, absl::string_view lower_after);
 

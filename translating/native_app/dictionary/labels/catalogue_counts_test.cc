@@ -14,25 +14,20 @@ namespace {
 
 // A label of a verb-like opener and a head, read by how a small set of
 // catalogues uses each word: (opens commands, opens noun labels, ends
-// commands, ends noun labels, modifies the head noun of two-word noun
-// labels).
+// commands, ends noun labels), whether the opener's verb is one the labels
+// command with, and whether they hold the two words' compound.
 TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
   const std::map<std::string, LabelUses> kUses = {
-      {"paint", {40, 0, 2, 0}},   // opens no noun label
-      {"water", {50, 2, 0, 0}},   // under 1 in 20 of its labels
-      {"plant", {30, 3, 10, 2, 1}},  // a command's mostly, some noun labels
-      {"seed", {8, 2, 0, 0}},
-      {"sow", {17, 15, 0, 0, 12}},   // nearly as many noun labels, most
-                                     // of them its head noun's modifier
-      {"hoe", {13, 7, 0, 0, 0}},     // noun labels none of which it modifies
-      {"till", {12, 7, 0, 0, 6}},    // modifies half as often as it commands
-      {"weed", {11, 7, 0, 0, 6}},    // and just over half
-      {"prune", {20, 2, 0, 0}},
-      {"rake", {0, 1, 0, 0}},
-      {"growth", {0, 7, 1, 2}},   // ends more noun labels
-      {"hedge", {0, 0, 5, 0}},    // ends commands only
+      {"paint", {40, 0, 2, 0}},   // opens commands only
+      {"plant", {30, 3, 10, 2}},  // a command's mostly
+      {"hoe", {13, 7, 0, 0}},     // noun labels too
+      {"sow", {3, 0, 0, 0}},      // a few commands
+      {"rake", {0, 1, 0, 0}},     // noun labels only
+      {"hedge", {0, 0, 5, 0}},    // the object of commands only
+      {"growth", {0, 7, 1, 2}},   // the head of more noun labels
       {"yield", {0, 1, 1, 1}},    // as often
-      {"depth", {3, 4, 0, 7}},
+      {"depth", {3, 4, 0, 7}},    // of noun labels only
+      {"harvest", {2, 2, 3, 25}}, // of noun labels mostly
   };
   const auto uses = [&](const char* word) -> absl::optional<LabelUses> {
     const auto found = kUses.find(word);
@@ -42,42 +37,44 @@ TEST(LabelReadingTest, CatalogueCountsTellCommandLabelsFromNounLabels) {
   const struct {
     const char* opener;
     const char* head;
+    bool opener_commands;
+    bool compound_held;
     LabelReading reading;
   } kCases[] = {
-      // Commands: an opener of (almost) no noun label, whatever its head.
-      {"paint", "growth", LabelReading::kCommand},
-      {"water", "depth", LabelReading::kCommand},
-      {"plant", "growth", LabelReading::kCommand},
-      {"prune", "depth", LabelReading::kCommand},
-      // Else the odds of both: a noun label from e on.
-      {"rake", "growth", LabelReading::kNounLabel},
-      {"sow", "growth", LabelReading::kNounLabel},
-      // Below it by less than one, with an opener of noun labels too: a
-      // command the counts do not decide.
-      {"seed", "growth", LabelReading::kCommandUnsure},
-      {"rake", "yield", LabelReading::kNounLabel},
-      {"rake", "hedge", LabelReading::kCommand},
-      {"unknown", "depth", LabelReading::kNounLabel},
-      {"unknown", "yield", LabelReading::kCommand},
-      // A head the catalogues do not use: a noun label after an opener
-      // that modifies head nouns more than half as often as it commands,
-      // else the opener's odds alone.
-      {"sow", "unknown", LabelReading::kNounLabel},
-      {"weed", "unknown", LabelReading::kNounLabel},
-      {"till", "unknown", LabelReading::kCommandUnsure},
-      {"hoe", "unknown", LabelReading::kCommandUnsure},
-      {"rake", "unknown", LabelReading::kCommandUnsure},
-      {"plant", "unknown", LabelReading::kCommand},
-      // A head they use outweighs the modifier count: an object of
-      // commands only.
-      {"sow", "hedge", LabelReading::kCommand},
-      // Neither word used: unknown.
-      {"unknown", "other", LabelReading::kUnknown},
+      // An opener of commands before an object of commands.
+      {"paint", "hedge", true, false, LabelReading::kCommand},
+      {"hoe", "hedge", true, false, LabelReading::kCommand},
+      {"plant", "yield", true, false, LabelReading::kCommand},
+      // A head the catalogues never use: the opener's counts alone.
+      {"paint", "unknown", true, false, LabelReading::kCommand},
+      {"plant", "unknown", true, false, LabelReading::kCommand},
+      {"hoe", "unknown", true, false, LabelReading::kCommandUnsure},
+      // The head of noun labels outweighs an opener of noun labels too.
+      {"hoe", "depth", true, false, LabelReading::kNounLabel},
+      {"rake", "growth", true, false, LabelReading::kNounLabel},
+      {"unknown", "depth", true, false, LabelReading::kNounLabel},
+      // A head that says nothing either way: a command close below the
+      // bound, unsure.
+      {"hoe", "yield", true, false, LabelReading::kCommandUnsure},
+      {"hoe", "yield", false, false, LabelReading::kCommandUnsure},
+      // A few commands and a head of noun labels: a noun label where the
+      // labels command with no verb of the opener, else unsure.
+      {"sow", "harvest", false, false, LabelReading::kNounLabel},
+      {"sow", "harvest", true, false, LabelReading::kCommandUnsure},
+      // A compound the catalogues hold makes a noun label whatever the
+      // counts say.
+      {"paint", "hedge", true, true, LabelReading::kNounLabel},
+      {"unknown", "other", false, true, LabelReading::kNounLabel},
+      // Neither word used, no compound: unknown.
+      {"unknown", "other", false, false, LabelReading::kUnknown},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(static_cast<int>(ReadLabelByUses(uses(c.opener), uses(c.head))),
+    LabelPairUses pair;
+    pair.opener_commands = c.opener_commands;
+    pair.compound_held = c.compound_held;
+    EXPECT_EQ(static_cast<int>(ReadLabelByUses(uses(c.opener), uses(c.head), pair)),
               static_cast<int>(c.reading))
-        << c.opener << " " << c.head;
+        << c.opener << " " << c.head << " " << c.opener_commands << c.compound_held;
   }
 }
 

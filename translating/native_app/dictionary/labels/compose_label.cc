@@ -49,7 +49,7 @@ bool ComposeLabelText(const LabelEntries& package_entries,
   }
   // A German particle that ends the text joins its verb ("Schalte das
   // Licht an"): a clause, which the sentence path reads. A hyphen cuts the
-  // clause there ("Zeigt die Willkommen-Seite an"): a verb before it stays
+  // clause there ("Zeigt die Garten-Seite an"): a verb before it stays
   // the label's.
   if (german && words.size() >= 2 &&
       IsGermanSeparableParticle(internal::Lower(words.back()))) {

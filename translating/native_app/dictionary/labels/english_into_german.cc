@@ -15,6 +15,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/labelreading.h"
@@ -434,7 +435,7 @@ class EnglishLabel {
     return true;
   }
 
-  // A label of several words: a command ("Rename File": the object, then
+  // A label of several words: a command ("Rename Barn": the object, then
   // the infinitive) or a noun phrase, each cut into phrases at
   // prepositions and conjunctions.
   bool Phrases(const std::vector<std::string>& words,
@@ -474,6 +475,15 @@ class EnglishLabel {
         }
       }
     }
+    // A noun label of two words the package answers with one noun keeps
+    // that noun ("Refresh Rate": "Bildwiederholrate").
+    if (words.size() == 2 && reading_ == LabelReading::kNounLabel) {
+      const std::string whole = entries_.Answer(absl::StrCat(lower[0], " ", lower[1]));
+      if (!whole.empty() && whole.find(' ') == std::string::npos && StartsWithCapital(whole)) {
+        *text = whole;
+        return true;
+      }
+    }
     // The first word is a command's verb where the catalogues open
     // commands with it, or where it reads as nothing but a verb.
     size_t start = 0;
@@ -481,10 +491,21 @@ class EnglishLabel {
     if (!Acronym(words, 0).has_value()) verb = VerbOf(lower[0]);
     // The record decided a label opened by a verb-like word (textreading.h,
     // English rule 4); the entries tell where it did not.
+    const bool read_as_command =
+        reading_ == LabelReading::kCommand || reading_ == LabelReading::kCommandUnsure;
+    // A command label whose opener the labels give no verb takes the one
+    // its command labels teach ("_textcmd_ filter": "filtern") before its
+    // object; before a preposition the opener may be a noun still
+    // ("Filter by Date").
+    if (read_as_command && !verb.has_value() && !Acronym(words, 0).has_value() &&
+        words.size() > 1 && !Closed().english_prepositions.Holds(words[1])) {
+      if (absl::optional<std::string> taught = entries_.Word(kTextCommand, lower[0])) {
+        if (IsGermanInfinitive(*taught)) verb = Verb{*taught, true};
+      }
+    }
     if (reading_ == LabelReading::kNounLabel) {
       verb.reset();
-    } else if (verb.has_value() && !verb->opens_commands &&
-               reading_ != LabelReading::kCommand) {
+    } else if (verb.has_value() && !verb->opens_commands && !read_as_command) {
       absl::optional<GermanAdjective> adjective = AdjectiveOf(lower[0]);
       if (entries_.GermanNounOf(lower[0]).has_value() ||
           (adjective.has_value() && adjective->attributive)) {
@@ -562,7 +583,7 @@ class EnglishLabel {
       joiner = german->word;
       if (word != "and" && word != "or") {
         // The case the catalogues show after this verb's preposition ("In
-        // den Papierkorb verschieben"), else the preposition's own.
+        // den Schuppen verschieben"), else the preposition's own.
         phrase_case = german->accusative
                           ? kAccusative
                           : CaseAfter(joiner, verb.has_value() ? kAccusative
@@ -693,10 +714,16 @@ class EnglishLabel {
         continue;
       }
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
-      // An adjective before a noun stays one ("Last Harvest").
-      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel &&
-          !AdjectiveOf(word).has_value()) {
-        noun = OpenerAsModifier(words[0], word);
+      // An adjective before a noun stays one ("Last Watering"), unless the
+      // catalogues hold the two words' compound; an uninflected one that is
+      // a German infinitive is the verb's particle, no adjective.
+      if (!noun.has_value() && phrase[k] == 0 && reading_ == LabelReading::kNounLabel) {
+        const absl::optional<GermanAdjective> opener_adjective = AdjectiveOf(word);
+        if (!opener_adjective.has_value() ||
+            (opener_adjective->uninflected && IsGermanInfinitive(Lower(opener_adjective->bare))) ||
+            entries_.Word(kCompound, absl::StrCat(word, " ", lower[phrase[k + 1]])).has_value()) {
+          noun = OpenerAsModifier(words[0], word, lower[phrase[k + 1]]);
+        }
       }
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
@@ -809,10 +836,18 @@ class EnglishLabel {
   // A noun label's verb-like opener before its head: its noun or a
   // compound's first part, else the word itself joined with a hyphen, as
   // interfaces write such loans ("Sync-Fortschritt"); never its verb.
-  GermanNoun OpenerAsModifier(const std::string& written, const std::string& lower) const {
-    if (absl::optional<GermanNoun> noun = entries_.GermanNounOf(lower)) return *noun;
+  // A compound the catalogues hold of the opener and the word after it
+  // gives the first part ("Save Location": "Speicherort").
+  GermanNoun OpenerAsModifier(const std::string& written, const std::string& lower,
+                              const std::string& next) const {
+    absl::optional<std::string> modifier =
+        entries_.Word(kCompound, absl::StrCat(lower, " ", next));
+    if (!modifier.has_value()) {
+      if (absl::optional<GermanNoun> own = entries_.GermanNounOf(lower)) return *own;
+      modifier = entries_.Word(kModifier, lower);
+    }
     GermanNoun noun;
-    if (absl::optional<std::string> modifier = entries_.Word(kModifier, lower)) {
+    if (modifier.has_value()) {
       noun.modifier_only = true;
       noun.form = noun.modifier = *modifier;
       noun.head = Lower(*modifier);

@@ -78,7 +78,7 @@ class GermanLabel {
         }
       }
     }
-    // The verb that ends a command: of two words ("neu laden"), of one, or
+    // The verb that ends a command: of two words ("neu berechnen"), of one, or
     // two joined ("starten oder stoppen").
     const bool command = participle_phrase.empty();
     if (command && words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
@@ -182,7 +182,7 @@ class GermanLabel {
           continue;
         }
       }
-      // "Nur lokale Dateien": "Local files only"; the opening capital
+      // "Nur neue Dateien": "New files only"; the opening capital
       // makes no noun of the adverb.
       if (i == 0 && end >= 2) {
         const absl::optional<EnglishAdjective> adverb =
@@ -192,7 +192,7 @@ class GermanLabel {
           continue;
         }
         // An adverb that opens a command before its object ends the
-        // English one ("Hier Terminal öffnen": "Open terminal here").
+        // English one ("Hier Schuppen öffnen": "Open shed here").
         if (!verb.empty() && end >= 2 && StartsWithCapital(words[1]) &&
             adverb.has_value() && !Inflected(lower) &&
             !entries_.EnglishNounOf(word).has_value()) {
@@ -200,8 +200,8 @@ class GermanLabel {
           continue;
         }
       }
-      // The preposition the command's verb takes in English ("In neues
-      // Fenster verschieben": "Move to new window"), else the word's own.
+      // The preposition the command's verb takes in English ("In neuen
+      // Schuppen verschieben": "Move to new shed"), else the word's own.
       absl::optional<std::string> function_word;
       if (!verb_key.empty()) {
         if (absl::optional<PrepositionEntry> preposition =

@@ -35,6 +35,9 @@ inline constexpr absl::string_view kLink = "_link_";
 inline constexpr absl::string_view kGender = "_gender_";
 inline constexpr absl::string_view kLead = "_lead_";
 inline constexpr absl::string_view kUses = "_uses_";
+// A compound the catalogues hold of two English words' German ("_cpd_ save
+// location": "Speicher").
+inline constexpr absl::string_view kCompound = "_cpd_";
 // The verb commands of running text open with (CommandVerbOf).
 inline constexpr absl::string_view kTextCommand = "_textcmd_";
 // The verb sense the package keeps from the dictionaries for the commands
@@ -75,7 +78,7 @@ bool AtMostCharacters(absl::string_view text, size_t limit);
 // before `end` has fewer.
 size_t CharactersBefore(absl::string_view text, size_t end, size_t count);
 
-// A verb's entry: its words (a verb may have two: "neu laden", "shut
+// A verb's entry: its words (a verb may have two: "neu berechnen", "shut
 // down"), then tags: "_cmd_" where it opens commands, "_ing_" before the
 // -ing form.
 struct VerbEntry {

@@ -58,7 +58,7 @@ std::string ListWordInCase(const TextPiece& source, std::string translation,
 
 // Whether the text is a German label of a command: a label text
 // (IsLabelText) of two words or more whose last is an infinitive in small
-// letters ("Änderungen speichern"). False for another language.
+// letters ("Beete speichern"). False for another language.
 bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language);
 
 // A German word of a label that the package answers whole with an English

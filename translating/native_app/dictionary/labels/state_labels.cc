@@ -66,7 +66,7 @@ bool InCapitals(absl::string_view word) {
 // Whether the word before a state names the thing that is on or off: a
 // noun of the entries or the dictionary, or a name. A German one is
 // capitalised, as nouns and names are, and neither a command's verb
-// ("Senden an" is "Send to") nor a word the dictionary reads as a verb or
+// ("Drucken an" is "Print to") nor a word the dictionary reads as a verb or
 // adjective alone; an English name is a capitalised word the package does
 // not know.
 bool NamesAThing(const Entries& entries, bool german, absl::string_view word) {

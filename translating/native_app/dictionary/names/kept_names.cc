@@ -114,7 +114,7 @@ absl::string_view AcronymOf(absl::string_view word, bool digits = false) {
 // Words written in capitals for weight rather than as names: the closed
 // classes of negation and quantity that the frames and counts read, the
 // conjunctions of logic and the states a switch shows ("Do NOT", "ALL
-// files", "Exclusive OR", "ON/OFF").
+// barns", "Exclusive OR", "ON/OFF").
 bool IsWeightWord(absl::string_view lower, absl::string_view language) {
   if (Closed().weight_words.HoldsAsWritten(lower)) return true;
   // Zero in capitals is the null of programs ("The path is NULL"), as the
@@ -441,7 +441,7 @@ class WordNameReader {
   // Whether the text is sentences, no label: a sentence of it ends with
   // ".", "!" or "?", or it holds an auxiliary (a noun's plural may read as
   // a verb's third person: "quarters"). A label's capitalised words are
-  // its composer's ("Switch to Financial mode").
+  // its composer's ("Switch to Garden mode").
   bool ReadsAsSentences() const {
     for (size_t i = 0; i < words_.size(); ++i) {
       if (AfterCore(i).find_first_of(".!?") != absl::string_view::npos) return true;
@@ -450,7 +450,7 @@ class WordNameReader {
   }
 
   // Whether the text's last word ends it with one full stop or an
-  // exclamation mark ("Open Recent…" and "Save As..." are labels).
+  // exclamation mark ("Open Older…" and "Save Draft..." are labels).
   bool EndsAsStatement() const {
     if (words_.empty()) return false;
     const absl::string_view after = AfterCore(words_.size() - 1);
@@ -787,8 +787,8 @@ class WordNameReader {
   // says nothing by itself.
   // - Inside the sentence a capitalised adjective after no determiner
   //   opens a name with the capitalised words after it ("Mit Grüner Zweig
-  //   planen"), but a label the catalogues answer in title case ("Neuer
-  //   Ordner": "New Folder"), and undecided where the package holds it as
+  //   planen"), but a label the catalogues answer in title case ("Neue
+  //   Notiz": "New Note"), and undecided where the package holds it as
   //   a phrase ("Stille Post"); after a determiner the two are a proper
   //   noun of the language ("das Rote Kreuz").
   // - So are capitalised words after no determiner that are each no word
@@ -849,7 +849,7 @@ class WordNameReader {
   }
 
   // Whether an answer is written in title case, each word capitalised
-  // ("New Folder"): a label of the catalogues.
+  // ("New Note"): a label of the catalogues.
   static bool IsInTitleCase(absl::string_view answer) {
     const std::vector<absl::string_view> parts = absl::StrSplit(answer, ' ', absl::SkipEmpty());
     return parts.size() >= 2 && std::all_of(parts.begin(), parts.end(), [](absl::string_view part) {
@@ -860,7 +860,7 @@ class WordNameReader {
   // In a label in sentence case, two or more capitalised words after a
   // preposition are a name ("Recent pages in Paper Lantern"), but where
   // each is a catalogue label ("Add pages to Reading List": the
-  // interface's own); one is the composer's ("Switch to Financial mode").
+  // interface's own); one is the composer's ("Switch to Garden mode").
   void ReadLabelRuns(std::vector<std::string>* found) {
     for (size_t i = 2; i < words_.size();) {
       const std::string before = Lower(i - 1);

@@ -16,6 +16,7 @@
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/countreading.h"
+#include "translating/native_app/dictionary/numbers/measure_nouns.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
@@ -25,15 +26,18 @@ namespace translating::native_app::mergeddict {
 namespace {
 
 // Nouns a count leaves in the singular ("5 Prozent", "3 Mal", "10 Euro";
-// "5 percent"): their singular after a count is no fault.
+// "5 percent"): their singular after a count is no fault. The units and
+// currencies CLDR names alike after one and more, and the counters.
 bool IsMeasureNoun(absl::string_view noun, absl::string_view language) {
-  static const WordSet* const kGermanMeasureNouns = new WordSet(
-        {"Prozent",    "Euro",   "Cent",      "Dollar",     "Franken",     "Pfund",     "Byte",
-         "Bit",        "Grad",   "Meter",     "Zentimeter", "Millimeter",  "Kilometer", "Liter",
-         "Milliliter", "Gramm",  "Kilogramm", "Kilo",       "Stück",       "Mal",       "Zoll",
-         "Punkt",      "Pixel",  "Paar",      "Dutzend",    "Uhr",         "Hertz",     "Watt",
-         "Volt",       "Ampere", "Fuß",       "Knoten",     "Prozentpunkt"});
-  static const WordSet* const kEnglishMeasureNouns = new WordSet({"percent", "euro", "hertz"});
+  const auto nouns_of = [](const std::vector<absl::string_view>& cldr, const WordSet& counters) {
+    std::vector<std::string> nouns(cldr.begin(), cldr.end());
+    nouns.insert(nouns.end(), counters.members().begin(), counters.members().end());
+    return new WordSet(nouns);
+  };
+  static const WordSet* const kGermanMeasureNouns =
+      nouns_of(CldrDeMeasureNouns(), Closed().german_counters);
+  static const WordSet* const kEnglishMeasureNouns =
+      nouns_of(CldrEnMeasureNouns(), Closed().english_counters);
   return language == "de" ? kGermanMeasureNouns->HoldsIgnoringAsciiCase(noun)
                           : kEnglishMeasureNouns->Holds(noun);
 }

@@ -68,6 +68,8 @@ TEST_F(CheckAnswerWithPackageTest, CountedNounInTheCountsNumber) {
           // Spelt alike in both numbers; a measure; a count of one.
           {"Copy 2 folders.", "Kopieren Sie 2 Ordner.", {}},
           {"Copy 1 file.", "Kopieren Sie 1 Datei.", {}},
+          // A unit CLDR names alike after one and more.
+          {"Buy 3 carats.", "Kaufen Sie 3 Karat.", {}},
       });
   ExpectNotes(
       de_en_, "de", "en",

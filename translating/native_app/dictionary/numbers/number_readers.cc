@@ -186,7 +186,7 @@ bool HasGermanAlikeEnding(absl::string_view noun) {
 // for the noun as written taking the place of each sense it is a plural of
 // ("pictures", read as "picture": "Bilder" for "Bild"). In a label the
 // plural the labels' noun entry gives goes first, as the label composer
-// would word it ("Two spaces": "Leerzeichen", not "Räume"). Elsewhere a
+// would word it ("Five spaces": "Leerzeichen", not "Räume"). Elsewhere a
 // plural of a sense that the labels or the answer give goes first where
 // the cheapest sense would come out in the singular ("maps", read as
 // "map": "Karten" before "Karte"). Empty where no sense changes.
@@ -435,7 +435,7 @@ void WriteArticleBeforeOrdinal(const SentenceReading& s, const std::vector<std::
 // page one", "on step one"): the noun, in the singular, opens the sentence
 // or follows its first word or a preposition, so that no article makes it
 // an adjective's ("the red one"), no subject a verb's ("I need one") and
-// no plural an object before a count ("Move words one word left").
+// no plural an object before a count ("Move beds one bed left").
 bool NamesNounByNumber(const MergedDictState& state, const std::vector<std::string>& sentence,
                        const std::vector<uint32_t>& numbers, size_t i) {
   if (i == 0 || i - 1 >= numbers.size() || !HasLetter(sentence[i - 1]) ||
@@ -905,7 +905,7 @@ void ReadGermanNumbers(const SentenceReading& s) {
         break;
       }
     }
-    // A verb after a noun may be another's ("Dateien der letzten Sitzung
+    // A verb after a noun may be another's ("Ordner der letzten Sitzung
     // werden geöffnet"): it says the number of a noun spelt alike in both
     // numbers only.
     const bool by_determiner = number != 0;

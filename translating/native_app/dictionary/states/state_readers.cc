@@ -211,7 +211,7 @@ absl::string_view InterfaceStateOf(const MergedDictState& state, absl::string_vi
 // one, or the reading has one and the side may be a noun ("Selection":
 // "Auswahl", but "leading": "führende"); into English with a capital
 // only where the side has one and the pair opens its sentence (a German
-// noun's capital says nothing: "Name von Befehl/Zielgruppe": "command").
+// noun's capital says nothing: "Name von Befehl/Gruppe": "command").
 std::string CasedSide(const MergedDictState& state, absl::string_view side, bool pair_opens,
                       bool noun, const std::string& reading) {
   if (side.size() >= 2 && IsAcronymShaped(side, /*digits=*/false)) return InCaseOf(side, reading);
@@ -329,8 +329,8 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
 namespace {
 
 // The English of a German verb with each of two particles joined ("an
-// oder ab" of "melden"), as English joins a verb's two particles: "log in
-// or out" of "log in" and "log out", else the two verbs joined. Each takes
+// oder ab" of "melden"), as English joins a verb's two particles: "sign in
+// or out" of "sign in" and "sign out", else the two verbs joined. Each takes
 // the labels' verb of the two words, else its least costly reading
 // (`second_readings` the second's); empty where either has none.
 std::string VerbOfBothParticles(const SentenceReading& s, size_t verb, size_t first,
