@@ -82,6 +82,20 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"percent", {"noun", "Prozent"}, {}},
         {"progress", {"noun", "Fortschritt"}, {}},
         {"download", {"verb", "herunterladen"}, {{"noun", "Download"}}},
+        {"dialog", {"noun", "Dialog"}, {}},
+        {"laptop", {"noun", "Laptop"}, {}},
+        {"save", {"verb", "speichern"}, {{"verb", "retten"}}},
+        {"location", {"noun", "Lage"}, {{"noun", "Ort"}}},
+        {"hotel", {"noun", "Hotel"}, {}},
+        {"left", {"adjective", "links"}, {}},
+        {"aligned", {"adjective", "ausgerichtet"}, {}},
+        {"text", {"noun", "Text"}, {}},
+        {"sign out", {"verb", "austragen"}, {{"verb", "abmelden"}}},
+        {"every week", {"adverb", "alle acht Tage"}, {}},
+        {"door", {"noun", "T\u00fcr"}, {}},
+        {"open", {"adjective", "offen"}, {{"verb", "\u00f6ffnen"}}},
+        {"key", {"noun", "Schl\u00fcssel"}, {}},
+        {"find", {"verb", "finden"}, {}},
         {"is", {"verb", "ist"}, {}},
     };
     words["de"] = {
@@ -91,7 +105,12 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"sie", {"pronoun", "you"}, {}},       {"stellen", {"verb", "put"}, {}},
         {"sicher", {"adjective", "sure"}, {}}, {"protokoll", {"noun", "log"}, {}},
         {"prozent", {"noun", "percent"}, {}},  {"ein", {"adverb", "on"}, {}},
-        {"aus", {"adverb", "off"}, {}},
+        {"aus", {"adverb", "off"}, {}},        {"licht", {"noun", "light"}, {}},
+        {"kaputt", {"adjective", "broken"}, {}}, {"war", {"verb", "was"}, {}},
+        {"privat", {"adjective", "private"}, {}}, {"gehen", {"verb", "go"}, {}},
+        {"ausf\u00fchren", {"verb", "execute"}, {}}, {"befehl", {"noun", "command"}, {}},
+        {"schlie\u00dfen", {"verb", "close"}, {}}, {"fenster", {"noun", "window"}, {}},
+        {"laufen", {"verb", "run"}, {}},
     };
     const std::string root = testing::MakeTestDirectory("answercheck");
     const std::string prefix = testing::WriteTestPackage(root, words, "de", "en") + "/merged_dict";

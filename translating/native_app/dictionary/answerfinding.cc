@@ -23,11 +23,27 @@ void AddNew(std::string word, std::vector<std::string>* words) {
   if (!word.empty() && !IsIn(word, *words)) words->push_back(std::move(word));
 }
 
-void AddFinding(AnswerFault fault, std::string note, std::vector<AnswerFinding>* findings) {
-  for (const AnswerFinding& finding : *findings) {
-    if (finding.note == note) return;
+AnswerFinding& AddFinding(AnswerFault fault, std::string note,
+                          std::vector<AnswerFinding>* findings) {
+  for (AnswerFinding& finding : *findings) {
+    if (finding.note == note) return finding;
   }
-  findings->push_back({fault, std::move(note)});
+  AnswerFinding& added = findings->emplace_back();
+  added.fault = fault;
+  added.note = std::move(note);
+  return added;
+}
+
+AnswerFinding& AddFindingAbout(AnswerFault fault, std::string note, size_t first, size_t end,
+                               std::vector<std::string> refused,
+                               std::vector<AnswerFinding>* findings) {
+  AnswerFinding& finding = AddFinding(fault, std::move(note), findings);
+  if (finding.end_token <= finding.first_token) {
+    finding.first_token = first;
+    finding.end_token = end;
+    finding.refused = std::move(refused);
+  }
+  return finding;
 }
 
 }  // namespace translating::native_app::mergeddict

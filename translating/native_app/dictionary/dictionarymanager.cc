@@ -1142,6 +1142,14 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
           return verb.empty() ? CommandVerbOf(state, word) : verb;
         });
     for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
+      // A word the decoder copied is named as untranslated already.
+      const auto& untranslated = response.execution_info().untranslated();
+      if (finding.fault == AnswerFault::kWordCopied && !finding.refused.empty() &&
+          std::any_of(untranslated.begin(), untranslated.end(), [&](const std::string& word) {
+            return IsSameWord(word, finding.refused[0]);
+          })) {
+        continue;
+      }
       if (finding.fault == AnswerFault::kKeptUndecided) {
         response.mutable_execution_info()->add_kept_undecided(std::move(finding.note));
       } else {

@@ -170,7 +170,8 @@ struct TextSentence {
   // writes its verb first.
   bool command_label = false;
   // A command label the catalogues' counts do not decide from a noun
-  // label (LabelReading::kCommandUnsure): its answer is reported.
+  // label (LabelReading::kCommandUnsure): written as a command, as the
+  // counts lean, and reported only where the check finds a fault.
   bool label_unsure = false;
   // Of either: the token of the head that decided it ("Progress"), or -1.
   int label_head = -1;
