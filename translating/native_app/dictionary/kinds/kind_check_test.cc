@@ -223,8 +223,8 @@ TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
                   {"Is the door open?", "Ist die T\u00fcr offen?", {}},
                   {"Is the door open?", "Die T\u00fcr ist offen?",
                    {"the question came out in a statement's order"}},
-                  {"Where is the key?", "Wo ist der Schl\u00fcssel?", {}},
-                  {"Where is the key?", "Ist der Schl\u00fcssel?",
+                  {"Where was the key found?", "Wo wurde der Schl\u00fcssel gefunden?", {}},
+                  {"Where was the key found?", "Wurde der Schl\u00fcssel gefunden?",
                    {"the question lost its question word"}},
               });
   ExpectNotes(de_en_, "de", "en",
