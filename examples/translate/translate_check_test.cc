@@ -61,6 +61,20 @@ TEST(AnswerCheckProgramTest, WhatTheCheckSeesIsReported) {
                 });
 }
 
+// A refused answer is made once more without the refused reading: a word
+// a reader copied into the other language ("Save" of a subject read as a
+// noun) takes the package's own readings there.
+TEST(AnswerCheckProgramTest, ARefusedAnswerIsMadeOnceMore) {
+  const std::string dir =
+      ::translating::native_app::mergeddict::testing::MakeTestDirectory("check_retry");
+  ProgramRun run;
+  const std::vector<std::string> out = RunOverLines(
+      dir, {"--from", "en", "--to", "de"},
+      {"Save location does not exist.", "Open files are listed here."}, &run);
+  EXPECT_EQ(WholeOccurrences(out[0], "Save"), 0u) << out[0] << "\n" << run.err;
+  EXPECT_EQ(WholeOccurrences(out[1], "Open"), 0u) << out[1] << "\n" << run.err;
+}
+
 // Right answers: a phrasal verb the package says as one German verb, a
 // command label the counts do not decide, a German subordinate clause, a
 // clock time German counts towards the next hour; each where the quoted

@@ -41,7 +41,7 @@ AnswerExpectations AnswerExpectations::Of(
 
 std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                                        const AnswerExpectations& expected,
-                                       absl::string_view answer) {
+                                       absl::string_view answer, bool second_answer) {
   std::vector<AnswerFinding> findings;
   if (reading.empty()) return findings;
   CheckQuestionMarks(reading, answer, &findings);
@@ -53,7 +53,8 @@ std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
   CheckKeptTokens(reading, answer, &findings);
   CheckNumbersAndCounts(reading, read, expected.numbers_, &findings);
   CheckStates(reading, read, expected.states_, &findings);
-  CheckKinds(reading, read, expected.kinds_, expected.target_language_, inversion, &findings);
+  CheckKinds(reading, read, expected.kinds_, expected.target_language_, inversion, second_answer,
+             &findings);
   if (expected.state_ == nullptr) return findings;
   SourceCandidates candidates(*expected.state_, reading);
   CheckCopiedWords(reading, read, *expected.state_, &candidates, &findings);

@@ -47,7 +47,7 @@ class AnswerExpectations {
 
  private:
   friend std::vector<AnswerFinding> CheckAnswer(const TextReading&, const AnswerExpectations&,
-                                                absl::string_view);
+                                                absl::string_view, bool);
   bool empty_ = true;
   std::string target_language_;
   // The package the record was read with, which the copied words' check
@@ -59,9 +59,12 @@ class AnswerExpectations {
 };
 
 // What the answer fails to keep of its source; empty where it keeps all.
+// A second answer, made without the readings the first's findings refused
+// (answerretry.h), is held to the role of what it replaced: a command's
+// answer that holds none of its verbs came out without its verb.
 std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                                        const AnswerExpectations& expected,
-                                       absl::string_view answer);
+                                       absl::string_view answer, bool second_answer = false);
 
 }  // namespace translating::native_app::mergeddict
 

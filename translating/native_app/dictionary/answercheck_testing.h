@@ -96,6 +96,11 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"open", {"adjective", "offen"}, {{"verb", "\u00f6ffnen"}}},
         {"key", {"noun", "Schl\u00fcssel"}, {}},
         {"find", {"verb", "finden"}, {}},
+        {"turn", {"verb", "drehen"}, {{"verb", "werden"}}},
+        {"turn off", {"verb", "ausschalten"}, {}},
+        {"turn on", {"verb", "einschalten"}, {}},
+        {"heating", {"noun", "Heizung"}, {}},
+        {"radio", {"noun", "Radio"}, {}},
         {"is", {"verb", "ist"}, {}},
     };
     words["de"] = {

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/textreading.h"
 
 namespace translating::native_app::mergeddict {
@@ -13,6 +15,14 @@ bool IsSameWord(absl::string_view a, absl::string_view b) {
   const bool ascii =
       std::all_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return !ascii && InSmallLetters(a) == InSmallLetters(b);
+}
+
+bool HoldsWordOf(absl::string_view text, absl::string_view word) {
+  for (absl::string_view piece : absl::StrSplit(text, absl::ByAnyChar(" -/"), absl::SkipEmpty())) {
+    const auto [begin, end] = WordCore(piece);
+    if (IsSameWord(piece.substr(begin, end - begin), word)) return true;
+  }
+  return false;
 }
 
 bool IsIn(absl::string_view word, const std::vector<std::string>& words) {

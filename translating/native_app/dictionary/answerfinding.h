@@ -51,6 +51,11 @@ struct AnswerFinding {
 // One word whatever its letter case ("Datei", "DATEI"; "Öffnen", "öffnen").
 bool IsSameWord(absl::string_view a, absl::string_view b);
 
+// Whether a text of words (a sense, a candidate: words between blanks,
+// hyphens or slashes) holds `word` as one of them, whatever their letter
+// case and the quotes and marks around them ("Speicher-Ort": "Ort").
+bool HoldsWordOf(absl::string_view text, absl::string_view word);
+
 // Whether `words` holds `word` as written.
 bool IsIn(absl::string_view word, const std::vector<std::string>& words);
 

@@ -41,18 +41,6 @@ std::vector<std::string> OneWordSenses(const Lexicon& senses, absl::string_view 
   return words;
 }
 
-namespace {
-
-// Whether a text (a sense, a candidate) holds the word as one of its words.
-bool HoldsWord(absl::string_view text, absl::string_view word) {
-  for (absl::string_view piece : absl::StrSplit(text, absl::ByAnyChar(" -/"), absl::SkipEmpty())) {
-    if (IsSameWord(WordOfToken(piece), word)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool SensesHold(const MergedDictState& state, absl::string_view word, absl::string_view written) {
   Lexicon senses;
   // The word, then its stem without an ending of German or English
@@ -68,17 +56,17 @@ bool SensesHold(const MergedDictState& state, absl::string_view word, absl::stri
             ? written.substr(0, written.size() - ending.size())
             : written;
     for (const auto& [part, sense] : senses) {
-      if (HoldsWord(sense, written) || HoldsWord(sense, written_stem)) return true;
+      if (HoldsWordOf(sense, written) || HoldsWordOf(sense, written_stem)) return true;
     }
   }
   // The package's whole-input answer and its labels' senses ("code":
   // "Code" in a label), which the label path and single terms write.
   const std::string lower = InSmallLetters(word);
   std::string answer;
-  if (GetSTT(state, lower, &answer) && HoldsWord(answer, written)) return true;
+  if (GetSTT(state, lower, &answer) && HoldsWordOf(answer, written)) return true;
   for (absl::string_view marker : {"_noun_", "_adj_", "_verb_", "_word_", "_mod_"}) {
     for (const std::string& sense : FindLabelEntry(state, marker, lower)) {
-      if (HoldsWord(sense, written)) return true;
+      if (HoldsWordOf(sense, written)) return true;
     }
   }
   return false;
@@ -132,7 +120,7 @@ bool SourceCandidates::Write(absl::string_view word) {
   }
   for (const auto& [key, candidates] : *looked_->table) {
     for (const DecoderTargetAndCost& candidate : candidates) {
-      if (HoldsWord(candidate.target, word)) return true;
+      if (HoldsWordOf(candidate.target, word)) return true;
     }
   }
   return false;

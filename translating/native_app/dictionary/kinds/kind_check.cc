@@ -538,6 +538,19 @@ bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
   for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
     if (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs)) return true;
   }
+  // A verb split around a pair of states, each side its particle
+  // ("Schalten das Radio an oder aus").
+  const size_t opener = FirstWord(read, begin, end);
+  for (size_t i = opener + 1; opener < end && i < end; ++i) {
+    const auto joins = [&](size_t k) {
+      return k > opener && k < end &&
+             Closed().state_joining_words.Holds(InSmallLetters(read.TokenText(k)));
+    };
+    if (IsWordToken(read, i) && IsSplitVerb(read.TokenText(opener), read.TokenText(i), verbs) &&
+        (joins(i + 1) || joins(i - 1))) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -920,6 +933,7 @@ KindExpectations KindExpectations::Of(
         continue;
       }
       led.command = true;
+      led.verb_token = static_cast<size_t>(sentence.verb);
       led.command_label = english_german && sentence.command_label;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
@@ -936,11 +950,27 @@ KindExpectations KindExpectations::Of(
           AddNew(VerbWordOf(phrasal, target), &led.verbs);
         }
       }
-      const size_t particle = static_cast<size_t>(sentence.verb) + 1;
-      if (source == "en" && particle < sentence.end_token && tokens[particle].is_word() &&
-          Closed().english_joined_particles.Holds(InSmallLetters(reading.TokenText(particle)))) {
-        AddPhrasalVerbsOf(state, reading.TokenText(sentence.verb), reading.TokenText(particle),
-                          target, &led.verbs);
+      // The particle right after the verb, or closing the verb's clause
+      // after its object ("Turn the heating off").
+      if (source == "en") {
+        size_t closing = static_cast<size_t>(sentence.verb) + 1;
+        while (closing < sentence.end_token && !IsClauseBreak(reading.TokenText(closing))) {
+          ++closing;
+        }
+        while (closing > static_cast<size_t>(sentence.verb) + 1 && !tokens[closing - 1].is_word()) {
+          --closing;
+        }
+        // Both sides of a pair of particles ("Turn the radio on or off").
+        const int last = static_cast<int>(closing) - 1;
+        const int other = last >= 0 ? tokens[last].state_pair : -1;
+        for (const int particle : {sentence.verb + 1, last, other}) {
+          if (particle > sentence.verb && static_cast<size_t>(particle) < sentence.end_token &&
+              tokens[particle].is_word() &&
+              Closed().english_joined_particles.Holds(InSmallLetters(reading.TokenText(particle)))) {
+            AddPhrasalVerbsOf(state, reading.TokenText(sentence.verb),
+                              reading.TokenText(particle), target, &led.verbs);
+          }
+        }
       }
       if (source == "de") {
         // Each infinitive in small letters closing a clause commands too
@@ -978,7 +1008,8 @@ KindExpectations KindExpectations::Of(
         for (const auto& [part, sense] : senses) {
           if (part == "verb") {
             const std::string word = VerbWordOf(sense, target);
-            if (verb) AddNew(word, &led.verbs);
+            // An auxiliary says no command ("turn": "werden").
+            if (verb && IsCommandVerb(word, target)) AddNew(word, &led.verbs);
             AddNew(word, &verbs_of_any);
           }
         }
@@ -1033,6 +1064,7 @@ KindExpectations KindExpectations::Of(
       AddVerbsOf(state, reading.TokenText(opener), target, label_verb,
                  /*labels_always=*/false, &led.verbs);
       led.noun_subject = sentence.noun_opens_subject;
+      led.verb_token = opener;
     }
     if (!led.verbs.empty()) expected.verb_led.push_back(std::move(led));
   }
@@ -1041,7 +1073,7 @@ KindExpectations KindExpectations::Of(
 
 void CheckKinds(const TextReading& reading, const TextReading& read,
                 const KindExpectations& expected, absl::string_view target_language,
-                bool inversion, std::vector<AnswerFinding>* findings) {
+                bool inversion, bool every_verb, std::vector<AnswerFinding>* findings) {
   const std::vector<std::pair<size_t, size_t>> spans = AnswerSentences(reading, read);
   if (spans.empty()) return;
   const bool german = target_language == "de";
@@ -1081,11 +1113,14 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
       }
       if (led.label) continue;
     }
-    if (led.command && german &&
-        OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns) &&
+    if (led.command &&
+        ((german && OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns)) ||
+         every_verb) &&
         !HoldsVerb(read, begin, end, led.verbs, german)) {
-      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
-                 findings);
+      // The reading that opens with another verb is refused.
+      AddFindingAbout(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
+                      led.verb_token, led.verb_token + 1,
+                      {std::string(read.TokenText(FirstWord(read, begin, end)))}, findings);
       continue;
     }
     // A command label's infinitive may stand before a preposition that
@@ -1109,10 +1144,13 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
                                                  led.nouns, german)
                     : StatementCameOutAsCommand(read, begin, end, led.verbs, german,
                                                 led.noun_subject)) {
-      AddFinding(
+      // The reading of the opener the answer opens with is refused: a
+      // command's verb as a noun, a statement's noun as a verb.
+      AddFindingAbout(
           AnswerFault::kKindChanged,
           KindChange(kind, led.command ? "came out as a noun phrase" : "came out as a command"),
-          findings);
+          led.verb_token, led.verb_token + 1,
+          {std::string(read.TokenText(FirstWord(read, begin, end)))}, findings);
     }
   }
   for (size_t k : expected.addressed) {

@@ -39,6 +39,8 @@ struct KindExpectations {
   // A sentence whose answer must or must not open with a verb.
   struct VerbLed {
     size_t sentence = 0;
+    // The record's token of a command's verb or a statement's opener.
+    size_t verb_token = 0;
     bool command = false;
     // An English label of words: German writes no label with its verb
     // first in small letters ("synchronisieren Fortschritt").
@@ -121,9 +123,11 @@ bool MayAskByInversion(const TextReading& reading, absl::string_view answer);
 // its finite verb, each question out of its order or without its question
 // word, each status worded as a command, and, where `inversion`, each
 // sentence that asks nothing answered by inversion.
+// Where `every_verb`, a command's answer that holds none of its verbs came
+// out without it, whatever it opens with (a second answer's check).
 void CheckKinds(const TextReading& reading, const TextReading& read,
                 const KindExpectations& expected, absl::string_view target_language,
-                bool inversion, std::vector<AnswerFinding>* findings);
+                bool inversion, bool every_verb, std::vector<AnswerFinding>* findings);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -164,6 +164,13 @@ TEST_F(CheckAnswerWithPackageTest, PhrasalAndSubordinateVerbsAsThePackageReadsTh
                   {"Sign out now.", "Austragen jetzt.", {}},
                   {"Now sign out.", "Jetzt austragen.", {}},
                   {"Sign out of the folder.", "Aus dem Ordner abmelden.", {}},
+                  // The particle after the object, each side of a pair of
+                  // them; an auxiliary a sense gives the verb is none.
+                  {"Turn the heating off.", "Ausschalten die Heizung.", {}},
+                  {"Turn the heating off.", "Schalten Sie die Heizung aus.", {}},
+                  {"Turn the radio on or off.", "Schalten Sie das Radio an oder aus.", {}},
+                  {"Turn the heating off.", "Werden die Heizung.",
+                   {"the command came out without its verb"}},
               });
   ExpectNotes(de_en_, "de", "en",
               {
@@ -241,6 +248,18 @@ TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
                   {"Warum laufen die Fenster?", "The windows run?",
                    {"the question lost its question word"}},
               });
+}
+
+// A second answer, made without a refused reading, is held to the role of
+// what it replaced: a command's answer with none of its verbs lost it.
+TEST_F(CheckAnswerWithPackageTest, ASecondAnswerKeepsTheCommandsVerb) {
+  const TextReading reading = ReadText(en_de_, "Copy the file.", "en", {});
+  const AnswerExpectations expected = AnswerExpectations::Of(reading, en_de_, "de");
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei jetzt.")), ::testing::IsEmpty());
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei jetzt.", /*second_answer=*/true)),
+              ::testing::ElementsAre("the command came out without its verb"));
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei kopieren.", true)),
+              ::testing::IsEmpty());
 }
 
 // A status keeps its tense: its participle comes out as no command.

@@ -684,8 +684,11 @@ void CheckNumbersAndCounts(const TextReading& reading, const TextReading& read,
           std::find_if(singulars.begin(), singulars.end(),
                        [after](const std::string& s) { return IsSameWord(s, after); });
       if (singular == singulars.end()) continue;
-      AddFinding(AnswerFault::kCountedNounNumber,
-                 absl::StrCat("\"", after, "\" after ", value, " in the singular"), findings);
+      // The noun's singular reading is refused.
+      const size_t noun = static_cast<size_t>(reading.tokens()[i].number->noun);
+      AddFindingAbout(AnswerFault::kCountedNounNumber,
+                      absl::StrCat("\"", after, "\" after ", value, " in the singular"), noun,
+                      noun + 1, {std::string(after)}, findings);
     }
   }
 }
