@@ -54,12 +54,26 @@ bool IsPlainWord(absl::string_view word) {
 }
 
 // The word of a token, where only quotes, brackets and closing marks
-// stand around it: none for ".gitignore" or "~/notes".
+// stand around it: none for ".gitignore" or "~/notes". A token the decoder
+// passes through whole is told by IsWrittenAlike, for the few words that
+// come back.
 absl::string_view PlainWordOf(absl::string_view token) {
+  // Most tokens are words of ASCII letters, with nothing around them.
+  const auto letter = [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); };
+  if (!token.empty() && letter(token.front()) && letter(token.back())) {
+    bool ascii = true;
+    for (char c : token) ascii = ascii && (letter(c) || c == '-' || c == '\'');
+    if (ascii) {
+      return token.size() >= 3 && token.find("--") == absl::string_view::npos &&
+                     token.find("''") == absl::string_view::npos
+                 ? token
+                 : absl::string_view();
+    }
+  }
   const absl::string_view word = WordOfToken(token);
   const absl::string_view before = token.substr(0, word.data() - token.data());
   if (word.empty() || before.find_first_of("./~_$%@#") != absl::string_view::npos ||
-      !IsPlainWord(word) || IsPassThroughToken(token)) {
+      !IsPlainWord(word)) {
     return absl::string_view();
   }
   return word;
@@ -77,12 +91,12 @@ bool FollowsNumber(const TextReading& reading, size_t i) {
   return false;
 }
 
-// Whether a source word may come back copied: a plain word the reading
-// does not keep, read as no number, state or unit (the numbers' and the
-// states' checks read those).
-bool MayBeCopied(const TextReading& reading, size_t i) {
+// The word of source token i that may come back copied, or none: a plain
+// word the reading does not keep, read as no number, state or unit (the
+// numbers' and the states' checks read those).
+absl::string_view MayBeCopied(const TextReading& reading, size_t i) {
   const TextToken& token = reading.tokens()[i];
-  if (!token.is_word() || token.number.has_value() || token.state) return false;
+  if (!token.is_word() || token.number.has_value() || token.state) return absl::string_view();
   // A word glued to a dot, a slash or a hyphen before it, or to one of
   // these or a colon before more of the token's text after it, is a piece
   // of a name, a path or an address (".gitignore", ".jp(e)g",
@@ -90,15 +104,16 @@ bool MayBeCopied(const TextReading& reading, size_t i) {
   const absl::string_view text = reading.text();
   if (token.begin > 0 && absl::string_view("./\\_~-").find(text[token.begin - 1]) !=
                              absl::string_view::npos) {
-    return false;
+    return absl::string_view();
   }
   if (token.end + 1 < text.size() &&
       absl::string_view("./\\_:@").find(text[token.end]) != absl::string_view::npos &&
       !absl::ascii_isspace(static_cast<unsigned char>(text[token.end + 1]))) {
-    return false;
+    return absl::string_view();
   }
   const absl::string_view word = PlainWordOf(reading.TokenText(i));
-  return !word.empty() && !IsUnitSymbol(word) && !FollowsNumber(reading, i);
+  return word.empty() || IsUnitSymbol(word) || FollowsNumber(reading, i) ? absl::string_view()
+                                                                         : word;
 }
 
 // Whether a word the source holds and the answer writes alike is kept on
@@ -152,14 +167,16 @@ void CheckCopiedWords(const TextReading& reading, const TextReading& read,
                       std::vector<AnswerFinding>* findings) {
   absl::flat_hash_map<absl::string_view, size_t, CaseFreeHash, CaseFreeEqual> source_words;
   for (size_t i = 0; i < reading.tokens().size(); ++i) {
-    if (MayBeCopied(reading, i)) source_words.try_emplace(PlainWordOf(reading.TokenText(i)), i);
+    const absl::string_view word = MayBeCopied(reading, i);
+    if (!word.empty()) source_words.try_emplace(word, i);
   }
   if (source_words.empty()) return;
   for (size_t k = 0; k < read.tokens().size(); ++k) {
     const TextToken& token = read.tokens()[k];
     if (!token.is_word() || token.number.has_value()) continue;
-    const absl::string_view word = PlainWordOf(read.TokenText(k));
-    if (word.empty()) continue;
+    // Only a word equal to a plain word of the source is asked more of.
+    const absl::string_view word = WordOfToken(read.TokenText(k));
+    if (word.size() < 3) continue;
     const auto found = source_words.find(word);
     if (found == source_words.end()) continue;
     const size_t i = found->second;
