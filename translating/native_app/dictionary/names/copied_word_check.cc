@@ -126,36 +126,44 @@ absl::string_view MayBeCopied(const TextReading& reading, size_t i) {
 bool IsWrittenAlike(const MergedDictState& state, const TextReading& reading, size_t i,
                     absl::string_view word, SourceCandidates* candidates) {
   const absl::string_view source_word = PlainWordOf(reading.TokenText(i));
-  if (SensesHold(state, source_word, word)) return true;
-  const bool joined = source_word.find('-') != absl::string_view::npos;
-  if (joined) {
+  // The tests that look nothing up first, then the lookup's names (read
+  // once for the record), then the senses, then every candidate.
+  if (source_word.find('-') != absl::string_view::npos) {
     const std::vector<absl::string_view> parts = absl::StrSplit(source_word, '-');
     const std::vector<absl::string_view> written = absl::StrSplit(word, '-');
+    if (!JoinsWords(state, source_word)) return true;
     bool alike = parts.size() == written.size();
     for (size_t p = 0; alike && p < parts.size(); ++p) {
       alike = SensesHold(state, parts[p], written[p]);
     }
-    if (alike || !JoinsWords(state, source_word)) return true;
-  } else {
-    if (IsListedNameOfAnyLanguage(source_word) || IsPassThroughToken(source_word)) return true;
-    // A capitalised word beside a listed name is of the name ("Waldo
-    // Bastian").
-    const LetterCase letter_case = reading.tokens()[i].letter_case;
-    for (size_t t : {i - 1, i + 1}) {
-      if (t < reading.tokens().size() && letter_case == LetterCase::kCapitalised &&
-          reading.tokens()[t].letter_case == LetterCase::kCapitalised &&
-          IsListedNameOfAnyLanguage(reading.TokenText(t))) {
-        return true;
-      }
+    if (alike || SensesHold(state, source_word, word)) return true;
+    return candidates->Write(word);
+  }
+  if (IsListedNameOfAnyLanguage(source_word) || IsPassThroughToken(source_word)) return true;
+  // A capitalised word beside a listed name is of the name ("Waldo
+  // Bastian").
+  const LetterCase letter_case = reading.tokens()[i].letter_case;
+  for (size_t t : {i - 1, i + 1}) {
+    if (t < reading.tokens().size() && letter_case == LetterCase::kCapitalised &&
+        reading.tokens()[t].letter_case == LetterCase::kCapitalised &&
+        IsListedNameOfAnyLanguage(reading.TokenText(t))) {
+      return true;
     }
+  }
+  // The lookup's names, by the token of the source's spelling.
+  if (candidates->IsName(i)) return true;
+  for (size_t t = 0; t < reading.tokens().size(); ++t) {
+    const absl::string_view text = reading.TokenText(t);
+    if (t != i && text.find(word) != absl::string_view::npos && PlainWordOf(text) == word &&
+        candidates->IsName(t)) {
+      return true;
+    }
+  }
+  if (SensesHold(state, source_word, word)) return true;
+  if (letter_case == LetterCase::kCapitals) {
     Lexicon senses;
     SensesOf(state, source_word, &senses);
-    if (letter_case == LetterCase::kCapitals && senses.empty()) return true;
-    // The lookup's names, by the token of the source's spelling.
-    for (size_t t = 0; t < reading.tokens().size(); ++t) {
-      if (PlainWordOf(reading.TokenText(t)) == word && candidates->IsName(t)) return true;
-    }
-    if (candidates->IsName(i)) return true;
+    if (senses.empty()) return true;
   }
   return candidates->Write(word);
 }
