@@ -343,11 +343,13 @@ inline std::vector<std::string> LetterRuns(absl::string_view text) {
 
 // Words the other language writes alike, in small letters: a translation
 // that holds one has not copied it. From English into German, and from
-// German into English.
+// German into English. German writes "Download", "Upload" and "Sync" in
+// compounds ("Download-Ordner"), not as words of a phrase of its own, so
+// "Upload Grenze" has copied the English word.
 inline const std::set<std::string>& WordsWrittenAlike(bool from_english) {
   static const auto* const into_german = new std::set<std::string>{
-      "album", "backup", "download", "export", "import", "in", "limit", "log", "million",
-      "minute", "scan", "sensor", "server", "status", "sync", "upload"};
+      "album", "backup", "export", "import", "in", "limit", "log", "million",
+      "minute", "scan", "sensor", "server", "status"};
   static const auto* const into_english = new std::set<std::string>{
       "album", "an", "download", "export", "import", "in", "meter", "minute", "scan", "sensor",
       "server", "status", "sync", "upload"};
@@ -376,6 +378,20 @@ inline std::vector<std::string> CopiedWords(absl::string_view source, absl::stri
   }
   std::map<std::string, int> in_output;
   for (const std::string& word : LetterRuns(out)) ++in_output[word];
+  // German writes these English words in its compounds, joined by a
+  // hyphen ("Sync-Fortschritt"): there they are no copy.
+  if (from_english) {
+    const std::string lower = SmallLetters(out);
+    for (const std::string word : {"download", "upload", "sync"}) {
+      for (size_t at = lower.find(word); at != std::string::npos;
+           at = lower.find(word, at + word.size())) {
+        const size_t end = at + word.size();
+        if ((at > 0 && lower[at - 1] == '-') || (end < lower.size() && lower[end] == '-')) {
+          --in_output[word];
+        }
+      }
+    }
+  }
   std::map<std::string, int> in_source;
   for (const std::string& word : LetterRuns(source)) ++in_source[word];
   std::vector<std::string> copied;

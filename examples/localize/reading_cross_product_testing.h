@@ -1269,9 +1269,19 @@ inline std::string KindFault(const ReadLine& line, const std::string& out, bool 
     }
     case Kind::kQuestion: {
       // "Kann ich ... öffnen?": the English question keeps "can I" before
-      // its verb.
+      // its verb; "Wo finde ich ...?" asks with an auxiliary after its
+      // question word ("Where do I find", "Where can I find").
       if (!into_english || verb == nullptr) return "";
       const std::vector<std::string> source = number_words::OutputWords(line.text);
+      static const std::vector<std::string> kQuestionWords = {"where", "how", "when", "why"};
+      static const std::vector<std::string> kAskingVerbs = {
+          "do", "does", "did", "can", "could", "is", "are", "was", "were", "will", "would",
+          "should", "may", "must", "shall", "have", "has"};
+      if (!source.empty() && Among(Lower(source[0]), {"wo", "wie", "wann", "warum"}) &&
+          Among(Lower(body.front()), kQuestionWords) &&
+          (body.size() < 2 || !Among(Lower(body[1]), kAskingVerbs))) {
+        return "the question asks without an auxiliary after its question word";
+      }
       bool asks = false, holds_verb = false;
       for (size_t k = 0; k + 1 < source.size(); ++k) {
         asks = asks || (Lower(source[k]) == "kann" && Lower(source[k + 1]) == "ich");

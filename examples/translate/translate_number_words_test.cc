@@ -101,7 +101,13 @@ TEST_F(NumberWordsProgramTest, ANumberWordIsTheVerbNounOrIdiomItsSlotMakesIt) {
   cases.push_back({"Die Elf spielt heute.", {{"eleven", "Eleven"}}, {}});
   cases.push_back({"Die Sieben ist eine Primzahl.", {{"seven", "Seven"}}, {"sieve"}});
   cases.push_back({"Sieben Dateien fehlen.", {{"Seven", "seven"}}, {"sieve"}});
-  ExpectJudged("de", "en", cases);
+  // The verb and the idiom come out right in the German order, which the
+  // check reports.
+  ExpectJudged("de", "en", cases,
+               "lingoweave-translate: line 5: translated, not all kept; the question came out in "
+               "a statement's order\n"
+               "lingoweave-translate: line 6: translated, not all kept; the question came out in "
+               "a statement's order\n");
 }
 
 // The found lines: "no. of" is the number of what follows, one sentence
@@ -163,8 +169,14 @@ TEST_F(NumberWordsProgramTest, FoundNumberWordsTakeTheirClausesReading) {
   cases.push_back({"Gib acht neue Dateien frei.", {{"eight"}}, {"attention"}});
   cases.push_back({"Morgen gibt es acht kleine \u00c4pfel.", {{"eight"}}, {"attention"}});
   cases.push_back({"Nimm dich in Acht!", {{"Acht"}}, {"Eight", "eight"}});
+  // The questions keep the German order ("Why sieve the bakers …?"), which
+  // the check reports.
   ExpectJudged("de", "en", cases,
+               "lingoweave-translate: line 2: translated, not all kept; the question came out in "
+               "a statement's order\n"
                "lingoweave-translate: line 5: partly translated; no translation for \"Acht\"\n"
+               "lingoweave-translate: line 9: translated, not all kept; the question came out in "
+               "a statement's order\n"
                "lingoweave-translate: line 18: partly translated; no translation for \"Acht\"\n");
 }
 

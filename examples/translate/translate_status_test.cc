@@ -1080,14 +1080,13 @@ TEST_F(StatusProgramTest, PassivesInRunningTextKeepTheirTense) {
 // opener, first or last, where they read one ("Upload-Begrenzung"), and
 // where the catalogues hold the two words' compound though the opener
 // mostly opens commands ("Speicherort", "Ladezeit"); a command label with
-// its infinitive last, reported where the counts come close to a noun
-// label. Of the found lines the counts read some as commands: "copy",
-// "export", "update", "search", "scan" and "crop" open commands in most of
-// their labels and the heads do not outweigh them, so those come out as
-// commands and are reported; "download" opens commands in 8 of 10 of its
-// labels and "folder" ends commands three times as often as noun labels, so
-// that one comes out a command unreported. Judged by the German verbs this
-// test lists for the openers.
+// its infinitive last, not reported for being one where the counts come
+// close to a noun label. Of the found lines the counts read some as
+// commands: "copy", "export", "update", "search", "scan" and "crop" open
+// commands in most of their labels and the heads do not outweigh them;
+// "download" opens commands in 8 of 10 of its labels and "folder" ends
+// commands three times as often as noun labels. Judged by the German verbs
+// this test lists for the openers.
 TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   const std::vector<std::string> kOpenerVerbs = {
       "kopieren",      "suchen",      "scannen",     "hochladen", "zuschneiden",
@@ -1104,19 +1103,19 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
     return "";
   };
   // Each found line, with the verb its command label ends with ("" for a
-  // noun label) and whether it is reported as a label the counts do not
-  // decide.
+  // noun label) and whether it is reported: a label the counts do not
+  // decide is written as they lean, and not reported for it.
   struct Found {
     std::string verb;
     bool reported;
   };
   const std::map<std::string, Found> kFound = {
-      {"Copy Progress", {"kopieren", false}},  {"Search Scope", {"suchen", true}},
-      {"Scan Results", {"scannen", true}},     {"Upload Limit", {"", false}},
-      {"Crop Ratio", {"zuschneiden", true}},   {"Copy Count", {"kopieren", true}},
-      {"Export Format", {"exportieren", true}}, {"Download Folder", {"herunterladen", false}},
+      {"Copy Progress", {"kopieren", false}},  {"Search Scope", {"suchen", false}},
+      {"Scan Results", {"scannen", false}},     {"Upload Limit", {"", false}},
+      {"Crop Ratio", {"zuschneiden", false}},   {"Copy Count", {"kopieren", false}},
+      {"Export Format", {"exportieren", false}}, {"Download Folder", {"herunterladen", false}},
       {"Load Time", {"", false}},              {"Format options", {"", false}},
-      {"Update channel", {"aktualisieren", true}}, {"Save Location", {"", false}},
+      {"Update channel", {"aktualisieren", false}}, {"Save Location", {"", false}},
       {"Print Margin", {"", false}}};
   for (const std::string file :
        {"translate_en_de_noun_label_read_as_command.txt",
@@ -1160,8 +1159,9 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   }
   // An opener the catalogues command with, before a word they read as an
   // object, or before a preposition of where, stays a command: its
-  // infinitive last; reported where the counts come close to a noun label
-  // ("set" opens commands mostly, "limit" ends noun labels mostly).
+  // infinitive last, and not reported where the counts come close to a
+  // noun label ("set" opens commands mostly, "limit" ends noun labels
+  // mostly).
   const struct {
     const char* line;
     const char* verb;
@@ -1169,12 +1169,12 @@ TEST_F(StatusProgramTest, FoundNounLabelsStayLabels) {
   } kCommands[] = {
       {"Remove Limit", "entfernen", false},
       {"Copy File", "kopieren", false},
-      {"Set Limit", "festlegen", true},
+      {"Set Limit", "festlegen", false},
       {"Export Results", "exportieren", false},
       {"Remove Limit for QRT", "entfernen", false},
       {"Upload Limit to the Garden Album", "hochladen", false},
-      {"Filter Messages", "filtern", true},
-      {"Filter messages", "filtern", true}};
+      {"Filter Messages", "filtern", false},
+      {"Filter messages", "filtern", false}};
   for (const auto& c : kCommands) {
     out = TranslateLines("en", "de", {c.line}, &run);
     ASSERT_EQ(out.size(), 1u) << run.err;

@@ -1,9 +1,12 @@
 #include "translating/native_app/dictionary/answercheck.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/kepttokens/kept_token_check.h"
+#include "translating/native_app/dictionary/names/copied_word_check.h"
 #include "translating/native_app/dictionary/textreader.h"
 
 namespace translating::native_app::mergeddict {
@@ -25,6 +28,7 @@ AnswerExpectations AnswerExpectations::Of(
   if (state == nullptr || reading.empty() || !(english_german || german_english)) {
     return expected;
   }
+  expected.state_ = state;
   // Each room's expectations, in the order the check reads them.
   expected.numbers_ = NumberExpectations::Of(reading, *state, target);
   expected.states_ = StateExpectations::Of(reading, *state);
@@ -37,20 +41,32 @@ AnswerExpectations AnswerExpectations::Of(
 
 std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                                        const AnswerExpectations& expected,
-                                       absl::string_view answer) {
+                                       absl::string_view answer, bool second_answer) {
   std::vector<AnswerFinding> findings;
   if (reading.empty()) return findings;
   CheckQuestionMarks(reading, answer, &findings);
   const bool english = expected.target_language_ == "en";
   const bool inversion = english && MayAskByInversion(reading, answer);
-  if (expected.empty() && !inversion) return findings;
 
   const TextReading read = ReadText(nullptr, answer, expected.target_language_, {});
   // Each room's check, in its order.
   CheckKeptTokens(reading, answer, &findings);
   CheckNumbersAndCounts(reading, read, expected.numbers_, &findings);
   CheckStates(reading, read, expected.states_, &findings);
-  CheckKinds(reading, read, expected.kinds_, expected.target_language_, inversion, &findings);
+  CheckKinds(reading, read, expected.kinds_, expected.target_language_, inversion, second_answer,
+             &findings);
+  if (expected.state_ == nullptr) return findings;
+  SourceCandidates candidates(*expected.state_, reading);
+  CheckCopiedWords(reading, read, *expected.state_, &candidates, &findings);
+  // A number a candidate of the source's words writes is the package's
+  // idiom, not added ("every week": "alle acht Tage").
+  findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                [&](const AnswerFinding& finding) {
+                                  return finding.fault == AnswerFault::kNumberAdded &&
+                                         !finding.refused.empty() &&
+                                         candidates.Write(finding.refused[0]);
+                                }),
+                 findings.end());
   return findings;
 }
 

@@ -1,11 +1,16 @@
 // Every answer is checked against the reading of its source (textreading.h)
-// before it is written: the kept tokens byte for byte, each number's value
-// and a count's noun in the count's number, each side of a pair of states,
-// and the sentence's kind as the answer's surface shows it. The forms the
-// check expects of the target language are looked up once, with the
-// record (AnswerExpectations::Of); the check itself compares tokens. Every
-// judgement is one a right answer cannot fail: where the package tells
-// nothing to expect, that part is not checked.
+// before it is written: the kept tokens byte for byte and exactly as often,
+// each number's value both ways (none lost, none added) and a count's noun
+// in the count's number, both sides of each pair of states, the sentence's
+// kind as the answer's surface shows it (a command's verb, a statement's
+// finite verb, a question's order and mark, a status's tense, a label's
+// form), and no word copied into the other language. The forms the check
+// expects of the target language are looked up once, with the record
+// (AnswerExpectations::Of); the check itself compares tokens, and looks
+// the package up only for a word the answer copies. Every judgement is one
+// a right answer cannot fail: where the package tells nothing to expect,
+// that part is not checked. Each finding names the source's tokens it is
+// about and what of their readings a second answer refuses (answerfinding.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERCHECK_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_ANSWERCHECK_H_
 
@@ -36,25 +41,30 @@ class AnswerExpectations {
   static AnswerExpectations Of(
       const TextReading& reading, const MergedDictState* state, absl::string_view target_language,
       const std::function<std::string(absl::string_view)>& label_verb = nullptr);
-  // Whether the answer's words need no reading: a record with nothing
-  // kept, counted, paired or verb-led. CheckAnswer then compares question
-  // marks alone, without allocating.
+  // Whether the record holds nothing kept, counted, paired or verb-led:
+  // the package's expectations ask nothing of the answer's words.
   bool empty() const { return empty_; }
 
  private:
   friend std::vector<AnswerFinding> CheckAnswer(const TextReading&, const AnswerExpectations&,
-                                                absl::string_view);
+                                                absl::string_view, bool);
   bool empty_ = true;
   std::string target_language_;
+  // The package the record was read with, which the copied words' check
+  // looks up; null without one. It outlives the check.
+  const MergedDictState* state_ = nullptr;
   NumberExpectations numbers_;
   StateExpectations states_;
   KindExpectations kinds_;
 };
 
 // What the answer fails to keep of its source; empty where it keeps all.
+// A second answer, made without the readings the first's findings refused
+// (answerretry.h), is held to the role of what it replaced: a command's
+// answer that holds none of its verbs came out without its verb.
 std::vector<AnswerFinding> CheckAnswer(const TextReading& reading,
                                        const AnswerExpectations& expected,
-                                       absl::string_view answer);
+                                       absl::string_view answer, bool second_answer = false);
 
 }  // namespace translating::native_app::mergeddict
 

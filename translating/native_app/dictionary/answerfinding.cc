@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/textreading.h"
 
 namespace translating::native_app::mergeddict {
@@ -15,6 +17,14 @@ bool IsSameWord(absl::string_view a, absl::string_view b) {
   return !ascii && InSmallLetters(a) == InSmallLetters(b);
 }
 
+bool HoldsWordOf(absl::string_view text, absl::string_view word) {
+  for (absl::string_view piece : absl::StrSplit(text, absl::ByAnyChar(" -/"), absl::SkipEmpty())) {
+    const auto [begin, end] = WordCore(piece);
+    if (IsSameWord(piece.substr(begin, end - begin), word)) return true;
+  }
+  return false;
+}
+
 bool IsIn(absl::string_view word, const std::vector<std::string>& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
@@ -23,11 +33,27 @@ void AddNew(std::string word, std::vector<std::string>* words) {
   if (!word.empty() && !IsIn(word, *words)) words->push_back(std::move(word));
 }
 
-void AddFinding(AnswerFault fault, std::string note, std::vector<AnswerFinding>* findings) {
-  for (const AnswerFinding& finding : *findings) {
-    if (finding.note == note) return;
+AnswerFinding& AddFinding(AnswerFault fault, std::string note,
+                          std::vector<AnswerFinding>* findings) {
+  for (AnswerFinding& finding : *findings) {
+    if (finding.note == note) return finding;
   }
-  findings->push_back({fault, std::move(note)});
+  AnswerFinding& added = findings->emplace_back();
+  added.fault = fault;
+  added.note = std::move(note);
+  return added;
+}
+
+AnswerFinding& AddFindingAbout(AnswerFault fault, std::string note, size_t first, size_t end,
+                               std::vector<std::string> refused,
+                               std::vector<AnswerFinding>* findings) {
+  AnswerFinding& finding = AddFinding(fault, std::move(note), findings);
+  if (finding.end_token <= finding.first_token) {
+    finding.first_token = first;
+    finding.end_token = end;
+    finding.refused = std::move(refused);
+  }
+  return finding;
 }
 
 }  // namespace translating::native_app::mergeddict

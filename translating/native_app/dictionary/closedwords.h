@@ -96,6 +96,12 @@ struct ClosedWords {
   WordSet english_status_auxiliaries_of_times;
   // Forms of "be" before a count that says how many there are.
   WordSet english_be_forms_before_count;
+  // The finite forms of "be" ("is", "were").
+  WordSet english_finite_be_forms;
+  // The question words ("where", "how"); of them those that ask for no
+  // subject, after which a question's verb needs its auxiliary.
+  WordSet english_question_words;
+  WordSet english_question_words_of_no_subject;
   // Linking verbs after which a hyphened word is an adjective ("is read-only").
   WordSet english_verbs_before_adjective;
   // Modals and "please", after which a hyphened word is a verb.
@@ -312,6 +318,14 @@ struct ClosedWords {
   WordSet german_closed_words_of_no_name;
   // Forms of "sein", "werden", "bleiben" and "als": a predicate follows.
   WordSet german_predicate_leads;
+  // The finite forms of "sein" ("ist", "waren").
+  WordSet german_finite_sein_forms;
+  // Determiners of no subject, in the accusative or dative ("den", "einem").
+  WordSet german_determiners_of_no_subject;
+  // Personal pronouns that are a clause's subject ("ich", "wir").
+  WordSet german_subject_pronouns;
+  // The question words that ask for no subject ("wo", "warum").
+  WordSet german_question_words_of_no_subject;
   // Forms of "haben", "sein" and "werden".
   WordSet german_auxiliaries;
   // Articles, possessives, demonstratives, quantifiers, prepositions merged with an article.

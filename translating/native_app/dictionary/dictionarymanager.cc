@@ -16,6 +16,8 @@
 #include "absl/strings/strip.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/answercheck.h"
+#include "translating/native_app/dictionary/answerretry.h"
+#include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/keptwords.h"
@@ -1009,6 +1011,55 @@ TextReading ReadCutRequest(const MergedDictState& state, const TextReading& cut_
   return ReadRequest(state, found);
 }
 
+// A word the text stresses in capitals keeps them in its translation,
+// whichever path made it: where the text holds it in small letters too,
+// its senses tell neither apart, and the sentence path's own step serves.
+// The tokens `kept_apart` keep the decoder's letters (a second answer
+// reverses the pass where a finding is about the word).
+void WriteEmphasisInCapitals(const MergedDictState& state, const TextReading& reading,
+                             const std::vector<size_t>& kept_apart, TranslateResponse* response) {
+  const bool stressed = std::any_of(reading.tokens().begin(), reading.tokens().end(),
+                                    [](const TextToken& token) { return token.emphasis; });
+  if (response->result() != RESULT_SUCCESS || !stressed) return;
+  absl::flat_hash_set<std::string> unstressed;
+  for (const TextToken& token : reading.tokens()) {
+    if (token.letter_case != LetterCase::kCapitals) {
+      unstressed.insert(absl::AsciiStrToLower(reading.TokenText(token)));
+    }
+  }
+  for (size_t i = 0; i < reading.tokens().size(); ++i) {
+    const TextToken& token = reading.tokens()[i];
+    if (token.emphasis && !unstressed.contains(absl::AsciiStrToLower(reading.TokenText(token))) &&
+        std::find(kept_apart.begin(), kept_apart.end(), i) == kept_apart.end()) {
+      *response->mutable_translation() =
+          WithSensesInCapitals(state, reading.TokenText(token), response->translation());
+    }
+  }
+}
+
+// What the check finds of an answer, but a word the decoder named as
+// untranslated already.
+std::vector<AnswerFinding> FindingsOf(const TextReading& reading,
+                                      const AnswerExpectations& expected,
+                                      const TranslateResponse& response, bool second_answer) {
+  std::vector<AnswerFinding> findings =
+      CheckAnswer(reading, expected, response.translation(), second_answer);
+  const auto& untranslated = response.execution_info().untranslated();
+  findings.erase(
+      std::remove_if(findings.begin(), findings.end(),
+                     [&](const AnswerFinding& finding) {
+                       return finding.fault == AnswerFault::kWordCopied &&
+                              !finding.refused.empty() &&
+                              std::any_of(untranslated.begin(), untranslated.end(),
+                                          [&](const std::string& word) {
+                                            return IsSameWord(WordOfToken(word),
+                                                              finding.refused[0]);
+                                          });
+                     }),
+      findings.end());
+  return findings;
+}
+
 }  // namespace
 
 namespace {
@@ -1123,37 +1174,44 @@ TranslateResponse DictionaryManager::TranslateEntered(const TranslateRequest& re
   Route read = entered;
   read.reading = &reading;
   TranslateResponse response = TranslateRead(request, read, &*spans);
-  // A word the text stresses in capitals keeps them in its translation,
-  // whichever path made it: where the text holds it in small letters too,
-  // its senses tell neither apart, and the sentence path's own step serves.
-  const bool stressed = std::any_of(reading.tokens().begin(), reading.tokens().end(),
-                                    [](const TextToken& token) { return token.emphasis; });
-  if (response.result() == RESULT_SUCCESS && stressed) {
-    absl::flat_hash_set<std::string> unstressed;
-    for (const TextToken& token : reading.tokens()) {
-      if (token.letter_case != LetterCase::kCapitals) {
-        unstressed.insert(absl::AsciiStrToLower(reading.TokenText(token)));
-      }
-    }
-    for (const TextToken& token : reading.tokens()) {
-      if (token.emphasis && !unstressed.contains(absl::AsciiStrToLower(reading.TokenText(token)))) {
-        *response.mutable_translation() =
-            WithSensesInCapitals(state, reading.TokenText(token), response.translation());
+  WriteEmphasisInCapitals(state, reading, {}, &response);
+  // The answer is checked against the reading before it is written: what it
+  // does not keep of its source is reported with it.
+  if (response.result() != RESULT_SUCCESS) return response;
+  const AnswerExpectations expected = AnswerExpectations::Of(
+      reading, &state, slots_[0]->spec().target_language(),
+      [&](absl::string_view word) { return CommandSenseOf(state, word); });
+  std::vector<AnswerFinding> findings = FindingsOf(reading, expected, response, false);
+  // A refused answer is made once more without the readings refused; the
+  // better of the two by the check is written. A whole-input answer has no
+  // readings to refuse.
+  const bool refused = std::any_of(findings.begin(), findings.end(), [](const AnswerFinding& f) {
+    return f.fault != AnswerFault::kKeptUndecided;
+  });
+  if (refused && response.execution_info().source() != translating::offline::service::SOURCE_STT) {
+    auto refusals = std::make_shared<RefusedReadings>(RefusedBy(reading, findings));
+    if (!refusals->empty()) {
+      VLOG(1) << "answer refused; made once more: " << response.translation();
+      const TextReading again = reading.WithRefused(refusals);
+      Route second_route = entered;
+      second_route.reading = &again;
+      TranslateResponse second = TranslateRead(request, second_route, &*spans);
+      WriteEmphasisInCapitals(state, reading, refusals->emphasis_kept_apart, &second);
+      if (second.result() == RESULT_SUCCESS) {
+        std::vector<AnswerFinding> second_findings = FindingsOf(reading, expected, second, true);
+        if (IsBetterAnswer(second_findings, second.execution_info().untranslated_size(), findings,
+                           response.execution_info().untranslated_size())) {
+          response = std::move(second);
+          findings = std::move(second_findings);
+        }
       }
     }
   }
-  // The answer is checked against the reading before it is written: what it
-  // does not keep of its source is reported with it.
-  if (response.result() == RESULT_SUCCESS) {
-    const AnswerExpectations expected = AnswerExpectations::Of(
-        reading, &state, slots_[0]->spec().target_language(),
-        [&](absl::string_view word) { return CommandSenseOf(state, word); });
-    for (AnswerFinding& finding : CheckAnswer(reading, expected, response.translation())) {
-      if (finding.fault == AnswerFault::kKeptUndecided) {
-        response.mutable_execution_info()->add_kept_undecided(std::move(finding.note));
-      } else {
-        response.mutable_execution_info()->add_unchecked(std::move(finding.note));
-      }
+  for (AnswerFinding& finding : findings) {
+    if (finding.fault == AnswerFault::kKeptUndecided) {
+      response.mutable_execution_info()->add_kept_undecided(std::move(finding.note));
+    } else {
+      response.mutable_execution_info()->add_unchecked(std::move(finding.note));
     }
   }
   return response;

@@ -13,8 +13,8 @@ namespace translating::native_app::mergeddict {
 
 // kCommandUnsure: the counts lean to a command, but the opener leads noun
 // labels too and its head does not tell enough ("Download Speed"): written
-// as a command, and an answer that reads so is reported, never passed
-// silently.
+// as a command, as the counts lean, and reported only where the answer
+// check finds a fault in it.
 enum class LabelReading : uint8_t { kUnknown, kCommand, kNounLabel, kCommandUnsure };
 
 }  // namespace translating::native_app::mergeddict

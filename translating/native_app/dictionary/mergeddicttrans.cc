@@ -33,6 +33,7 @@
 #include "util/utf8/internal/normalizeutf8.h"
 #include "util/utf8/internal/unicodeprops.h"
 #include "util/utf8/internal/unilib.h"
+#include "translating/native_app/dictionary/answerretry.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/lookupcache.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
@@ -1236,9 +1237,18 @@ std::vector<TranslationEntry> DecodeWithTable(
   const std::vector<int> in_record =
       aligned != nullptr ? *aligned
       : reading != nullptr ? reading->Align(as_written) : std::vector<int>();
+  // A second answer to a refused one goes without the readings refused,
+  // whether the package or a reader gave them.
+  const RefusedReadings* refused = reading != nullptr ? reading->refused() : nullptr;
+  const PhraseTable before_readers =
+      refused != nullptr ? CandidatesOverRefused(*refused, in_record, input, *table)
+                         : PhraseTable();
   readers::ReadSentence({state, tokens, as_written, numbers, names, &input, table, &respelt,
                          reading, &in_record},
                         word_by_word);
+  if (refused != nullptr) {
+    BarRefusedReadings(*refused, in_record, tokens, before_readers, &input, table);
+  }
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {

@@ -62,29 +62,7 @@ bool IsPhraseSegment(const GenericSegmentAnchor* anchor);
 // text, so that no text reaches those entries as a whole-input answer.
 bool IsInternalSourceWord(const MergedDictState& state, uint32_t number);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
-// Tokens that read the same in every language and are never looked up:
-// numbers (digits, with . , : / - + % ' among them), words with digits
-// ("v2", "MP3", not the ordinal "3rd") and the kept words of keptwords.h
-// (addresses, paths, file names, identifiers, key combinations, joined
-// names). They pass through a translation as they are.
-bool IsPassThroughToken(absl::string_view token);
-// One output element per token: the stored spelling or the token itself,
-// and the word number or 0 (always 0 for a pass-through token and for a
-// unit after a number, see mergeddictunits.h). Look-ups
-// keep case where it separates words; a capitalised word that opens a
-// sentence is looked up as the lower-case word first. A token read as a
-// personal name gets number 0 and, when `names` is given, true there: in
-// English a capitalised word inside the sentence without an entry in
-// capitals of its own; in German one after a title or after a given name,
-// a listed given name, or one with entries only in lower case; in any
-// language a listed name that is no entry. `text_opens_sentence` says
-// whether the first token starts a sentence.
-void ConvertSourceToInternal(const MergedDictState& state,
-                             const std::vector<std::string>& tokens,
-                             std::vector<std::string>* internal_tokens,
-                             std::vector<uint32_t>* internal_ids,
-                             std::vector<bool>* names = nullptr,
-                             bool text_opens_sentence = true);
+// IsPassThroughToken and ConvertSourceToInternal: wordlookup.h.
 // The target reference of a source number, or 0.
 uint32_t GetTransTarget(const MergedDictState& state, uint32_t number);
 // 0 without transliteration data or for an index past the table.

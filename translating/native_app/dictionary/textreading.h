@@ -174,7 +174,8 @@ struct TextSentence {
   // writes its verb first.
   bool command_label = false;
   // A command label the catalogues' counts do not decide from a noun
-  // label (LabelReading::kCommandUnsure): its answer is reported.
+  // label (LabelReading::kCommandUnsure): written as a command, as the
+  // counts lean, and reported only where the check finds a fault.
   bool label_unsure = false;
   // Of either: the token of the head that decided it ("Progress"), or -1.
   int label_head = -1;
@@ -192,6 +193,8 @@ struct KeptSpan {
 };
 
 class TextReading;
+// What a second answer refuses of the record's readings (answerretry.h).
+struct RefusedReadings;
 
 // What the record leaves to the package it was read with, which the maker
 // installs (ReadText, textreader.h): the kinds of its sentences, decided on
@@ -296,6 +299,16 @@ class TextReading {
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;
 
+  // The readings the answer to this record refuses, where the request is
+  // made once more after a refused answer (answerretry.h); null the first
+  // time. WithRefused gives the record with them.
+  const RefusedReadings* refused() const { return refused_.get(); }
+  TextReading WithRefused(std::shared_ptr<const RefusedReadings> refused) const {
+    TextReading copy = *this;
+    copy.refused_ = std::move(refused);
+    return copy;
+  }
+
  private:
   // The maker (textreader.cc) fills the record.
   friend class TextReader;
@@ -323,6 +336,7 @@ class TextReading {
   std::shared_ptr<const PackageDecisions> decisions_;
   struct AlignmentIndex;
   std::shared_ptr<const AlignmentIndex> alignment_index_;
+  std::shared_ptr<const RefusedReadings> refused_;
 };
 
 // The counts of a re-entry's tokens (a sentence as the decoder cuts it,

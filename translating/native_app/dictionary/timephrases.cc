@@ -598,7 +598,7 @@ absl::optional<NumberWords> ClockMinutesAt(const std::vector<std::string>& token
 }  // namespace
 
 absl::optional<ClockTime> ReadClockTime(const std::vector<std::string>& tokens, size_t i,
-                                        absl::string_view language) {
+                                        absl::string_view language, bool noun_after_refuses) {
   if (i >= tokens.size()) return absl::nullopt;
   const bool german = IsGermanLanguage(language);
   if (!german && !IsEnglishLanguage(language)) return absl::nullopt;
@@ -656,7 +656,8 @@ absl::optional<ClockTime> ReadClockTime(const std::vector<std::string>& tokens, 
   const uint64_t hour = ClockHourAt(tokens, hour_at, language, &time.hour_in_digits);
   if (hour == 0) return absl::nullopt;
   // A noun after the hour is counted by it ("nach vier Tagen").
-  if (hour_at + 1 < tokens.size() && MayOpenNounAfterTime(tokens[hour_at + 1], language)) {
+  if (noun_after_refuses && hour_at + 1 < tokens.size() &&
+      MayOpenNounAfterTime(tokens[hour_at + 1], language)) {
     return absl::nullopt;
   }
   if (german && time.minutes == 30) {

@@ -81,8 +81,12 @@ struct ClockTime {
 // where a noun follows the hour ("nach vier Tagen", "ten to four files")
 // and no English one after "from" or "between" ("from ten to four", a
 // range).
+// `noun_after_refuses` false reads a time whatever follows its hour, as
+// the answer check reads an answer whose source held a time ("At ten to
+// four ends the meeting.").
 absl::optional<ClockTime> ReadClockTime(const std::vector<std::string>& tokens, size_t i,
-                                        absl::string_view language);
+                                        absl::string_view language,
+                                        bool noun_after_refuses = true);
 
 // How the language says a time of day (ReadClockTime's), in small letters
 // but German's "Viertel": "ten to four", "half past six", "zehn vor vier",

@@ -11,9 +11,12 @@
 
 namespace translating::native_app::mergeddict {
 
-// A kept token lost, or kept fewer times than the source holds it; one
-// the source writes against a letter or digit ("%1the") may stand so in
-// the answer, another not inside a longer word. A word kept only because
+// A kept token lost, kept fewer times than the source holds it, or written
+// more often than the source writes its text (a shorter token is not
+// counted inside a longer kept one; "USB" in a word "USB-C" counts for the
+// answer as for the source). One the source writes against a letter or
+// digit ("%1the") may stand so in the answer, another not inside a longer
+// word. A word kept only because
 // nothing shows whether it is a name (KeptAs::kUndecided) is named where
 // the answer keeps it, so that a reader can tell.
 void CheckKeptTokens(const TextReading& reading, absl::string_view answer,

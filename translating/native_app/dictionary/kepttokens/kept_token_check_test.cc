@@ -20,8 +20,17 @@ TEST(CheckAnswerTest, KeptTokensByteForByte) {
            {"%s"}},
           {"Copy %s to %s", "%s kopieren", {"\"%s\" kept 1 of 2 times"}, {"%s"}},
           {"Copy %s to %s", "%s nach %s kopieren", {}, {"%s"}},
-          // More than the source holds keeps each.
-          {"Copy %s", "%s kopieren (%s)", {}, {"%s"}},
+          // Exactly as often: a token written twice is a fault, but not
+          // one inside a longer kept token.
+          {"Copy %s", "%s kopieren (%s)", {"\"%s\" written 2 times, 1 in the source"}, {"%s"}},
+          {"Copy %s", "%s %s kopieren", {"\"%s\" written 2 times, 1 in the source"}, {"%s"}},
+          {"Plug USB-C into the USB port", "USB-C in den USB-Anschluss stecken", {}},
+          {"Plug the USB port into USB-C", "Den USB-Anschluss in USB-C stecken", {}},
+          {"Plug USB-C into the USB port", "USB-C-Stecker in den Anschluss stecken", {}},
+          {"Plug USB-C into the USB port", "C in den Anschluss stecken", {"\"USB\" lost"}},
+          {"Plug USB-C into the USB port",
+           "USB-C in den USB-Anschluss (USB) stecken",
+           {"\"USB\" written 3 times, 2 in the source"}},
           // Not inside a longer word; as the source glues it, so may the
           // answer.
           {"Open the USB menu", "USBMENÜ öffnen", {"\"USB\" lost"}},

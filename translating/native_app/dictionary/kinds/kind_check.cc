@@ -16,6 +16,8 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/kinds/sentence_kinds.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/tenses/tense_readers.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 
 namespace translating::native_app::mergeddict {
@@ -106,6 +108,29 @@ void AddVerbsOf(const MergedDictState& state, absl::string_view word, absl::stri
     if (IsCommandVerb(verb, target)) {
       AddNew(verb, verbs);
       AddVerbOfWords(sense, target, verbs);
+    }
+  }
+}
+
+// The verbs of every candidate the package gives a phrasal verb's key
+// ("sign out": "abmelden", "austragen"; "set up": "einrichten"), each as
+// a command puts it: the decoder takes any of them, not only the
+// whole-input entry.
+void AddPhrasalVerbsOf(const MergedDictState& state, absl::string_view verb,
+                       absl::string_view particle, absl::string_view target,
+                       std::vector<std::string>* verbs) {
+  const std::vector<uint32_t> numbers = {SourceWordNumber(state, verb),
+                                         SourceWordNumber(state, particle)};
+  if (numbers[0] == 0 || numbers[1] == 0) return;
+  PhraseTable table;
+  TextTranslatePiece(state, numbers, &table);
+  for (const auto& [key, candidates] : table) {
+    if (key.find(' ') == std::string::npos) continue;
+    for (const DecoderTargetAndCost& candidate : candidates) {
+      // The verb word alone: a candidate may hold an object ("fill in":
+      // "ein Formular ausfüllen"), which no answer need open with.
+      std::string word = VerbWordOf(candidate.target, target);
+      if (IsCommandVerb(word, target)) AddNew(std::move(word), verbs);
     }
   }
 }
@@ -213,6 +238,35 @@ std::vector<std::pair<size_t, size_t>> AnswerSentences(const TextReading& readin
 bool IsClauseBreak(absl::string_view token) {
   return EndsClauseMark(token) || token == "(" || token == "[" ||
          Closed().clause_break_words.Holds(token);
+}
+
+// Whether German token i closes a clause with a subject: one a
+// subordinating conjunction or a pronoun opens ("bevor Sie gehen", "dass
+// es fehlt"), or where a subject pronoun stands right before it.
+bool ClosesSubordinateClause(const TextReading& reading, const TextSentence& sentence, size_t i) {
+  const WordSet& openers = Closed().german_clause_openers_with_subject;
+  if (i > sentence.first_token && openers.HoldsIgnoringAsciiCase(reading.TokenText(i - 1))) {
+    return true;
+  }
+  size_t opener = i;
+  while (opener > sentence.first_token && !IsClauseBreak(reading.TokenText(opener - 1))) {
+    --opener;
+  }
+  return opener < i && openers.HoldsIgnoringAsciiCase(reading.TokenText(opener));
+}
+
+// Whether German token i closes a clause a subordinating conjunction and
+// a subject pronoun open, after an object ("bevor Sie den Befehl
+// ausführen"; not "bevor Sie gehen").
+bool ClosesAfterObject(const TextReading& reading, const TextSentence& sentence, size_t i) {
+  size_t opener = i;
+  while (opener > sentence.first_token && !IsClauseBreak(reading.TokenText(opener - 1))) {
+    --opener;
+  }
+  return opener + 3 < i + 1 && opener + 2 < i &&
+         Closed().german_clause_openers_with_subject.HoldsIgnoringAsciiCase(
+             reading.TokenText(opener)) &&
+         Closed().german_subject_pronouns.HoldsIgnoringAsciiCase(reading.TokenText(opener + 1));
 }
 
 // Words that may stand before a command's verb in its clause or after it:
@@ -364,6 +418,25 @@ bool CommandVerbCameLast(const TextReading& read, size_t begin, size_t end,
   return false;
 }
 
+// Whether an English answer puts the verb of a German subordinate clause
+// after a word that is no subject ("before you the order execute"): after
+// its conjunction and subject pronoun it stands next ("before you go").
+bool SubordinateVerbCameLast(const TextReading& read, size_t begin, size_t end,
+                             const std::vector<std::string>& verbs) {
+  if (verbs.empty()) return false;
+  for (size_t i = begin + 1; i < end; ++i) {
+    if (!IsWordToken(read, i) || !IsVerbWord(read.TokenText(i), verbs, /*german=*/false)) continue;
+    const size_t before = i - 1;
+    if (!IsWordToken(read, before)) continue;
+    const std::string word = InSmallLetters(read.TokenText(before));
+    if (!Closed().english_subject_pronouns.Holds(word) && !IsEnglishFiniteAuxiliary(word) &&
+        word != "to" && !IsClauseBreak(word) && !Closed().english_clause_openers.Holds(word)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CommandCameOutAsNounPhrase(const TextReading& read, size_t begin, size_t end,
                                 const std::vector<std::string>& verbs,
                                 const std::vector<std::string>& verb_nouns,
@@ -473,6 +546,19 @@ bool HoldsVerb(const TextReading& read, size_t begin, size_t end,
   for (const auto& [first, last] : ClauseEnds(read, begin, end)) {
     if (IsSplitVerb(read.TokenText(first), read.TokenText(last), verbs)) return true;
   }
+  // A verb split around a pair of states, each side its particle
+  // ("Schalten das Radio an oder aus").
+  const size_t opener = FirstWord(read, begin, end);
+  for (size_t i = opener + 1; opener < end && i < end; ++i) {
+    const auto joins = [&](size_t k) {
+      return k > opener && k < end &&
+             Closed().state_joining_words.Holds(InSmallLetters(read.TokenText(k)));
+    };
+    if (IsWordToken(read, i) && IsSplitVerb(read.TokenText(opener), read.TokenText(i), verbs) &&
+        (joins(i + 1) || joins(i - 1))) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -519,6 +605,97 @@ bool CommandVerbInside(const TextReading& read, size_t begin, size_t end,
   return inside;
 }
 
+// Whether an English word is or holds a finite auxiliary: "is", "do",
+// "I'm", "isn't", "what's".
+bool IsEnglishFiniteVerbWord(absl::string_view word) {
+  const std::string lower = InSmallLetters(word);
+  if (IsEnglishFiniteAuxiliary(lower) || Closed().english_do_forms.Holds(lower)) return true;
+  const size_t apostrophe = lower.find_first_of("'\xE2");
+  if (apostrophe == std::string::npos || apostrophe == 0) return false;
+  // "'m", "'re", "'s", "'ve", "'d", "'ll" and "n't", with either
+  // apostrophe.
+  absl::string_view ending = absl::string_view(lower).substr(apostrophe);
+  if (absl::ConsumePrefix(&ending, "\xE2\x80\x99")) {
+  } else {
+    ending.remove_prefix(1);
+  }
+  return ending == "m" || ending == "re" || ending == "s" || ending == "ve" || ending == "d" ||
+         ending == "ll" || ending == "t";
+}
+
+// The English word before an apostrophe's ending ("what's": "what").
+absl::string_view BeforeApostrophe(absl::string_view word) {
+  const size_t apostrophe = word.find_first_of("'\xE2");
+  return apostrophe == absl::string_view::npos ? word : word.substr(0, apostrophe);
+}
+
+// Whether an answer's sentence holds a finite verb: where the answer says
+// the predicate of a statement whose copula links it, a verb that links
+// one ("ist", "is", "seems"); for an English statement that opens with its
+// subject, a German answer that opens with no subject and holds no verb
+// that links or helps ("Den Schlüssel verpasst."; its only verb last, no
+// subject before it) has none.
+bool HoldsFiniteVerb(const TextReading& read, size_t begin, size_t end,
+                     const KindExpectations::FiniteVerb& finite, bool german) {
+  bool subject = false;
+  bool predicate = false;
+  for (size_t i = begin; i < end; ++i) {
+    const absl::string_view word = read.TokenText(i);
+    const std::string lower = InSmallLetters(word);
+    if (german ? IsGermanAuxiliary(word) || IsGermanPredicateLead(word) || IsGermanModal(word)
+               : IsEnglishFiniteVerbWord(word) ||
+                     Closed().english_verbs_before_adjective.Holds(lower)) {
+      return true;
+    }
+    predicate = predicate || IsIn(lower, finite.predicate);
+    subject = subject || read.tokens()[i].kept != KeptAs::kNotKept ||
+              read.tokens()[i].number.has_value() ||
+              Closed().german_subject_pronouns.Holds(lower) ||
+              (IsGermanDeterminer(lower) && !Closed().german_determiners_of_no_subject.Holds(lower));
+  }
+  if (predicate) return false;
+  if (!finite.subject_first || !german) return true;
+  const size_t opener = FirstWord(read, begin, end);
+  return opener == end || subject ||
+         !Closed().german_determiners_of_no_subject.Holds(InSmallLetters(read.TokenText(opener)));
+}
+
+// What an answer's question lost of its order, or null: a question asked
+// by its verb first opens with its subject ("Die Datei ist gespeichert?"),
+// or in English with no auxiliary ("Runs the backup?"); a question word
+// is lost; one that asks for no subject stands in English with no
+// auxiliary ("When runs the backup?").
+const char* QuestionFault(const TextReading& read, size_t begin, size_t end,
+                          const KindExpectations::Asked& asked, bool german) {
+  if (asked.verb_first) {
+    // The first word as it stands: "Do" opens a question ("Do you ...?").
+    size_t opener = begin;
+    while (opener < end && !HasLetter(read.TokenText(opener)) &&
+           read.tokens()[opener].kept == KeptAs::kNotKept) {
+      ++opener;
+    }
+    if (opener == end || !read.tokens()[opener].is_word()) return nullptr;
+    const std::string first = InSmallLetters(read.TokenText(opener));
+    const bool statement_order =
+        german ? IsGermanDeterminer(first) || Closed().german_subject_pronouns.Holds(first)
+               : !IsEnglishFiniteVerbWord(first) && first != "there";
+    return statement_order ? "came out in a statement's order" : nullptr;
+  }
+  bool question_word = false;
+  bool auxiliary = false;
+  for (size_t i = begin; i < end; ++i) {
+    const std::string word = InSmallLetters(read.TokenText(i));
+    question_word =
+        question_word || (german ? Closed().german_question_words.Holds(word) ||
+                                       (absl::StartsWith(word, "wo") && word.size() > 4)
+                                 : Closed().english_question_words.Holds(BeforeApostrophe(word)));
+    auxiliary = auxiliary || IsEnglishFiniteVerbWord(word);
+  }
+  if (!question_word) return "lost its question word";
+  if (!german && asked.no_subject && !auxiliary) return "came out in a statement's order";
+  return nullptr;
+}
+
 bool IsEnglishSubjectPronoun(absl::string_view word) {
   return Closed().english_subject_pronouns.Holds(word);
 }
@@ -544,6 +721,155 @@ bool AsksByInversion(const TextReading& read, size_t begin, size_t end) {
     return true;
   }
   return false;
+}
+
+// The adjective after the copula at token i that says what its subject
+// is: a word the package holds as an adjective, no "-ing" form, among the
+// next three words, before a determiner, a noun or a mark ("is too
+// short", "ist sehr kalt"; not "is missing", "is a file"); its one-word
+// senses in small letters, none where there is no such word.
+std::vector<std::string> PredicateAfter(const TextReading& reading, const MergedDictState& state,
+                                        const TextSentence& sentence, size_t i) {
+  const bool german = reading.language() == "de";
+  for (size_t j = i + 1; j < std::min(i + 4, sentence.end_token); ++j) {
+    const TextToken& token = reading.tokens()[j];
+    if (!token.is_word() || token.letter_case != LetterCase::kLower) return {};
+    const absl::string_view word = reading.TokenText(j);
+    if (german ? IsGermanDeterminer(word)
+               : Closed().english_object_openers.Holds(word) ||
+                     Closed().english_prepositions.Holds(word)) {
+      return {};
+    }
+    // A progressive says no state ("is missing": "fehlt").
+    if (!german && absl::EndsWith(word, "ing")) return {};
+    const uint32_t number = SourceWordNumber(state, word);
+    if (number == 0 || PartsOfSpeechOf(state, number).find('a') == std::string::npos) continue;
+    // Before a noun it is the noun's ("is not enough space"): a mark, the
+    // end or a preposition or conjunction follows a predicate.
+    if (j + 1 < sentence.end_token && reading.tokens()[j + 1].is_word()) {
+      const std::string next = InSmallLetters(reading.TokenText(j + 1));
+      if (german ? !Closed().german_tail_prepositions.Holds(next) &&
+                       !Closed().german_coordinating_conjunctions.Holds(next)
+                 : !Closed().english_prepositions.Holds(next) &&
+                       !Closed().english_clause_openers.Holds(next)) {
+        return {};
+      }
+    }
+    Lexicon senses;
+    LexiconOfSourceWord(state, number, &senses);
+    std::vector<std::string> predicate;
+    for (const auto& [part, sense] : senses) {
+      const absl::string_view one = absl::StripAsciiWhitespace(sense);
+      if (!one.empty() && one.find(' ') == absl::string_view::npos) {
+        AddNew(InSmallLetters(one), &predicate);
+      }
+    }
+    return predicate;
+  }
+  return {};
+}
+
+// The infinitives a status's participle ("saved") is made of in the
+// target language ("speichern"): the verb senses of its stem.
+std::vector<std::string> InfinitivesOfParticiple(const MergedDictState& state,
+                                                 absl::string_view participle) {
+  std::vector<std::string> stems;
+  if (absl::EndsWith(participle, "ied")) {
+    stems.push_back(absl::StrCat(participle.substr(0, participle.size() - 3), "y"));
+  } else if (absl::EndsWith(participle, "ed")) {
+    const absl::string_view bare = participle.substr(0, participle.size() - 2);
+    stems.emplace_back(participle.substr(0, participle.size() - 1));
+    stems.emplace_back(bare);
+    if (bare.size() > 2 && bare.back() == bare[bare.size() - 2]) {
+      stems.emplace_back(bare.substr(0, bare.size() - 1));
+    }
+  }
+  Lexicon senses;
+  std::vector<std::string> infinitives;
+  for (const std::string& stem : stems) {
+    SensesOf(state, stem, &senses);
+    for (const std::string& verb : OneWordSenses(senses, "verb")) {
+      if (HasInfinitiveEnding(verb)) AddNew(InSmallLetters(verb), &infinitives);
+    }
+    if (!infinitives.empty()) break;
+  }
+  return infinitives;
+}
+
+// What a sentence asks of its answer's finite verb, order and tense
+// (KindExpectations' finite_verbs, questions and statuses).
+void ReadFiniteVerbOrderAndTense(const TextReading& reading, const MergedDictState& state,
+                                 size_t k, KindExpectations* expected) {
+  const TextSentence& sentence = reading.sentences()[k];
+  const bool german = reading.language() == "de";
+  const size_t opener = OpenerOf(reading, sentence);
+  if (opener >= sentence.end_token || !reading.tokens()[opener].is_word()) return;
+  const std::string first = InSmallLetters(reading.TokenText(opener));
+  if (sentence.asked &&
+      (sentence.kind == SentenceKind::kQuestion || sentence.kind == SentenceKind::kStatusQuestion)) {
+    KindExpectations::Asked asked;
+    asked.sentence = k;
+    const size_t second = opener + 1;
+    const bool pronoun_second =
+        second < sentence.end_token &&
+        Closed().german_subject_pronouns.HoldsIgnoringAsciiCase(reading.TokenText(second));
+    if (german ? Closed().german_question_words.Holds(first)
+               : Closed().english_question_words.Holds(first)) {
+      // A question word alone, or with a word, asks by no verb.
+      if (WordsOfSentence(reading, sentence) < 3) return;
+      asked.no_subject = (german ? Closed().german_question_words_of_no_subject
+                                 : Closed().english_question_words_of_no_subject)
+                             .Holds(first);
+    } else if (german ? IsGermanAuxiliary(first) || IsGermanModal(first) ||
+                            (pronoun_second && !IsGermanDeterminer(first))
+                      : IsEnglishFiniteAuxiliary(first)) {
+      asked.verb_first = true;
+    } else {
+      return;
+    }
+    expected->questions.push_back(asked);
+    return;
+  }
+  if (sentence.kind == SentenceKind::kStatus && !german) {
+    size_t last = sentence.end_token;
+    for (size_t i = sentence.end_token; i > sentence.first_token && last == sentence.end_token;
+         --i) {
+      if (reading.tokens()[i - 1].is_word()) last = i - 1;
+    }
+    if (last == sentence.end_token) return;
+    const std::string participle = InSmallLetters(reading.TokenText(last));
+    KindExpectations::Status status;
+    status.sentence = k;
+    status.infinitives = InfinitivesOfParticiple(state, participle);
+    if (status.infinitives.empty()) return;
+    for (std::string& sense : ParticipleSense(state, participle, "en", /*dictionaries=*/true)) {
+      AddNew(InSmallLetters(sense), &status.participles);
+    }
+    expected->statuses.push_back(std::move(status));
+    return;
+  }
+  if (sentence.kind != SentenceKind::kStatement || sentence.asked) return;
+  KindExpectations::FiniteVerb finite;
+  finite.sentence = k;
+  for (size_t i = sentence.first_token; i < sentence.end_token && finite.predicate.empty(); ++i) {
+    const absl::string_view word = reading.TokenText(i);
+    // "There is", "Es ist": no predicate of a subject.
+    const bool existential =
+        i > sentence.first_token &&
+        (german ? false : InSmallLetters(reading.TokenText(i - 1)) == "there");
+    if (!existential && (german ? Closed().german_finite_sein_forms.Holds(word)
+                                : Closed().english_finite_be_forms.Holds(word))) {
+      finite.predicate = PredicateAfter(reading, state, sentence, i);
+    }
+  }
+  // An English statement that opens with its subject and a finite verb.
+  finite.subject_first = !german &&
+                         (Closed().english_object_openers_of_answers.Holds(first) ||
+                          Closed().english_subject_pronouns.Holds(first)) &&
+                         HoldsFiniteAuxiliary(reading, sentence);
+  if (!finite.predicate.empty() || finite.subject_first) {
+    expected->finite_verbs.push_back(std::move(finite));
+  }
 }
 
 }  // namespace
@@ -605,6 +931,7 @@ KindExpectations KindExpectations::Of(
   for (size_t k = 0; k < sentence_count; ++k) {
     const TextSentence& sentence = reading.sentences()[k];
     if (german_english && sentence.polite_subject) expected.addressed.push_back(k);
+    ReadFiniteVerbOrderAndTense(reading, state, k, &expected);
     VerbLed led;
     led.sentence = k;
     const bool finite = HoldsFiniteAuxiliary(reading, sentence);
@@ -617,8 +944,8 @@ KindExpectations KindExpectations::Of(
         continue;
       }
       led.command = true;
+      led.verb_token = static_cast<size_t>(sentence.verb);
       led.command_label = english_german && sentence.command_label;
-      led.unsure_label = led.command_label && sentence.label_unsure;
       std::vector<std::string> verbs_of_any;
       size_t looked_up = 0;
       AddVerbsOf(state, reading.TokenText(sentence.verb), target, label_verb,
@@ -626,7 +953,9 @@ KindExpectations KindExpectations::Of(
       // A causative says "lassen" ("Cause the program to restart").
       if (sentence.causative_verb >= 0 && target == "de") AddNew("lassen", &led.verbs);
       // A phrasal verb says its key's verb ("Shut down": "herunterfahren"),
-      // or the one the package gives its commands ("Back up": "sichern").
+      // or the one the package gives its commands ("Back up": "sichern"),
+      // and so does the verb before a particle of one the package holds,
+      // whatever follows ("Sign out now": "abmelden", "austragen").
       for (const auto& [token, key] : sentence.phrasal_verbs) {
         if (token != sentence.verb) continue;
         std::string phrasal;
@@ -635,23 +964,54 @@ KindExpectations KindExpectations::Of(
           AddNew(VerbWordOf(phrasal, target), &led.verbs);
         }
       }
+      // The particle right after the verb, or closing the verb's clause
+      // after its object ("Turn the heating off").
+      if (source == "en") {
+        size_t closing = static_cast<size_t>(sentence.verb) + 1;
+        while (closing < sentence.end_token && !IsClauseBreak(reading.TokenText(closing))) {
+          ++closing;
+        }
+        while (closing > static_cast<size_t>(sentence.verb) + 1 && !tokens[closing - 1].is_word()) {
+          --closing;
+        }
+        // Both sides of a pair of particles ("Turn the radio on or off").
+        const int last = static_cast<int>(closing) - 1;
+        const int other = last >= 0 ? tokens[last].state_pair : -1;
+        for (const int particle : {sentence.verb + 1, last, other}) {
+          if (particle > sentence.verb && static_cast<size_t>(particle) < sentence.end_token &&
+              tokens[particle].is_word() &&
+              Closed().english_joined_particles.Holds(InSmallLetters(reading.TokenText(particle)))) {
+            AddPhrasalVerbsOf(state, reading.TokenText(sentence.verb),
+                              reading.TokenText(particle), target, &led.verbs);
+          }
+        }
+      }
       if (source == "de") {
         // Each infinitive in small letters closing a clause commands too
         // ("Die Seiten sortieren und BRL behalten?").
         for (size_t i = sentence.first_token; i + 1 < sentence.end_token; ++i) {
           const absl::string_view next = reading.TokenText(i + 1);
-          // "zu entfernen" after "versuchen Sie" commands nothing.
+          // "zu entfernen" after "versuchen Sie" commands nothing, nor does
+          // the finite verb a subordinate clause or a subject puts last
+          // ("bevor Sie gehen", "wenn die Datei fehlt").
+          // Its verb after an object ("bevor Sie den Befehl ausführen")
+          // stands after the subject in English, not last.
           const bool after_zu = i > 0 && absl::EqualsIgnoreCase(reading.TokenText(i - 1), "zu");
           if (static_cast<int>(i) == sentence.verb || !tokens[i].is_word() || tokens[i].state ||
-              after_zu ||
-              tokens[i].letter_case != LetterCase::kLower ||
+              after_zu || tokens[i].letter_case != LetterCase::kLower ||
               !HasInfinitiveEnding(reading.TokenText(i)) ||
-              !(IsClauseBreak(next) || next == "?" || next == "!")) {
+              !(IsClauseBreak(next) || next == "?" || next == "!" || next == ".")) {
             continue;
           }
+          const bool subordinate = ClosesSubordinateClause(reading, sentence, i);
+          if (subordinate && (!german_english || !ClosesAfterObject(reading, sentence, i))) continue;
+          if (!subordinate && next == ".") continue;
           SensesOf(state, reading.TokenText(i), &senses);
           for (const auto& [part, sense] : senses) {
-            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.other_verbs);
+            if (part == "verb") {
+              AddNew(VerbWordOf(sense, target),
+                     subordinate ? &led.subordinate_verbs : &led.other_verbs);
+            }
           }
         }
       }
@@ -662,7 +1022,8 @@ KindExpectations KindExpectations::Of(
         for (const auto& [part, sense] : senses) {
           if (part == "verb") {
             const std::string word = VerbWordOf(sense, target);
-            if (verb) AddNew(word, &led.verbs);
+            // An auxiliary says no command ("turn": "werden").
+            if (verb && IsCommandVerb(word, target)) AddNew(word, &led.verbs);
             AddNew(word, &verbs_of_any);
           }
         }
@@ -717,6 +1078,7 @@ KindExpectations KindExpectations::Of(
       AddVerbsOf(state, reading.TokenText(opener), target, label_verb,
                  /*labels_always=*/false, &led.verbs);
       led.noun_subject = sentence.noun_opens_subject;
+      led.verb_token = opener;
     }
     if (!led.verbs.empty()) expected.verb_led.push_back(std::move(led));
   }
@@ -725,7 +1087,7 @@ KindExpectations KindExpectations::Of(
 
 void CheckKinds(const TextReading& reading, const TextReading& read,
                 const KindExpectations& expected, absl::string_view target_language,
-                bool inversion, std::vector<AnswerFinding>* findings) {
+                bool inversion, bool every_verb, std::vector<AnswerFinding>* findings) {
   const std::vector<std::pair<size_t, size_t>> spans = AnswerSentences(reading, read);
   if (spans.empty()) return;
   const bool german = target_language == "de";
@@ -749,7 +1111,7 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
         AddFinding(AnswerFault::kKindChanged, "the label came out with a verb first", findings);
         continue;
       }
-      if ((led.noun_label || led.unsure_label) && german) {
+      if (led.noun_label && german) {
         size_t last = end;
         for (size_t i = end; i > begin && last == end; --i) {
           if (read.tokens()[i - 1].is_word()) last = i - 1;
@@ -759,19 +1121,20 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
                                                  : LetterCase::kNoLetters;
         if ((last_case == LetterCase::kLower || last_case == LetterCase::kCapitals) &&
             IsVerbWord(read.TokenText(last), led.verbs, /*german=*/true)) {
-          AddFinding(AnswerFault::kKindChanged,
-                     led.noun_label ? "the noun label came out with its verb last"
-                                    : "the label may be a noun label; it came out as a command",
+          AddFinding(AnswerFault::kKindChanged, "the noun label came out with its verb last",
                      findings);
         }
       }
       if (led.label) continue;
     }
-    if (led.command && german &&
-        OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns) &&
+    if (led.command &&
+        ((german && OpensWithOtherInfinitive(read, begin, end, led.verb_nouns, led.nouns)) ||
+         every_verb) &&
         !HoldsVerb(read, begin, end, led.verbs, german)) {
-      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
-                 findings);
+      // The reading that opens with another verb is refused.
+      AddFindingAbout(AnswerFault::kKindChanged, KindChange(kind, "came out without its verb"),
+                      led.verb_token, led.verb_token + 1,
+                      {std::string(read.TokenText(FirstWord(read, begin, end)))}, findings);
       continue;
     }
     // A command label's infinitive may stand before a preposition that
@@ -781,6 +1144,9 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
       AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb inside"),
                  findings);
       continue;
+    }
+    if (led.command && !german && SubordinateVerbCameLast(read, begin, end, led.subordinate_verbs)) {
+      AddFinding(AnswerFault::kKindChanged, "a clause came out with its verb last", findings);
     }
     if (led.command && !german &&
         CommandVerbCameLast(read, begin, end, led.verbs, led.other_verbs)) {
@@ -792,10 +1158,13 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
                                                  led.nouns, german)
                     : StatementCameOutAsCommand(read, begin, end, led.verbs, german,
                                                 led.noun_subject)) {
-      AddFinding(
+      // The reading of the opener the answer opens with is refused: a
+      // command's verb as a noun, a statement's noun as a verb.
+      AddFindingAbout(
           AnswerFault::kKindChanged,
           KindChange(kind, led.command ? "came out as a noun phrase" : "came out as a command"),
-          findings);
+          led.verb_token, led.verb_token + 1,
+          {std::string(read.TokenText(FirstWord(read, begin, end)))}, findings);
     }
   }
   for (size_t k : expected.addressed) {
@@ -806,6 +1175,37 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
     }
     if (!you) {
       AddFinding(AnswerFault::kKindChanged, "the statement lost its subject \"you\"", findings);
+    }
+  }
+  for (const KindExpectations::FiniteVerb& finite : expected.finite_verbs) {
+    const auto [begin, end] = spans[finite.sentence];
+    const SentenceKind kind = reading.sentences()[finite.sentence].kind;
+    if (!HoldsFiniteVerb(read, begin, end, finite, german)) {
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out without a finite verb"),
+                 findings);
+    }
+  }
+  for (const KindExpectations::Asked& asked : expected.questions) {
+    const auto [begin, end] = spans[asked.sentence];
+    const SentenceKind kind = reading.sentences()[asked.sentence].kind;
+    const char* fault = QuestionFault(read, begin, end, asked, german);
+    if (fault != nullptr) AddFinding(AnswerFault::kKindChanged, KindChange(kind, fault), findings);
+  }
+  for (const KindExpectations::Status& status : expected.statuses) {
+    const auto [begin, end] = spans[status.sentence];
+    if (!german) continue;
+    size_t last = end;
+    for (size_t i = end; i > begin && last == end; --i) {
+      if (read.tokens()[i - 1].is_word()) last = i - 1;
+    }
+    // In small letters, or first in the answer ("Speichern.").
+    if (last == end || (read.tokens()[last].letter_case != LetterCase::kLower &&
+                        FirstWord(read, begin, end) != last)) {
+      continue;
+    }
+    const std::string word = InSmallLetters(read.TokenText(last));
+    if (IsIn(word, status.infinitives) && !IsIn(word, status.participles)) {
+      AddFinding(AnswerFault::kKindChanged, "the status came out as a command", findings);
     }
   }
   if (inversion) {

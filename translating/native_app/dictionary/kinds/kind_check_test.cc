@@ -65,12 +65,12 @@ TEST_F(CheckAnswerWithPackageTest, NounAndCommandLabelsFollowTheRecord) {
       {"Copy File", "Datei kopieren", {}},
       {"Copy File", "Kopieren Sie die Datei", {}},
       {"Copy File", "Kopieren Datei", {"the label came out with a verb first"}},
-      // A label the counts do not decide: a command is reported, in
-      // capitals too; a noun label passes.
-      {"Copy Folder for QRT",
-       "Ordner f\u00fcr QRT kopieren",
-       {"the label may be a noun label; it came out as a command"}},
+      // A label the counts do not decide is written as they lean, a
+      // command, and not reported unless the check finds a fault; a noun
+      // label passes too.
+      {"Copy Folder for QRT", "Ordner f\u00fcr QRT kopieren", {}},
       {"Copy Folder", "Kopierordner", {}},
+      {"Copy Folder", "kopieren Ordner", {"the label came out with a verb first"}},
   };
   for (const AnswerCase& c : kCases) {
     const TextReading reading = ReadText(en_de_, c.source, "en", {}, nullptr, reads_label);
@@ -161,6 +161,124 @@ TEST_F(CheckAnswerWithPackageTest, KindKeptBothWays) {
                   {"Datei kopieren/speichern", "Copy/Save File", {}},
                   {"Datei kopieren/speichern", "File copy/save",
                    {"the command came out with its verb last"}},
+              });
+}
+
+// A phrasal verb is read as the package holds it, whatever follows it;
+// the finite verb a German subordinate clause closes with commands
+// nothing, but in English it follows its subject.
+TEST_F(CheckAnswerWithPackageTest, PhrasalAndSubordinateVerbsAsThePackageReadsThem) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Sign out now.", "Austragen jetzt.", {}},
+                  {"Now sign out.", "Jetzt austragen.", {}},
+                  {"Sign out of the folder.", "Aus dem Ordner abmelden.", {}},
+                  // The particle after the object, each side of a pair of
+                  // them; an auxiliary a sense gives the verb is none.
+                  {"Turn the heating off.", "Ausschalten die Heizung.", {}},
+                  {"Turn the heating off.", "Schalten Sie die Heizung aus.", {}},
+                  {"Turn the radio on or off.", "Schalten Sie das Radio an oder aus.", {}},
+                  {"Turn the heating off.", "Werden die Heizung.",
+                   {"the command came out without its verb"}},
+              });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Schlie\u00dfen Sie alle Fenster, bevor Sie gehen.",
+                   "Close all windows before you go.",
+                   {}},
+                  {"Bevor Sie gehen, schlie\u00dfen Sie alle Fenster.",
+                   "Before you go, close all windows.",
+                   {}},
+                  {"Schlie\u00dfen Sie das Fenster, bevor Sie den Befehl ausf\u00fchren.",
+                   "Close the window before you execute the command.",
+                   {}},
+                  {"Schlie\u00dfen Sie das Fenster, bevor Sie den Befehl ausf\u00fchren.",
+                   "Close the window before you the command execute.",
+                   {"a clause came out with its verb last"}},
+              });
+}
+
+// A statement keeps its finite verb: the verb that links a predicate
+// where the answer says it, and in German a subject for the verb of an
+// English statement that opens with its own.
+TEST_F(CheckAnswerWithPackageTest, StatementsKeepAFiniteVerb) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"The door is open.", "Die T\u00fcr ist offen.", {}},
+                  {"The door is open.", "Die T\u00fcr offen.",
+                   {"the statement came out without a finite verb"}},
+                  {"Now the door is open.", "Jetzt die T\u00fcr offen.",
+                   {"the statement came out without a finite verb"}},
+                  // Said with another word, the predicate asks no copula.
+                  {"The door is open.", "Die T\u00fcr steht auf.", {}},
+                  {"The key is missing.", "Der Schl\u00fcssel fehlt.", {}},
+                  {"The key is missing.", "Den Schl\u00fcssel verpasst.",
+                   {"the statement came out without a finite verb"}},
+                  {"You can find the key.", "Den Schl\u00fcssel finden.",
+                   {"the statement came out without a finite verb"}},
+                  {"You can find the key.", "Den Schl\u00fcssel kannst du finden.", {}},
+                  {"There is a key.", "Es gibt einen Schl\u00fcssel.", {}},
+              });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Das Licht ist kaputt.", "The light is broken.", {}},
+                  {"Das Licht ist kaputt.", "The light's broken.", {}},
+                  {"Das Licht ist kaputt.", "The light broken.",
+                   {"the statement came out without a finite verb"}},
+                  {"Leider ist das Licht kaputt.", "Unfortunately the light broken.", {}},
+              });
+}
+
+// A question keeps its order: asked by its verb first, it opens with no
+// subject (in English with an auxiliary); asked by a question word, it
+// keeps one, and in English one that asks for no subject keeps its
+// auxiliary.
+TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Is the door open?", "Ist die T\u00fcr offen?", {}},
+                  {"Is the door open?", "Die T\u00fcr ist offen?",
+                   {"the question came out in a statement's order"}},
+                  {"Where was the key found?", "Wo wurde der Schl\u00fcssel gefunden?", {}},
+                  {"Where was the key found?", "Wurde der Schl\u00fcssel gefunden?",
+                   {"the question lost its question word"}},
+              });
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Ist das Licht kaputt?", "Is the light broken?", {}},
+                  {"Haben Sie den Befehl?", "Do you have the command?", {}},
+                  {"Laufen Sie jetzt?", "Run you now?",
+                   {"the question came out in a statement's order"}},
+                  {"Wann laufen die Fenster?", "When do the windows run?", {}},
+                  {"Wann laufen die Fenster?", "When run the windows?",
+                   {"the question came out in a statement's order"}},
+                  {"Wer \u00f6ffnet das Fenster?", "Who opens the window?", {}},
+                  {"Wie hei\u00dft das Fenster?", "What's the window's name?", {}},
+                  {"Warum laufen die Fenster?", "The windows run?",
+                   {"the question lost its question word"}},
+              });
+}
+
+// A second answer, made without a refused reading, is held to the role of
+// what it replaced: a command's answer with none of its verbs lost it.
+TEST_F(CheckAnswerWithPackageTest, ASecondAnswerKeepsTheCommandsVerb) {
+  const TextReading reading = ReadText(en_de_, "Copy the file.", "en", {});
+  const AnswerExpectations expected = AnswerExpectations::Of(reading, en_de_, "de");
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei jetzt.")), ::testing::IsEmpty());
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei jetzt.", /*second_answer=*/true)),
+              ::testing::ElementsAre("the command came out without its verb"));
+  EXPECT_THAT(NotesOf(CheckAnswer(reading, expected, "Die Datei kopieren.", true)),
+              ::testing::IsEmpty());
+}
+
+// A status keeps its tense: its participle comes out as no command.
+TEST_F(CheckAnswerWithPackageTest, StatusesKeepTheirTense) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"File saved", "Datei gespeichert", {}},
+                  {"File saved", "Datei gerettet", {}},
+                  {"File saved", "Datei speichern", {"the status came out as a command"}},
+                  {"Saved.", "Speichern.", {"the status came out as a command"}},
               });
 }
 

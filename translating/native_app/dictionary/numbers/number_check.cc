@@ -12,6 +12,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
@@ -227,9 +228,10 @@ std::vector<AnswerNumber> NumbersOf(const TextReading& read) {
 
 // The answer's numbers filed by what a number of the source matches them
 // by, each list in the answer's order: a number takes the first of the
-// answer's that matches it and that no number took. Digits match the same
-// digits, or a count in words of their value; a number in words matches
-// the same value and kind in words, or its value in digits.
+// answer's that matches it and that no number took, of its own form
+// first. Digits match the same digits, or a count in words of their value;
+// a number in words matches the same value and kind in words, or its value
+// in digits.
 class AnswerNumbersByMatch {
  public:
   explicit AnswerNumbersByMatch(std::vector<AnswerNumber>* numbers) : numbers_(*numbers) {
@@ -256,7 +258,10 @@ class AnswerNumbersByMatch {
       words = Find(&by_words_, ValueOfKind(source.value, source.kind));
       digits = Find(&by_digits_, absl::StrCat(source.value));
     }
-    const size_t first = std::min(FirstUnused(digits), FirstUnused(words));
+    // The same form first: digits take digits, words words; then the other.
+    const size_t same = source.in_words ? FirstUnused(words) : FirstUnused(digits);
+    const size_t first =
+        same != kNone ? same : (source.in_words ? FirstUnused(digits) : FirstUnused(words));
     if (first == kNone) return false;
     numbers_[first].used = true;
     return true;
@@ -330,15 +335,201 @@ struct NumbersInWordsOfAnswer {
   absl::flat_hash_set<std::string> words;
 };
 
+// A clock time of a text: its tokens and the minutes past twelve it
+// says. German counts the half and quarter hours towards the next hour
+// ("halb zehn" is half past nine), so that the numbers of a right answer
+// differ from the source's: the clock times are compared whole.
+struct TimeOfText {
+  size_t first = 0;
+  size_t end = 0;  // one past
+  int minutes = 0;
+};
+
+// The hour a token says, 1 to 24, in digits or in words; else 0.
+int HourAt(const TextReading& read, size_t i) {
+  if (i >= read.tokens().size()) return 0;
+  const absl::optional<ReadNumber>& number = read.tokens()[i].number;
+  if (!number.has_value() || number->kind != NumberKind::kCardinal) return 0;
+  uint64_t value = number->value;
+  if (!number->in_words) value = DigitsOf(read.TokenText(i)).value.value_or(0);
+  return value >= 1 && value <= 24 ? static_cast<int>(value) : 0;
+}
+
+int OnTheClock(int hour, int minutes) { return ((hour % 12) * 60 + minutes + 720) % 720; }
+
+// "9:30", "21.30": an hour and two digits of minutes.
+absl::optional<int> ClockInDigits(absl::string_view text) {
+  const size_t colon = text.find_first_of(":.");
+  if (colon == absl::string_view::npos || colon == 0 || colon > 2 ||
+      text.size() != colon + 3) {
+    return absl::nullopt;
+  }
+  int hour = 0;
+  int minutes = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (k == colon) continue;
+    if (!absl::ascii_isdigit(static_cast<unsigned char>(text[k]))) return absl::nullopt;
+    (k < colon ? hour : minutes) = (k < colon ? hour : minutes) * 10 + (text[k] - '0');
+  }
+  if (hour > 24 || minutes > 59) return absl::nullopt;
+  return OnTheClock(hour, minutes);
+}
+
+// The clock times of a text, in digits or in words as the reading of
+// times reads them (ReadClockTime, timephrases.h; an answer's whatever
+// follows the hour: `noun_after_refuses` false), and the German
+// quarters that reading leaves to the region that says them ("viertel
+// zehn" is 9:15, "dreiviertel zehn" 9:45).
+std::vector<TimeOfText> ClockTimesOf(const TextReading& read, bool noun_after_refuses) {
+  std::vector<TimeOfText> times;
+  const bool german = read.language() == "de";
+  const size_t n = read.tokens().size();
+  std::vector<std::string> tokens;
+  tokens.reserve(n);
+  for (size_t i = 0; i < n; ++i) tokens.emplace_back(read.TokenText(i));
+  const auto word = [&](size_t i) { return i < n ? InSmallLetters(tokens[i]) : std::string(); };
+  for (size_t i = 0; i < n; ++i) {
+    if (const absl::optional<int> digits = ClockInDigits(tokens[i])) {
+      times.push_back({i, i + 1, *digits});
+      continue;
+    }
+    if (const absl::optional<ClockTime> time = ReadClockTime(tokens, i, read.language(), noun_after_refuses)) {
+      times.push_back({i, i + time->tokens,
+                       OnTheClock(static_cast<int>(time->hour), static_cast<int>(time->minutes))});
+      i += time->tokens - 1;
+      continue;
+    }
+    if (!german) continue;
+    int hour = 0;
+    int minutes = 0;
+    size_t end = i;
+    if (word(i) == "dreiviertel" && (hour = HourAt(read, i + 1)) > 0) {
+      minutes = -15;
+      end = i + 2;
+    } else if (word(i) == "drei" && word(i + 1) == "viertel" && (hour = HourAt(read, i + 2)) > 0) {
+      minutes = -15;
+      end = i + 3;
+    } else if (word(i) == "viertel" && (hour = HourAt(read, i + 1)) > 0) {
+      minutes = -45;
+      end = i + 2;
+    }
+    if (end > i) {
+      times.push_back({i, end, OnTheClock(hour, minutes)});
+      i = end - 1;
+    }
+  }
+  return times;
+}
+
+// The clock times of the source that the answer says as well, and the
+// answer's tokens that say them.
+struct ClocksSaid {
+  std::vector<std::pair<size_t, size_t>> source;
+  std::vector<std::pair<size_t, size_t>> answer;
+
+  static bool Inside(const std::vector<std::pair<size_t, size_t>>& spans, size_t i) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [i](const auto& span) { return span.first <= i && i < span.second; });
+  }
+};
+
+// Whether a text may hold a clock time whose numbers differ by language:
+// a number and a word that joins minutes to an hour or says one.
+bool MayHoldClockTime(const TextReading& read) {
+  const bool numbers = read.HoldsNumbers();
+  for (size_t i = 0; i < read.tokens().size(); ++i) {
+    const absl::string_view text = read.TokenText(i);
+    if (ClockInDigits(text).has_value()) return true;
+    if (text.size() < 2 || text.size() > 11 || !HasLetter(text)) continue;
+    const std::string lower = InSmallLetters(text);
+    // "ein Uhr" holds no number the reading reads.
+    if (lower == "uhr" || lower == "o'clock") return true;
+    if (!numbers) continue;
+    for (absl::string_view joiner :
+         {"halb", "viertel", "dreiviertel", "vor", "nach", "half", "quarter", "past", "to"}) {
+      if (lower == joiner) return true;
+    }
+  }
+  return false;
+}
+
+std::string ClockText(int minutes) {
+  const int hour = minutes / 60 == 0 ? 12 : minutes / 60;
+  return absl::StrCat(hour, ":", minutes % 60 < 10 ? "0" : "", minutes % 60);
+}
+
+// The source's clock times the answer says, each with its answer's; one
+// the answer says as another time is a finding.
+ClocksSaid ClocksSaidOf(const TextReading& reading, const TextReading& read,
+                        std::vector<AnswerFinding>* findings) {
+  ClocksSaid said;
+  if (!MayHoldClockTime(reading)) return said;
+  const std::vector<TimeOfText> source = ClockTimesOf(reading, /*noun_after_refuses=*/true);
+  if (source.empty()) return said;
+  std::vector<TimeOfText> answer;
+  if (MayHoldClockTime(read)) answer = ClockTimesOf(read, /*noun_after_refuses=*/false);
+  std::vector<const TimeOfText*> unsaid;
+  for (const TimeOfText& time : source) {
+    bool found = false;
+    for (TimeOfText& other : answer) {
+      if (other.end == 0 || other.minutes != time.minutes) continue;
+      said.source.emplace_back(time.first, time.end);
+      said.answer.emplace_back(other.first, other.end);
+      other.end = 0;  // said once
+      found = true;
+      break;
+    }
+    if (!found) unsaid.push_back(&time);
+  }
+  // A clock time of the source the answer says as another, or as none:
+  // its numbers are no more lost or added than the time itself ("fünf vor
+  // halb vier" written "five for half four" keeps its numbers, not its
+  // time).
+  for (const TimeOfText* time : unsaid) {
+    const absl::string_view text = reading.text().substr(
+        reading.tokens()[time->first].begin,
+        reading.tokens()[time->end - 1].end - reading.tokens()[time->first].begin);
+    const auto other = std::find_if(answer.begin(), answer.end(),
+                                    [](const TimeOfText& t) { return t.end != 0; });
+    AddFindingAbout(AnswerFault::kNumberChanged,
+                    other == answer.end()
+                        ? absl::StrCat("\"", text, "\" (", ClockText(time->minutes), ") lost")
+                        : absl::StrCat("\"", text, "\" (", ClockText(time->minutes),
+                                       ") came out as ", ClockText(other->minutes)),
+                    time->first, time->end, {}, findings);
+    said.source.emplace_back(time->first, time->end);
+    if (other != answer.end()) {
+      said.answer.emplace_back(other->first, other->end);
+      other->end = 0;
+    }
+  }
+  return said;
+}
+
+// Whether a number of the answer that no number of the source stands for
+// is one the answer adds: digits, or a number in words above one that is
+// no unit of time ("eine Sekunde", "ein Bild" say one as an article does).
+bool IsAddedNumber(const TextReading& read, const AnswerNumber& number) {
+  if (!number.whole_tokens || !number.in_words) return true;
+  const TextToken& token = read.tokens()[number.token];
+  return !token.time_unit && number.value.value_or(0) > 1;
+}
+
 void CheckNumbers(const TextReading& reading, const TextReading& read,
                   std::vector<AnswerNumber>* numbers, std::vector<AnswerFinding>* findings) {
   AnswerNumbersByMatch by_match(numbers);
   absl::optional<NumbersInWordsOfAnswer> in_words;
+  const ClocksSaid clocks = ClocksSaidOf(reading, read, findings);
+  for (AnswerNumber& number : *numbers) {
+    if (ClocksSaid::Inside(clocks.answer, number.token)) number.used = true;
+  }
   for (size_t i = 0; i < reading.tokens().size(); ++i) {
-    if (!IsCheckedNumber(reading, i)) continue;
+    if (!reading.tokens()[i].number.has_value() || ClocksSaid::Inside(clocks.source, i)) continue;
     const ReadNumber& number = *reading.tokens()[i].number;
     const Digits digits = number.in_words ? Digits() : DigitsOf(reading.TokenText(i));
-    if (by_match.Take(number, digits)) continue;
+    // A number the check does not ask for still stands for one of the
+    // answer's ("one": "1").
+    if (by_match.Take(number, digits) || !IsCheckedNumber(reading, i)) continue;
     if (!in_words.has_value()) in_words.emplace(read);
     const uint64_t value = number.in_words ? number.value : digits.value.value_or(0);
     if (number.kind == NumberKind::kCardinal && (value == 1 || value == 2) &&
@@ -349,10 +540,74 @@ void CheckNumbers(const TextReading& reading, const TextReading& read,
     const size_t last = std::min(i + std::max<size_t>(number.tokens, 1), reading.tokens().size());
     const absl::string_view text = reading.text().substr(
         reading.tokens()[i].begin, reading.tokens()[last - 1].end - reading.tokens()[i].begin);
-    AddFinding(AnswerFault::kNumberChanged,
-               number.in_words ? absl::StrCat("\"", text, "\" (", number.value, ") lost")
-                               : absl::StrCat("\"", text, "\" lost"),
-               findings);
+    // A reading of the number's tokens that says no such number is refused.
+    AnswerFinding& finding = AddFindingAbout(
+        AnswerFault::kNumberChanged,
+        number.in_words ? absl::StrCat("\"", text, "\" (", number.value, ") lost")
+                        : absl::StrCat("\"", text, "\" lost"),
+        i, last, {}, findings);
+    if (finding.needed.empty()) {
+      finding.needed.push_back(absl::StrCat(value));
+      const std::string spelled = WriteNumberWords(value, number.kind, read.language());
+      if (!spelled.empty() && spelled.find(' ') == std::string::npos) {
+        finding.needed.push_back(spelled);
+      }
+    }
+  }
+  // A number word joined by a hyphen in a source word ("Third-party")
+  // stands for the same number of the answer ("Dritter").
+  for (size_t i = 0; i < reading.tokens().size(); ++i) {
+    const absl::string_view text = reading.TokenText(i);
+    if (reading.tokens()[i].number.has_value() || text.find('-') == absl::string_view::npos) {
+      continue;
+    }
+    for (absl::string_view part : absl::StrSplit(text, '-', absl::SkipEmpty())) {
+      const absl::optional<NumberWords> word = ReadNumberWord(part, reading.language());
+      if (!word.has_value()) continue;
+      ReadNumber as_words;
+      as_words.value = word->value;
+      as_words.kind = word->kind;
+      as_words.in_words = true;
+      by_match.Take(as_words, Digits());
+    }
+  }
+  // The digits inside the source's other tokens ("MP3", "%1", "3-mal")
+  // stand for the same digits of the answer.
+  bool digits_inside = false;
+  for (const TextToken& token : reading.tokens()) {
+    const absl::string_view text = reading.TokenText(token);
+    digits_inside = digits_inside ||
+                    (!token.number.has_value() &&
+                     std::any_of(text.begin(), text.end(), [](char c) {
+                       return absl::ascii_isdigit(static_cast<unsigned char>(c));
+                     }));
+  }
+  if (digits_inside) {
+    for (const AnswerNumber& inside : NumbersOf(reading)) {
+      if (inside.whole_tokens || ClocksSaid::Inside(clocks.source, inside.token)) continue;
+      ReadNumber as_digits;
+      as_digits.value = inside.value.value_or(0);
+      by_match.Take(as_digits, Digits{inside.digits, inside.value});
+    }
+  }
+  // A number of the answer that none of the source stands for is added.
+  for (const AnswerNumber& number : *numbers) {
+    if (number.used || !IsAddedNumber(read, number)) continue;
+    const TextToken& token = read.tokens()[number.token];
+    const absl::string_view text = read.TokenText(number.token);
+    const std::string written =
+        number.whole_tokens
+            ? std::string(read.text().substr(
+                  token.begin,
+                  read.tokens()[std::min(number.end_token, read.tokens().size()) - 1].end -
+                      token.begin))
+            : number.digits;
+    AddFindingAbout(AnswerFault::kNumberAdded,
+                    number.in_words
+                        ? absl::StrCat("\"", written, "\" (", number.value.value_or(0), ") added")
+                        : absl::StrCat("\"", written, "\" added"),
+                    0, reading.tokens().size(),
+                    {number.whole_tokens ? std::string(text) : number.digits}, findings);
   }
 }
 
@@ -417,8 +672,11 @@ void CheckNumbersAndCounts(const TextReading& reading, const TextReading& read,
           std::find_if(singulars.begin(), singulars.end(),
                        [after](const std::string& s) { return IsSameWord(s, after); });
       if (singular == singulars.end()) continue;
-      AddFinding(AnswerFault::kCountedNounNumber,
-                 absl::StrCat("\"", after, "\" after ", value, " in the singular"), findings);
+      // The noun's singular reading is refused.
+      const size_t noun = static_cast<size_t>(reading.tokens()[i].number->noun);
+      AddFindingAbout(AnswerFault::kCountedNounNumber,
+                      absl::StrCat("\"", after, "\" after ", value, " in the singular"), noun,
+                      noun + 1, {std::string(after)}, findings);
     }
   }
 }

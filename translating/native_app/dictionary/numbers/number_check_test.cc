@@ -12,18 +12,18 @@ TEST(CheckAnswerTest, NumbersByValueInDigitsOrWords) {
               {
                   {"Copy 3 pictures", "3 Bilder kopieren", {}},
                   {"Copy 3 pictures", "Drei Bilder kopieren", {}},
-                  {"Copy 3 pictures", "4 Bilder kopieren", {"\"3\" lost"}},
+                  {"Copy 3 pictures", "4 Bilder kopieren", {"\"3\" lost", "\"4\" added"}},
                   {"Copy two pictures", "2 Bilder kopieren", {}},
                   {"Copy two pictures", "Zwei Bilder kopieren", {}},
                   {"Copy two pictures", "Bilder kopieren", {"\"two\" (2) lost"}},
                   {"Copy one picture", "Ein Bild kopieren", {}},
                   {"Swap the two pictures", "Die beiden Bilder tauschen", {}},
                   {"1,000 rows", "1.000 Zeilen", {}},
-                  {"1,000 rows", "100 Zeilen", {"\"1,000\" lost"}},
+                  {"1,000 rows", "100 Zeilen", {"\"1,000\" lost", "\"100\" added"}},
                   {"Print 3 times", "3-mal drucken", {}},
                   {"Print three times", "Dreimal drucken", {}},
                   {"Page 2 of 5", "Seite 2 von 5", {}},
-                  {"Page 2 of 5", "Seite 2 von 2", {"\"5\" lost"}},
+                  {"Page 2 of 5", "Seite 2 von 2", {"\"5\" lost", "\"2\" added"}},
                   {"The third page", "Die dritte Seite", {}},
                   {"Hundreds of files", "Hunderte von Dateien", {}},
                   {"3 million rows", "3 Millionen Zeilen", {}},
@@ -31,15 +31,15 @@ TEST(CheckAnswerTest, NumbersByValueInDigitsOrWords) {
                   {"Twenty-four hours", "24 Stunden", {}},
                   {"Twenty-four hours", "Vierundzwanzig Stunden", {}},
                   {"2.5 seconds", "2,5 Sekunden", {}},
-                  {"The third page", "Die zweite Seite", {"\"third\" (3) lost"}},
+                  {"The third page", "Die zweite Seite", {"\"third\" (3) lost", "\"zweite\" (2) added"}},
                   // Each number of the answer stands for one of the source,
                   // in digits or in words, in any order.
                   {"Copy 2 files and 2 folders", "2 Dateien und zwei Ordner kopieren", {}},
                   {"Copy 2 files and 2 folders", "2 Dateien und 3 Ordner kopieren",
-                   {"\"2\" lost"}},
+                   {"\"2\" lost", "\"3\" added"}},
                   {"Two files, 3 folders", "3 Ordner, 2 Dateien", {}},
                   {"Two files, two folders", "2 Dateien, 2 Ordner", {}},
-                  {"Two files, two folders", "2 Dateien, 3 Ordner", {"\"two\" (2) lost"}},
+                  {"Two files, two folders", "2 Dateien, 3 Ordner", {"\"two\" (2) lost", "\"3\" added"}},
                   // Words as much as numbers: the first, a unit of time.
                   {"First name", "Vorname", {}},
                   {"Wait a second.", "Warten Sie einen Moment.", {}},
@@ -52,6 +52,59 @@ TEST(CheckAnswerTest, NumbersByValueInDigitsOrWords) {
                   {"Am 3. Tag", "On the 3rd day", {}},
                   {"Der Wert ist ungleich null.", "The value is non-zero.", {}},
                   {"Vor 5 Minuten", "Five minutes ago", {}},
+              });
+}
+
+// A number the answer holds that no number of the source stands for is
+// added: in digits, in words above one, inside a token; a number word
+// joined into a source word and the digits of a source token stand for
+// theirs.
+TEST(CheckAnswerTest, NumbersTheAnswerAdds) {
+  ExpectNotes(nullptr, "en", "de",
+              {
+                  {"Copy the pictures", "Die 3 Bilder kopieren", {"\"3\" added"}},
+                  {"Copy the pictures", "Die drei Bilder kopieren", {"\"drei\" (3) added"}},
+                  {"Copy the pictures", "Bilder 3-mal kopieren", {"\"3\" added"}},
+                  {"Copy a picture", "Ein Bild kopieren", {}},
+                  {"Wait a second.", "Warten Sie eine Sekunde.", {}},
+                  {"Play the MP3 file", "Die MP3-Datei abspielen", {}},
+                  {"Open the third-party menu", "Das Menü der dritten Partei öffnen", {}},
+                  {"Copy 2 pictures", "2 Bilder kopieren", {}},
+              });
+}
+
+// German counts the half and quarter hours towards the next hour: a clock
+// time is compared whole, in words or digits, wherever it stands.
+TEST(CheckAnswerTest, ClockTimesComparedWhole) {
+  ExpectNotes(nullptr, "de", "en",
+              {
+                  {"Um halb zehn schlie\u00dft der Laden.", "At half past nine the shop closes.", {}},
+                  {"Halb acht ist zu fr\u00fch.", "Half past seven is too early.", {}},
+                  {"Der Zug kommt um halb elf", "The train comes at 10:30", {}},
+                  {"Wir essen um Viertel vor sieben.", "We eat at quarter to seven.", {}},
+                  {"Wir essen um viertel sieben.", "We eat at quarter past six.", {}},
+                  {"Wir essen um dreiviertel sieben.", "We eat at quarter to seven.", {}},
+                  {"Wir essen um f\u00fcnf nach halb sieben.", "We eat at 6:35.", {}},
+                  {"Um halb zehn schlie\u00dft der Laden.",
+                   "At half past ten the shop closes.",
+                   {"\"halb zehn\" (9:30) came out as 10:30"}},
+              });
+  ExpectNotes(nullptr, "en", "de",
+              {
+                  {"The shop opens at half past four.", "Der Laden \u00f6ffnet um halb f\u00fcnf.", {}},
+                  {"Quarter past eight is fine.", "Viertel nach acht passt.", {}},
+                  {"The shop opens at half past four.",
+                   "Der Laden \u00f6ffnet um halb vier.",
+                   {"\"half past four\" (4:30) came out as 3:30"}},
+              });
+}
+
+TEST_F(CheckAnswerWithPackageTest, AnIdiomOfThePackageAddsNoNumber) {
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Save the file every week.", "Speichern Sie die Datei alle acht Tage.", {}},
+                  {"Save the file.", "Speichern Sie die Datei acht Tage.",
+                   {"\"acht\" (8) added"}},
               });
 }
 

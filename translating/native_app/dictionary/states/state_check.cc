@@ -9,6 +9,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/answersenses.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 
@@ -73,12 +74,14 @@ StateExpectations StateExpectations::Of(const TextReading& reading,
 
 void CheckStates(const TextReading& reading, const TextReading& read,
                  const StateExpectations& expected, std::vector<AnswerFinding>* findings) {
+  const size_t side_findings = findings->size();
   for (size_t i : expected.translated_states) {
     const absl::string_view word = reading.TokenText(i);
     for (size_t k = 0; k < read.tokens().size(); ++k) {
       if (read.TokenText(k) != word) continue;
-      AddFinding(AnswerFault::kStateSideCopied,
-                 absl::StrCat("the state \"", word, "\" copied untranslated"), findings);
+      AddFindingAbout(AnswerFault::kStateSideCopied,
+                      absl::StrCat("the state \"", word, "\" copied untranslated"), i, i + 1,
+                      {std::string(word)}, findings);
       break;
     }
   }
@@ -88,14 +91,54 @@ void CheckStates(const TextReading& reading, const TextReading& read,
     for (size_t k = 0; k < read.tokens().size() && !said; ++k) {
       const absl::string_view token = read.TokenText(k);
       // A side of a pair copied as written is reported as copied.
+      // A side cut short by a hyphen of omission says its state too
+      // ("ein- oder ausschalten").
+      const absl::string_view side =
+          token.size() > 1 && absl::EndsWith(token, "-") ? token.substr(0, token.size() - 1)
+                                                          : token;
       said = (reading.tokens()[i].state_pair >= 0 && IsSameWord(token, reading.TokenText(i))) ||
              std::any_of(words.begin(), words.end(),
-                         [&](absl::string_view word) { return IsSameWord(token, word); });
+                         [&](absl::string_view word) { return IsSameWord(side, word); });
     }
     if (!said) {
-      AddFinding(AnswerFault::kStateSideCopied,
-                 absl::StrCat("the state \"", reading.TokenText(i), "\" came out as no state"),
-                 findings);
+      // A second answer refuses the readings of the word that say none of
+      // its state.
+      AnswerFinding& finding = AddFindingAbout(
+          AnswerFault::kStateSideCopied,
+          absl::StrCat("the state \"", reading.TokenText(i), "\" came out as no state"), i,
+          i + 1, {}, findings);
+      if (finding.needed.empty()) {
+        for (absl::string_view word : words) finding.needed.emplace_back(word);
+      }
+    }
+  }
+
+  // Both sides of each pair: the answer joins as many pairs, by a mark or
+  // a word ("an/aus", "ein- oder ausschalten", "an- und abmelden").
+  size_t pairs = 0;
+  size_t first_pair = 0;
+  for (size_t i = 0; i < reading.tokens().size(); ++i) {
+    if (reading.tokens()[i].state_pair > static_cast<int>(i) && pairs++ == 0) first_pair = i;
+  }
+  if (pairs > 0) {
+    size_t joined = 0;
+    for (size_t k = 0; k < read.tokens().size(); ++k) {
+      const absl::string_view token = read.TokenText(k);
+      const std::string lower = InSmallLetters(token);
+      if (token == "/" || token == "|" || Closed().state_joining_words.Holds(lower) ||
+          lower == "und" || lower == "and") {
+        ++joined;
+      }
+    }
+    if (joined < pairs && findings->size() == side_findings) {
+      const size_t other = static_cast<size_t>(reading.tokens()[first_pair].state_pair);
+      const TextToken& left = reading.tokens()[first_pair];
+      AddFindingAbout(AnswerFault::kStateSideCopied,
+                      absl::StrCat("the states \"",
+                                   reading.text().substr(left.begin,
+                                                         reading.tokens()[other].end - left.begin),
+                                   "\" came out as one"),
+                      first_pair, other + 1, {}, findings);
     }
   }
 }

@@ -24,6 +24,17 @@ TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem)
                   {"Datei (QZX aus)", "File (QZX off)", {}},
                   {"Datei (QZX aus)", "File (QZX from)", {"the state \"aus\" came out as no state"}},
               });
+  // Both sides of a pair, joined by a mark or a word.
+  ExpectNotes(en_de_, "en", "de",
+              {
+                  {"Sound: on/off", "Ton: an/aus", {}},
+                  {"Sound: on/off", "Ton: ein- oder aus", {}},
+                  // A side the check knows the words of is named.
+                  {"Sound: on/off", "Ton: an", {"the state \"off\" came out as no state"}},
+                  {"Enable or disable the sound", "Den Ton aktivieren",
+                   {"the states \"Enable or disable\" came out as one"}},
+                  {"Enable or disable the sound", "Den Ton aktivieren oder deaktivieren", {}},
+              });
   ExpectNotes(en_de_, "en", "de",
               {
                   {"QZX on: copy the file", "QZX an: Datei kopieren", {}},
