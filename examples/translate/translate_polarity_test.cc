@@ -1209,7 +1209,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
        {"Sidebar show/hide", "Log in/Log out", "Groups flip open/close *",
         "Automatic * turn on or turn off", "Input/Output"}},
       {"translate_en_de_state_pair_side_copied_or_other_sense.txt", "en",
-       {"Musik Sichtbar|Versteckt", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
+       {"Musik Sichtbar|Ausgeblendet", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
         "Aktiviert / Deaktiviert"},
        {{2, "\"Deny\""}}},
       {"translate_en_de_state_pair_side_copied_unknown_opposite.txt", "en",
@@ -1260,7 +1260,8 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
       {"de", "QZX aus", "QZX off"},
       {"de", "(PZK ein)", "(PZK on)"},
       {"de", "Kanal QZX: deaktiviert", "Channel QZX: disabled"},
-      {"en", "Lamp Visible|Hidden", "Lampe Sichtbar|Versteckt"},
+      // The build catalogues' pair says "hidden" so.
+      {"en", "Lamp Visible|Hidden", "Lampe Sichtbar|Ausgeblendet"},
       {"en", "Reminders: Enabled / Disabled", "*: aktiviert / deaktiviert"},
       // Opening the line, each side keeps its capital.
       {"en", "Enabled / Disabled", "Aktiviert / Deaktiviert"},

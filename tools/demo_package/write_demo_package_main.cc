@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
   for (int file = 5; file < argc; ++file) {
     if (!ReadFile(argv[file], &text)) return 1;
     absl::StatusOr<demo::WordList> answers = demo::ParseWordList(text);
+    // The dictionaries' senses first, before the interface wording lies
+    // over them.
+    if (answers.ok()) demo::ExchangeOppositeSenses(*answers, &*words);
     absl::Status added = answers.ok()
                              ? demo::AddWholeInputAnswers(*answers, &*words)
                              : answers.status();

@@ -61,12 +61,13 @@ std::vector<std::string> GermanInfinitivesOf(absl::string_view form);
 // "out"), which make phrasal verbs that say a polarity ("switch on", "log
 // out"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
-// Whether two words in small letters are opposites: one the other with a
-// reversing prefix ("lock": "unlock", "sperren": "entsperren", "aktiv":
-// "inaktiv"), one stem
-// after two opposite prefixes ("enable": "disable", "anmelden":
-// "abmelden", "einblenden": "ausblenden"), or two the interfaces set
-// against each other ("show": "hide", "ja": "nein").
+// Whether two words are opposites, in any letter case and with "ß" as
+// "ss" ("SCHLIESSEN"): one the other with a reversing prefix ("lock":
+// "unlock", "sperren": "entsperren", "aktiv": "inaktiv"), one stem after
+// two opposite prefixes ("enable": "disable", "anmelden": "abmelden",
+// "einblenden": "ausblenden"), two the interfaces set against each other
+// ("show": "hide", "ja": "nein") or two particles of German separable
+// verbs ("an": "ab", "auf": "zu").
 bool AreOppositeWords(absl::string_view a, absl::string_view b);
 // Whether two words of `language` ("en", "de"), in any letter case, are a
 // pair of states written together ("on/off", "in/out", "An|Aus") or opposites

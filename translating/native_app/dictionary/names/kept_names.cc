@@ -815,6 +815,23 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         return std::any_of(word.core.begin(), word.core.end(), absl::ascii_isalpha) &&
                word.core.find_first_of("%{$") == absl::string_view::npos;
       }) == 1;
+  // A word in capitals that is a side of a pair of states written together
+  // is a word, kept as no name ("AUSKLAPPEN|EINKLAPPEN", "ÖFFNEN oder
+  // SCHLIESSEN").
+  const auto side_of_states = [&](size_t i, absl::string_view core) {
+    const size_t joint = core.find_first_of("/|");
+    if (joint != absl::string_view::npos) {
+      return core.find_first_of("/|", joint + 1) == absl::string_view::npos &&
+             IsStatePair(core.substr(0, joint), core.substr(joint + 1), state.src_lang);
+    }
+    const auto joins = [&](size_t k) {
+      const absl::string_view joiner = words[k].written;
+      return joiner == "/" || joiner == "|" || Closed().state_joining_words.Holds(joiner);
+    };
+    return (i >= 2 && joins(i - 1) && IsStatePair(words[i - 2].core, core, state.src_lang)) ||
+           (i + 2 < words.size() && joins(i + 1) &&
+            IsStatePair(core, words[i + 2].core, state.src_lang));
+  };
   for (size_t i = 0; i < words.size(); ++i) {
     // A mark before a name is no part of it ("&QZX": "QZX"), nor are the
     // stars of emphasis around it ("*WT*").
@@ -846,6 +863,7 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         }
       }
     }
+    if (!acronyms_of_word.empty() && side_of_states(i, core)) continue;
     if (!acronyms_of_word.empty()) {
       const absl::string_view before = i > 0 ? words[i - 1].core : absl::string_view();
       const absl::string_view after = i + 1 < words.size() ? words[i + 1].core : absl::string_view();

@@ -42,6 +42,12 @@ StateExpectations StateExpectations::Of(const TextReading& reading,
   const std::vector<TextToken>& tokens = reading.tokens();
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (!tokens[i].state) continue;
+    // The particles of a separable verb paired as its two sides ("an oder
+    // ab") say the verb's senses, not a state.
+    if (tokens[i].state_pair >= 0 &&
+        StateWordsFor(reading.TokenText(tokens[i].state_pair), source).empty()) {
+      continue;
+    }
     std::vector<absl::string_view> words = StateWordsFor(reading.TokenText(i), source);
     if (!words.empty()) expected.state_words.emplace_back(i, std::move(words));
   }

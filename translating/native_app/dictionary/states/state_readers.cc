@@ -7,7 +7,9 @@
 #include "translating/native_app/dictionary/states/state_readers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string>
@@ -26,6 +28,7 @@
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -164,8 +167,9 @@ bool JoinsStates(absl::string_view token) {
 // The word as the text's case writes its first letter: a capital where
 // the source word opens with one ("Sperren" for "Lock").
 std::string InCaseOf(absl::string_view source, const std::string& word) {
-  // A word in capitals ("INACTIVE") is written in capitals ("INAKTIV").
-  if (source.size() >= 2 && IsAcronymShaped(source, /*digits=*/false)) {
+  // A word in capitals ("INACTIVE", "ÖFFNEN") is written in capitals
+  // ("INAKTIV", "OPEN").
+  if (source.size() >= 2 && LetterCaseOf(source) == LetterCase::kCapitals) {
     return absl::StrReplaceAll(absl::AsciiStrToUpper(word),
                                {{"\u00e4", "\u00c4"}, {"\u00f6", "\u00d6"}, {"\u00fc", "\u00dc"},
                                 {"\u00df", "SS"}});
@@ -213,7 +217,7 @@ absl::string_view InterfaceStateOf(const MergedDictState& state, absl::string_vi
 // noun's capital says nothing: "Name von Befehl/Zielgruppe": "command").
 std::string CasedSide(const MergedDictState& state, absl::string_view side, bool pair_opens,
                       bool noun, const std::string& reading) {
-  if (side.size() >= 2 && IsAcronymShaped(side, /*digits=*/false)) return InCaseOf(side, reading);
+  if (side.size() >= 2 && LetterCaseOf(side) == LetterCase::kCapitals) return InCaseOf(side, reading);
   if (state.src_lang == "de") {
     return WithFirstLetter(reading, pair_opens && OpensWithCapital(side));
   }
@@ -296,6 +300,81 @@ std::string WholeOfCutShortSide(const MergedDictState& state, absl::string_view 
     const std::string whole = absl::StrCat(part, lower_partner.substr(head));
     if (LookupSrcTextWord(state, absl::AsciiStrToLower(whole)) != 0) return whole;
   }
+  return "";
+}
+
+// The likeliest of a word's readings: the one of the lowest cost.
+std::string LikeliestReading(const std::set<DecoderTargetAndCost, CompareTandC>& readings) {
+  const auto best = std::min_element(
+      readings.begin(), readings.end(),
+      [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) { return a.cost < b.cost; });
+  return best == readings.end() ? std::string() : best->target;
+}
+
+// The two verbs a pair of German particles at the end of its clause makes
+// of the clause's verb ("Melden Sie sich an oder ab": "anmelden",
+// "abmelden"), said as one English reading of the verb's token, a verb
+// both share once ("log in or out", "expand or collapse"; `joiner` between
+// them); none where the package keys no such verb of either particle.
+struct VerbOfParticles {
+  size_t verb = 0;
+  std::string reading;
+};
+absl::optional<VerbOfParticles> ReadVerbOfParticles(const SentenceReading& s, size_t first,
+                                                    absl::string_view joiner) {
+  const size_t second = first + 2;
+  if (second + 1 < s.n() && !EndsClauseMark(s.tokens[second + 1])) return absl::nullopt;
+  size_t clause_start = first;
+  while (clause_start > 0 && !EndsClauseMark(s.tokens[clause_start - 1])) --clause_start;
+  for (size_t j = clause_start; j < first; ++j) {
+    // A capitalised word but the clause's first is a noun or a name.
+    if ((j != clause_start && OpensWithCapital(s.written[j])) ||
+        (*s.input)[j].second != s.tokens[j]) {
+      continue;
+    }
+    const auto readings_with = [&](size_t particle) {
+      // The labels' verb of the two first ("anmelden": "log in").
+      for (const std::string& infinitive : GermanInfinitivesOf(s.tokens[j])) {
+        std::vector<std::string> label = FindLabelEntry(
+            s.state, "_verb_", absl::StrCat(InSmallLetters(s.tokens[particle]), infinitive));
+        label.erase(std::find_if(label.begin(), label.end(),
+                                 [](const std::string& word) { return absl::StartsWith(word, "_"); }),
+                    label.end());
+        if (!label.empty() && !label[0].empty()) return absl::StrJoin(label, " ");
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> readings;
+      if (s.numbers[j] != 0 &&
+          PartsOfSpeechOf(s.state, s.numbers[j]).find('v') != std::string::npos) {
+        readings = KeyOfTwoCandidates(s.state, s.tokens, s.numbers, j, particle);
+      }
+      if (readings.empty()) readings = JoinedVerbCandidates(s.state, s.tokens[j], s.tokens[particle]);
+      return LikeliestReading(readings);
+    };
+    const std::string one = readings_with(first);
+    const std::string other = readings_with(second);
+    if (one.empty() || other.empty() || one == other) continue;
+    VerbOfParticles found;
+    found.verb = j;
+    const size_t blank = one.find(' ');
+    const bool same_verb = blank != std::string::npos && blank + 1 < one.size() &&
+                           absl::StartsWith(other, one.substr(0, blank + 1)) &&
+                           other.find(' ', blank + 1) == std::string::npos &&
+                           one.find(' ', blank + 1) == std::string::npos;
+    found.reading =
+        same_verb ? absl::StrCat(one, joiner, other.substr(blank + 1)) : absl::StrCat(one, joiner, other);
+    return found;
+  }
+  return absl::nullopt;
+}
+
+// A German particle's state where no verb of the clause takes it: "an"
+// and "ein" on, "aus" and "ab" off, "auf" open and "zu" closed ("Tür
+// auf/zu"); empty for another word.
+absl::string_view StateOfGermanParticle(absl::string_view lower) {
+  if (lower == "an" || lower == "ein") return "on";
+  if (lower == "aus" || lower == "ab") return "off";
+  if (lower == "auf") return "open";
+  if (lower == "zu") return "closed";
   return "";
 }
 
@@ -393,6 +472,25 @@ void ReadStatesTogether(const SentenceReading& s) {
       if (one.empty() || other.empty()) continue;
       sides.push_back({first, std::move(one)});
       sides.push_back({first + 2, std::move(other)});
+    } else if (german && IsGermanSeparableParticle(left) && IsGermanSeparableParticle(right) &&
+               !StateOfGermanParticle(left).empty() && !StateOfGermanParticle(right).empty() &&
+               !(IsSourceStateWord(s.state, left, &left_on) &&
+                 IsSourceStateWord(s.state, right, &on))) {
+      // Two particles of one separable verb at the end of its clause
+      // ("Melden Sie sich an oder ab"): the verb's token says both verbs,
+      // the particles and their joiner nothing of their own; with no such
+      // verb, each particle says its state ("Tür auf/zu").
+      const absl::string_view joiner = word_joiner ? " or " : absl::string_view("/");
+      if (const absl::optional<VerbOfParticles> verb = ReadVerbOfParticles(s, first, joiner)) {
+        s.Respell(verb->verb, {DecoderTargetAndCost{verb->reading, 0.0f}});
+        for (size_t k = first; k <= first + 2; ++k) s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
+        first += 2;
+        continue;
+      }
+      for (size_t k : {first, first + 2}) {
+        read_as(k, CasedSide(s.state, s.written[k], pair_opens, /*noun=*/false,
+                             std::string(StateOfGermanParticle(k == first ? left : right))));
+      }
     } else if (IsSourceStateWord(s.state, s.tokens[first], &left_on) &&
                IsSourceStateWord(s.state, s.tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
@@ -425,10 +523,24 @@ void ReadStatesTogether(const SentenceReading& s) {
                (first == 0 ||
                 (OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) ||
                 s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) == 0)) {
+      // The two sides read as one pair, where the pair tells their senses
+      // ("Accept/Decline": "ablehnen"), but for the interfaces' state
+      // words, which keep their own.
+      const absl::optional<PairSenses> pair =
+          InterfaceStateOf(s.state, s.tokens[first]).empty() &&
+                  InterfaceStateOf(s.state, s.tokens[first + 2]).empty()
+              ? ReadPairSenses(s.state, s.written[first], s.written[first + 2])
+              : absl::nullopt;
+      if (pair.has_value()) {
+        read_as(first, CasedSide(s.state, s.written[first], pair_opens, pair->nouns, pair->first));
+        read_as(first + 2,
+                CasedSide(s.state, s.written[first + 2], pair_opens, pair->nouns, pair->second));
+      }
       // A side the package knows no word of stays as written, and the
       // answer check reports it.
       const bool opposites = AreOppositeWords(left, right);
-      for (size_t k : {first, first + 2}) {
+      for (size_t k : pair.has_value() ? std::initializer_list<size_t>{}
+                                       : std::initializer_list<size_t>{first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
             SideReadings(s, s.written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
@@ -465,6 +577,12 @@ void ReadStatesAfterNames(const SentenceReading& s) {
     if (interface_state.empty()) continue;
     s.Respell(i,
               {DecoderTargetAndCost{InCaseOf(s.written[i], std::string(interface_state)), 0.0f}});
+    // "auf" before a switch's position says where it is set ("Schalter
+    // auf AUS": "Switch to OFF").
+    if (i > 0 && s.state.src_lang == "de" && InSmallLetters(s.written[i - 1]) == "auf" &&
+        (*s.input)[i - 1].second == s.tokens[i - 1]) {
+      s.Respell(i - 1, {DecoderTargetAndCost{"to", 0.0f}});
+    }
   }
 }
 

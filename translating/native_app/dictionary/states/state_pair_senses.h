@@ -1,0 +1,61 @@
+// The senses of the two sides of a pair written together ("Lock/Unlock",
+// "read / unread", "Accept/Decline"), read as one pair: the senses the
+// interfaces give such a pair, never a sense of the word alone that its
+// partner rules out ("Rückgang" for "decline" beside "accept").
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+
+namespace translating::native_app::mergeddict {
+
+struct MergedDictState;
+
+// A word's side of an opposite pair the build catalogues show, as the
+// package's "_pair_" entry gives it: the pair's name, the side (0 or 1)
+// and the target language's words of that side, the likeliest first.
+struct CataloguePairSide {
+  std::string pair;
+  int side = 0;
+  std::vector<std::string> said;
+};
+
+// The package's entry of a source word of any letter case ("SPERREN",
+// "Sperren"), or none.
+absl::optional<CataloguePairSide> CataloguePairSideOf(const MergedDictState& state,
+                                                       absl::string_view word);
+
+// The number of a side's word in the package: in small letters, else as
+// written, else with "ß" for "SS" where German writes it in capitals
+// ("SCHLIESSEN"); 0 for none.
+uint32_t PairSideNumber(const MergedDictState& state, absl::string_view word);
+
+// The target language's words for the two sides, as the pair says them:
+//  1. the build catalogues' words of their sides, where the two are the
+//     sides of one of their pairs ("collapse", "expand": "einklappen",
+//     "ausklappen");
+//  2. else the first two senses of the sides that are opposites
+//     themselves (AreOppositeWords: "read", "unread": "gelesen",
+//     "ungelesen", not "lesen", "unbelesen");
+//  3. else the senses of the part of speech both sides have where one side
+//     has no other ("accept" is a verb alone: "decline" is "ablehnen",
+//     not "Rückgang"), a verb's as the labels give it;
+// none where none of these holds or a side is no word of the package.
+struct PairSenses {
+  std::string first;
+  std::string second;
+  // Whether the senses are nouns (a German one is written with its
+  // capital).
+  bool nouns = false;
+};
+absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::string_view first,
+                                          absl::string_view second);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
