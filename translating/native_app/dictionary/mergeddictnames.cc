@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -199,6 +200,17 @@ bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
 std::string WithStatePipesAsSlashes(absl::string_view line,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes) {
+  return WithStatePipesAsSlashes(
+      line, [language](absl::string_view a, absl::string_view b) {
+        return IsStatePair(a, b, language);
+      },
+      pipes);
+}
+
+std::string WithStatePipesAsSlashes(
+    absl::string_view line,
+    const std::function<bool(absl::string_view, absl::string_view)>& is_pair,
+    std::vector<size_t>* pipes) {
   std::string read(line);
   size_t slashes = 0;
   const auto is_word_byte = [](char c) {
@@ -221,8 +233,7 @@ std::string WithStatePipesAsSlashes(absl::string_view line,
     const absl::string_view left = absl::string_view(read).substr(left_begin, left_end - left_begin);
     const absl::string_view right =
         absl::string_view(read).substr(right_begin, right_end - right_begin);
-    if (left_begin == left_end || right_begin == right_end ||
-        !IsStatePair(left, right, language)) {
+    if (left_begin == left_end || right_begin == right_end || !is_pair(left, right)) {
       continue;
     }
     read[at] = '/';

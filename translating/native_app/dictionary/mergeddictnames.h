@@ -7,6 +7,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
 std::string WithStatePipesAsSlashes(absl::string_view text,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes);
+// The same where `is_pair` says which two words are a pair of states.
+std::string WithStatePipesAsSlashes(
+    absl::string_view text,
+    const std::function<bool(absl::string_view, absl::string_view)>& is_pair,
+    std::vector<size_t>* pipes);
 // Writes "|" back for the "/" signs of `pipes` in the translation of
 // `read`, where it holds as many "/" as `read`; false, the translation
 // unchanged, where it does not.

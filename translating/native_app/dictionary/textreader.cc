@@ -43,7 +43,11 @@ class DecisionsOfPackage final : public PackageDecisions {
   }
 
   bool ReadsAsLabel(const TextReading& reading) const override {
-    return IsLabelText(reading.text(), reading.language());
+    // Two sides of a pair joined by "or" are read each as a side by the
+    // sentence path ("ERHÖHEN oder SENKEN"), never composed as a label.
+    return IsLabelText(reading.text(), reading.language()) &&
+           std::none_of(reading.tokens().begin(), reading.tokens().end(),
+                        [](const TextToken& token) { return token.state_joiner == 'o'; });
   }
 
  private:
@@ -136,7 +140,7 @@ void TextReader::Decide(const MergedDictState* state, TextReading* reading) {
   ReadNumbers(state, reading->language_, *reading, tokens);
   ReadTimeUnits(*reading, tokens);
   ReadCounts(*reading, tokens);
-  ReadStates(reading->language_, *reading, tokens);
+  ReadStates(state, reading->language_, *reading, tokens);
   reading->BoundSentences();
 }
 

@@ -21,6 +21,7 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -815,22 +816,27 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         return std::any_of(word.core.begin(), word.core.end(), absl::ascii_isalpha) &&
                word.core.find_first_of("%{$") == absl::string_view::npos;
       }) == 1;
-  // A word in capitals that is a side of a pair of states written together
-  // is a word, kept as no name ("AUSKLAPPEN|EINKLAPPEN", "ÖFFNEN oder
-  // SCHLIESSEN").
+  // A word in capitals or capitalised that is a side of a pair of states
+  // written together is a word, kept as no name ("AUSKLAPPEN|EINKLAPPEN",
+  // "ÖFFNEN oder SCHLIESSEN", "Accept or Decline": IsStatePairOf), and so
+  // is one in capitals the package lacks beside its partner
+  // (IsWordBesideItsPartner).
   const auto side_of_states = [&](size_t i, absl::string_view core) {
+    const auto pair_of = [&](absl::string_view one, absl::string_view other) {
+      return IsStatePairOf(&state, one, other, state.src_lang) ||
+             IsWordBesideItsPartner(state, core, one == core ? other : one);
+    };
     const size_t joint = core.find_first_of("/|");
     if (joint != absl::string_view::npos) {
       return core.find_first_of("/|", joint + 1) == absl::string_view::npos &&
-             IsStatePair(core.substr(0, joint), core.substr(joint + 1), state.src_lang);
+             IsStatePairOf(&state, core.substr(0, joint), core.substr(joint + 1), state.src_lang);
     }
     const auto joins = [&](size_t k) {
       const absl::string_view joiner = words[k].written;
       return joiner == "/" || joiner == "|" || Closed().state_joining_words.Holds(joiner);
     };
-    return (i >= 2 && joins(i - 1) && IsStatePair(words[i - 2].core, core, state.src_lang)) ||
-           (i + 2 < words.size() && joins(i + 1) &&
-            IsStatePair(core, words[i + 2].core, state.src_lang));
+    return (i >= 2 && joins(i - 1) && pair_of(words[i - 2].core, core)) ||
+           (i + 2 < words.size() && joins(i + 1) && pair_of(core, words[i + 2].core));
   };
   for (size_t i = 0; i < words.size(); ++i) {
     // A mark before a name is no part of it ("&QZX": "QZX"), nor are the
@@ -920,6 +926,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     if (name) names.emplace_back(core);
   }
   for (std::string& name : WordNameReader(state, words, names).Read()) {
+    const auto word = std::find_if(words.begin(), words.end(),
+                                   [&](const TextWord& word) { return word.core == name; });
+    if (word != words.end() && side_of_states(word - words.begin(), name)) continue;
     names.push_back(std::move(name));
   }
   return names;

@@ -8,6 +8,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/answerfinding.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
@@ -71,8 +72,8 @@ char PartLetter(absl::string_view part) {
   return '?';
 }
 
-// A side's senses, likeliest first: the labels' verb, the whole-input
-// answer, the candidates of sentences by their cost, the lexicon's other
+// A side's senses, likeliest first: the whole-input answer, the labels'
+// verb, the candidates of sentences by their cost, the lexicon's other
 // senses; each with the part of speech the lexicon gives it.
 std::vector<SideSense> SensesOfSide(const MergedDictState& state, absl::string_view word) {
   std::vector<SideSense> senses;
@@ -96,14 +97,18 @@ std::vector<SideSense> SensesOfSide(const MergedDictState& state, absl::string_v
   };
   const auto add = [&](std::string target, char part) {
     if (target.empty() || IsLabelEntryMarker(target)) return;
-    for (const SideSense& sense : senses) {
-      if (IsSameWord(sense.target, target)) return;
+    for (SideSense& sense : senses) {
+      if (!IsSameWord(sense.target, target)) continue;
+      // The labels' verb tells the part of speech of an answer they case.
+      if (sense.part == '?') sense.part = part;
+      return;
     }
     senses.push_back({std::move(target), part});
   };
-  add(EntryWords(FindEntryOfWord(state, kVerbMarker, word)), 'v');
+  // The whole-input answer first, as labels case it ("Zoom In").
   std::string answer;
   if (GetSTT(state, spelling, &answer)) add(answer, part_of(answer));
+  add(EntryWords(FindEntryOfWord(state, kVerbMarker, word)), 'v');
   const std::vector<uint32_t> key = {number};
   std::vector<uint32_t> options;
   AppendAllTrans(state, key, 0, &options);
@@ -174,6 +179,21 @@ std::pair<std::string, std::string> CatalogueWordsOf(const CataloguePairSide& fi
   return best;
 }
 
+// Whether the package says anything for a word: senses of its own or a
+// whole-input answer ("abbestellen" has a number for the keys it stands
+// in, but no sense).
+bool SaysAnything(const MergedDictState& state, absl::string_view word) {
+  for (const std::string& key : KeySpellings(word)) {
+    const uint32_t number = LookupSrcTextWord(state, key);
+    if (number == 0) continue;
+    Lexicon senses;
+    LexiconOfSourceWord(state, number, &senses);
+    std::string answer;
+    if (!senses.empty() || GetSTT(state, key, &answer)) return true;
+  }
+  return false;
+}
+
 bool HoldsPart(const std::vector<SideSense>& senses, char part) {
   return std::any_of(senses.begin(), senses.end(),
                      [part](const SideSense& sense) { return sense.part == part; });
@@ -219,7 +239,7 @@ uint32_t PairSideNumber(const MergedDictState& state, absl::string_view word) {
 }
 
 absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::string_view first,
-                                          absl::string_view second) {
+                                          absl::string_view second, bool base_forms_fit) {
   const std::vector<SideSense> senses_first = SensesOfSide(state, first);
   const std::vector<SideSense> senses_second = SensesOfSide(state, second);
   const absl::optional<CataloguePairSide> pair_first = CataloguePairSideOf(state, first);
@@ -251,21 +271,76 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
       best_second = &senses_second[j];
     }
   }
-  if (best_first == nullptr) {
-    for (char part : {'v', 'a', 'n'}) {
-      if (!HoldsPart(senses_first, part) || !HoldsPart(senses_second, part) ||
-          !(OnlyPart(senses_first, part) || OnlyPart(senses_second, part))) {
-        continue;
-      }
-      best_first = FirstOfPart(senses_first, part);
-      best_second = FirstOfPart(senses_second, part);
-      break;
+  if (best_first != nullptr) {
+    PairSenses read{best_first->target, best_second->target};
+    read.nouns = best_first->part == 'n' && best_second->part == 'n';
+    return read;
+  }
+  // A verb alone beside a side whose likeliest sense is of another part
+  // ("accept" beside "decline": "Rückgang"): that side says its first
+  // verb, the other its own. Two verbs alone each say their first verb
+  // where a verb's base form fits ("annehmen oder ablehnen": "accept or
+  // reject", never "dislike").
+  if (!HoldsPart(senses_first, 'v') || !HoldsPart(senses_second, 'v') ||
+      !(OnlyPart(senses_first, 'v') || OnlyPart(senses_second, 'v'))) {
+    return absl::nullopt;
+  }
+  if (base_forms_fit && OnlyPart(senses_first, 'v') && OnlyPart(senses_second, 'v')) {
+    return PairSenses{FirstOfPart(senses_first, 'v')->target,
+                      FirstOfPart(senses_second, 'v')->target};
+  }
+  const auto verb_of = [](const std::vector<SideSense>& senses) {
+    const char first_part = senses.front().part;
+    return first_part == 'v' || first_part == '?' ? std::string()
+                                                  : FirstOfPart(senses, 'v')->target;
+  };
+  PairSenses read{verb_of(senses_first), verb_of(senses_second)};
+  if (read.first.empty() && read.second.empty()) return absl::nullopt;
+  return read;
+}
+
+bool HoldsPairJoinedByWord(const MergedDictState& state, absl::string_view text) {
+  const std::vector<absl::string_view> words = absl::StrSplit(text, ' ', absl::SkipEmpty());
+  for (size_t i = 1; i + 1 < words.size(); ++i) {
+    if ((words[i] == "or" || words[i] == "oder") &&
+        IsStatePairOf(&state, words[i - 1], words[i + 1], state.src_lang)) {
+      return true;
     }
   }
-  if (best_first == nullptr || best_second == nullptr) return absl::nullopt;
-  PairSenses read{best_first->target, best_second->target};
-  read.nouns = best_first->part == 'n' && best_second->part == 'n';
-  return read;
+  return false;
+}
+
+bool IsWordBesideItsPartner(const MergedDictState& state, absl::string_view side,
+                            absl::string_view partner) {
+  return side.size() > kMaxAcronymLength && LetterCaseOf(side) == LetterCase::kCapitals &&
+         SaysAnything(state, partner);
+}
+
+bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::string_view b,
+                   absl::string_view language) {
+  if (IsStatePair(a, b, language)) return true;
+  if (state == nullptr || state->src_lang != language) return false;
+  // A side the package lacks that opens with a prefix that says the
+  // opposite, beside a word it knows ("abonnieren", "abbestellen"): the
+  // answer reports the side it cannot say.
+  static constexpr absl::string_view kOpposing[] = {"un", "de", "dis", "ent", "ab", "aus"};
+  for (const auto& [one, other] : {std::pair<absl::string_view, absl::string_view>{a, b},
+                                   std::pair<absl::string_view, absl::string_view>{b, a}}) {
+    const std::string lower = InSmallLetters(other);
+    if (std::any_of(std::begin(kOpposing), std::end(kOpposing),
+                    [&](absl::string_view prefix) {
+                      return lower.size() > prefix.size() + 3 && absl::StartsWith(lower, prefix);
+                    }) &&
+        !SaysAnything(*state, other) && SaysAnything(*state, one) && IsWordOfLetters(other)) {
+      return true;
+    }
+  }
+  const absl::optional<CataloguePairSide> one = CataloguePairSideOf(*state, a);
+  if (one.has_value()) {
+    const absl::optional<CataloguePairSide> other = CataloguePairSideOf(*state, b);
+    if (other.has_value() && one->pair == other->pair && one->side != other->side) return true;
+  }
+  return ReadPairSenses(*state, a, b, /*base_forms_fit=*/true).has_value();
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -42,11 +42,15 @@ uint32_t PairSideNumber(const MergedDictState& state, absl::string_view word);
 //  2. else the first two senses of the sides that are opposites
 //     themselves (AreOppositeWords: "read", "unread": "gelesen",
 //     "ungelesen", not "lesen", "unbelesen");
-//  3. else the senses of the part of speech both sides have where one side
-//     has no other ("accept" is a verb alone: "decline" is "ablehnen",
-//     not "Rückgang"), a verb's as the labels give it;
+//  3. else, where one side is a verb alone and both are verbs, a side
+//     whose likeliest sense is of another part of speech says its first
+//     verb ("accept" is a verb alone: "decline" is "ablehnen", not
+//     "Rückgang"), the other its own (empty); where both are verbs alone
+//     and `base_forms_fit` (a verb's base form says either side there:
+//     into English, a label, a command), each says its first verb;
 // none where none of these holds or a side is no word of the package.
 struct PairSenses {
+  // Empty for a side that says its own reading.
   std::string first;
   std::string second;
   // Whether the senses are nouns (a German one is written with its
@@ -54,7 +58,26 @@ struct PairSenses {
   bool nouns = false;
 };
 absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::string_view first,
-                                          absl::string_view second);
+                                          absl::string_view second, bool base_forms_fit);
+
+// Whether two words of `language` are a pair: states or opposites by rule
+// (IsStatePair), else, with a package (`state` may be null), the sides of
+// one of the build catalogues' pairs ("erhöhen", "senken") or two words
+// the package reads as one pair (ReadPairSenses: "accept", "decline").
+bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::string_view b,
+                   absl::string_view language);
+
+// Whether a text's words (split at blanks) hold two joined by "or"
+// ("oder") that are a pair (IsStatePairOf): each a side, never a label's
+// words ("ERHÖHEN oder SENKEN", "Accept or Decline").
+bool HoldsPairJoinedByWord(const MergedDictState& state, absl::string_view text);
+
+// Whether a side in capitals joined to `partner` as a pair is a word, not
+// an acronym: it is longer than one, and the package knows its partner
+// ("ABBESTELLEN" beside "ABONNIEREN", which the package may lack and the
+// answer then reports; "USB" beside "HDMI" stays an acronym).
+bool IsWordBesideItsPartner(const MergedDictState& state, absl::string_view side,
+                            absl::string_view partner);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string>
@@ -360,8 +359,16 @@ absl::optional<VerbOfParticles> ReadVerbOfParticles(const SentenceReading& s, si
                            absl::StartsWith(other, one.substr(0, blank + 1)) &&
                            other.find(' ', blank + 1) == std::string::npos &&
                            one.find(' ', blank + 1) == std::string::npos;
-    found.reading =
-        same_verb ? absl::StrCat(one, joiner, other.substr(blank + 1)) : absl::StrCat(one, joiner, other);
+    // Particles in capitals say their sides in capitals ("AN oder AB":
+    // "log IN or OUT").
+    const bool capitals = LetterCaseOf(s.written[first]) == LetterCase::kCapitals &&
+                          LetterCaseOf(s.written[second]) == LetterCase::kCapitals;
+    const auto side = [&](absl::string_view said) {
+      return capitals ? InCaseOf(s.written[first], std::string(said)) : std::string(said);
+    };
+    found.reading = same_verb ? absl::StrCat(one.substr(0, blank + 1), side(one.substr(blank + 1)),
+                                             joiner, side(other.substr(blank + 1)))
+                              : absl::StrCat(side(one), joiner, side(other));
     return found;
   }
   return absl::nullopt;
@@ -514,40 +521,63 @@ void ReadStatesTogether(const SentenceReading& s) {
       s.Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}});
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
-    } else if ((AreOppositeWords(left, right) ||
-                (!word_joiner && AreSidesWrittenTogether(s.tokens[first], s.tokens[first + 2],
-                                                         s.state.src_lang))) &&
-               // A key of the word before and the first side reads the
-               // two ("to show or hide"), never a noun of a label's
-               // capitalised words before it ("Sound Pause").
-               (first == 0 ||
-                (OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) ||
-                s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) == 0)) {
+    } else {
+      const bool opposites = AreOppositeWords(left, right);
+      // Or a pair the record read with the package's help (a side it
+      // lacks beside its partner: "abonnieren oder abbestellen").
+      const TextToken* recorded = s.RecordToken(first);
+      const bool together =
+          opposites ||
+          (!word_joiner &&
+           AreSidesWrittenTogether(s.tokens[first], s.tokens[first + 2], s.state.src_lang)) ||
+          (recorded != nullptr && recorded->state_pair >= 0);
       // The two sides read as one pair, where the pair tells their senses
       // ("Accept/Decline": "ablehnen"), but for the interfaces' state
-      // words, which keep their own.
+      // words, which keep their own; words joined by "or" that are no
+      // opposites are a pair only so ("accept or decline").
       const absl::optional<PairSenses> pair =
-          InterfaceStateOf(s.state, s.tokens[first]).empty() &&
+          (together || word_joiner) && InterfaceStateOf(s.state, s.tokens[first]).empty() &&
                   InterfaceStateOf(s.state, s.tokens[first + 2]).empty()
-              ? ReadPairSenses(s.state, s.written[first], s.written[first + 2])
+              ? ReadPairSenses(s.state, s.written[first], s.written[first + 2],
+                               /*base_forms_fit=*/german || pair_opens)
               : absl::nullopt;
-      if (pair.has_value()) {
-        read_as(first, CasedSide(s.state, s.written[first], pair_opens, pair->nouns, pair->first));
-        read_as(first + 2,
-                CasedSide(s.state, s.written[first + 2], pair_opens, pair->nouns, pair->second));
+      if (!together && !pair.has_value()) continue;
+      // A key of the word before and the first side reads that side ("to
+      // show or hide"), never a noun of a label's capitalised words before
+      // it ("Sound Pause"); so does the decoder a side in small letters of
+      // other words joined by "or" whose sense the pair does not tell.
+      const bool key_before =
+          first > 0 &&
+          !(OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) &&
+          s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) != 0;
+      std::vector<size_t> own_readings;
+      for (size_t k : {first, first + 2}) {
+        const std::string* said =
+            pair.has_value() ? (k == first ? &pair->first : &pair->second) : nullptr;
+        if (k == first && key_before && IsLowerWord(s.written[k])) {
+          // "to" and the first side read as the first side's sense of the
+          // pair ("to expand or collapse": "ausklappen", not "ausdehnen").
+          const auto key = s.table->find(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first]));
+          if (!german && said != nullptr && !said->empty() &&
+              absl::AsciiStrToLower(s.tokens[first - 1]) == "to" && key != s.table->end()) {
+            key->second = {{*said, 0.0f}};
+          }
+          continue;
+        }
+        if (said != nullptr && !said->empty()) {
+          read_as(k, CasedSide(s.state, s.written[k], pair_opens, pair->nouns, *said));
+        } else if (together || !IsLowerWord(s.written[k])) {
+          own_readings.push_back(k);
+        }
       }
       // A side the package knows no word of stays as written, and the
       // answer check reports it.
-      const bool opposites = AreOppositeWords(left, right);
-      for (size_t k : pair.has_value() ? std::initializer_list<size_t>{}
-                                       : std::initializer_list<size_t>{first, first + 2}) {
+      for (size_t k : own_readings) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
             SideReadings(s, s.written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
       if (sides.empty()) continue;
-    } else {
-      continue;
     }
     for (auto& [k, readings] : sides) {
       s.Respell(k, std::move(readings));

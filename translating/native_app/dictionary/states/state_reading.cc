@@ -4,11 +4,12 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/lookupletters.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 
 namespace translating::native_app::mergeddict {
 
-void ReadStates(absl::string_view language, const TextReading& reading,
-                std::vector<TextToken>* tokens) {
+void ReadStates(const MergedDictState* state, absl::string_view language,
+                const TextReading& reading, std::vector<TextToken>* tokens) {
   // A side in capitals that its shape alone keeps ("AUSKLAPPEN", which no
   // dictionary holds so) is a word where the two make a pair in small
   // letters ("ausklappen", "einklappen").
@@ -32,12 +33,21 @@ void ReadStates(absl::string_view language, const TextReading& reading,
     const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
     // A pipe joins two labels unless they are states.
     if (!cut_short && !(joined == 'o' || joined == '|'
-                            ? IsStatePair(left, right, language)
-                            : AreSidesWrittenTogether(left, right, language))) {
+                            ? IsStatePairOf(state, left, right, language)
+                            : AreSidesWrittenTogether(left, right, language) ||
+                                  IsStatePairOf(state, left, right, language))) {
       continue;
     }
     if (!a.is_word() || !b.is_word()) {
-      if (!IsStatePair(left, right, language)) continue;
+      if (!IsStatePairOf(state, left, right, language)) {
+        // A word in capitals the package lacks beside its partner is read
+        // as a word, so that the answer says it has no translation.
+        if (state != nullptr && joined != '|') {
+          if (!a.is_word() && IsWordBesideItsPartner(*state, left, right)) a.kept = KeptAs::kNotKept;
+          if (!b.is_word() && IsWordBesideItsPartner(*state, right, left)) b.kept = KeptAs::kNotKept;
+        }
+        continue;
+      }
       a.kept = b.kept = KeptAs::kNotKept;
     }
     a.state_pair = static_cast<int>(i + 2);
