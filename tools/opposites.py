@@ -425,17 +425,19 @@ def pair_lines(pairs, forms=None):
 PAIR_MARKER = '_pair_'
 
 
-def _shape(word, language, participles):
-    """'participle', 'infinitive' or '' for a word of a side, by its
-    spelling: what tells which of the other side's words says it."""
+def _shape(word, language, participles, side=()):
+    """'participle', 'infinitive' or '' for a word of a side (SIDE, its
+    words), by its spelling: what tells which of the other side's words
+    says it."""
     if language == 'en':
         return 'participle' if word.endswith(('ed', 'en')) else (
             '' if word.endswith('ing') else 'infinitive')
-    # "gesperrt", "eingehängt", "deaktiviert".
+    # "gesperrt", "eingehängt", "deaktiviert", "entsperrt" beside
+    # "entsperren".
     if word in participles or word.endswith('iert') or (
-            word.endswith('t') and any(
+            word.endswith('t') and (word[:-1] + 'en' in side or any(
                 word.startswith(particle + 'ge') for particle in
-                ('',) + polarity.GERMAN_SEPARABLE_PARTICLES)):
+                ('',) + polarity.GERMAN_SEPARABLE_PARTICLES))):
         return 'participle'
     return 'infinitive' if word.endswith(('en', 'rn', 'ln')) else ''
 
@@ -446,15 +448,16 @@ def pair_entry_lines(pairs, participle_of=None, german_nouns=frozenset()):
     other language's words come in the word's shape first (a participle's
     participles, an infinitive's infinitives), then by how often the
     labels use them; German nouns (GERMAN_NOUNS, as Ding writes them, but
-    infinitives, which Ding files as nouns too) with their capital. A word of several pairs
-    ("aktivieren" of "activate" and "enable") is of the one whose labels
-    use it most, the first of those by name."""
+    infinitives, which Ding files as nouns too) with their capital. A word
+    of several pairs ("aktivieren" of "activate" and "enable") is of the
+    one whose labels use it most, the first of those by name."""
     participles = {p.lower() for p in (participle_of or {}).values()}
 
     def spelt(word):
         capitalised = word[:1].upper() + word[1:]
+        infinitive = word.endswith(('en', 'rn', 'ln'))
         return capitalised if (capitalised in german_nouns and
-                               not word.endswith(('en', 'rn', 'ln'))) else word
+                               not infinitive) else word
 
     best = {}
     for k, pair in enumerate(pairs):
@@ -471,12 +474,14 @@ def pair_entry_lines(pairs, participle_of=None, german_nouns=frozenset()):
             continue
         for language, other in (('en', 'de'), ('de', 'en')):
             for side in (0, 1):
-                for word in sorted(pair.words[language][side]):
+                own = pair.words[language][side]
+                for word in sorted(own):
                     if best[language, word][1] != k:
                         continue
-                    shape = _shape(word, language, participles)
+                    shape = _shape(word, language, participles, own)
                     said = sorted(pair.words[other][side], key=lambda w: (
-                        _shape(w, other, participles) != shape,
+                        _shape(w, other, participles,
+                               pair.words[other][side]) != shape,
                         -pair.uses[w], w))
                     if other == 'de':
                         said = [spelt(w) for w in said]

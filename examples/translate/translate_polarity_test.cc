@@ -1281,6 +1281,83 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
   }
 }
 
+// The found pairs whose sides took another sense than the interfaces'
+// ("Rückgang" for "decline", "lesen / unbelesen"), were copied in capitals
+// or capitalised, or whose state after "auf" was read as a preposition,
+// each in the pair's sense; German particles of one verb paired at the end
+// of its clause say both verbs; a side the package knows no word of is
+// reported. Each also in positions of our own: reversed, alone, first in
+// the line, after a colon, before a bracket, in other slots.
+TEST_F(PolarityProgramTest, FoundStatePairsTakeTheirInterfaceSense) {
+  const struct {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+    std::map<int, std::string> reported = {};
+  } kFiles[] = {
+      {"translate_de_en_state_aus_read_as_from.txt", "de", {"Switch to OFF"}},
+      {"translate_de_en_state_pair_sides_copied.txt", "de",
+       {"File EXPAND|COLLAPSE", "Files: Open|Close", "* OPEN or CLOSE?"}},
+      {"translate_en_de_state_pair_read_unread_other_sense.txt", "en",
+       {"Musik gelesen / ungelesen", "Ton Gelesen|Ungelesen"}},
+      {"translate_en_de_trial_state_pair_other_sense_or_copied.txt", "en",
+       {"Annehmen/Ablehnen *", "Abonnieren/Unsubscribe"},
+       {{2, "\"Unsubscribe\""}}},
+      {"translate_de_en_trial_state_particles_or_side_copied.txt", "de",
+       {"Log in or out.", "Channel subscribe/abbestellen"},
+       {{2, "\"abbestellen\""}}},
+  };
+  const auto matches = [](const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
+  };
+  for (const auto& f : kFiles) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        absl::StripTrailingAsciiWhitespace(
+            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+        '\n');
+    ProgramRun run;
+    const std::vector<std::string> out =
+        RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
+    ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
+    }
+    for (const auto& [line, word] : f.reported) {
+      const std::string report = absl::StrCat("line ", line, ": ");
+      const size_t at = run.err.find(report);
+      ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
+      const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
+      EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
+    }
+  }
+  const struct {
+    const char* from;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"de", "Der Schalter steht auf Aus.", "* to Off."},
+      {"de", "L\u00fcfter auf EIN", "* to ON"},
+      {"de", "AUSKLAPPEN/EINKLAPPEN", "EXPAND/COLLAPSE"},
+      {"de", "EINKLAPPEN oder AUSKLAPPEN", "COLLAPSE or EXPAND"},
+      {"de", "Gruppe: \u00d6FFNEN / SCHLIESSEN (%d)", "Group: OPEN / CLOSE (%d)"},
+      {"de", "Bitte melden Sie sich an oder ab.", "Please log in or out."},
+      {"de", "Melden Sie sich ab oder an.", "Log out or in."},
+      {"de", "annehmen oder ablehnen", "accept or reject"},
+      {"en", "Unread/Read", "Ungelesen/Gelesen"},
+      {"en", "READ|UNREAD", "GELESEN|UNGELESEN"},
+      {"en", "Is the message read or unread?", "* gelesen oder ungelesen?"},
+      {"en", "Decline or accept the request.", "Ablehnen oder annehmen *"},
+      {"en", "Do you want to accept or decline?", "* annehmen oder ablehnen?"},
+      {"en", "ACCEPT or DECLINE", "ANNEHMEN oder ABLEHNEN"},
+  };
+  for (const auto& c : kCases) {
+    const std::string out = TranslateLines(c.from, {c.line})[0];
+    EXPECT_TRUE(matches(out, c.expected)) << c.line << " -> " << out;
+  }
+}
+
 // Every pair of states or opposites keeps both sides both ways, whatever
 // joins them ("/", " / ", "|", " | ", "or", "oder") and whatever stands
 // around them: alone, after a noun, after a colon, before a bracket, after

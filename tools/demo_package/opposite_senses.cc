@@ -56,6 +56,8 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 struct Marker {
   std::string text;
   bool beginning = false;
+  // A beginning's counterpart on the other side ("mindest" of "höchst").
+  std::string partner;
 };
 
 struct Side {
@@ -83,7 +85,7 @@ const Marker* MarkerIn(const Side& side, absl::string_view word) {
 // stems of words with an ending ("maximal" of "maximale").
 void AddMarkers(absl::string_view language, std::array<Side, 2>* sides) {
   for (Side& side : *sides) {
-    for (const std::string& word : side.words) side.markers.push_back({word, false});
+    for (const std::string& word : side.words) side.markers.push_back({word, false, ""});
   }
   for (const std::string& one : (*sides)[0].words) {
     for (const std::string& other : (*sides)[1].words) {
@@ -92,14 +94,18 @@ void AddMarkers(absl::string_view language, std::array<Side, 2>* sides) {
              one[one.size() - 1 - end] == other[other.size() - 1 - end]) {
         ++end;
       }
-      // Never inside a letter of two bytes.
+      // All the end alike, never inside a letter of two bytes: a part cut
+      // shorter would share letters with its partner ("ausg", "eing" of
+      // "ausgehängt", "eingehängt") and mark words of neither side.
       while (end > 0 && IsContinuationByte(one[one.size() - end])) --end;
       if (end < kShortestEnd || one.size() - end < kShortestPart ||
           other.size() - end < kShortestPart) {
         continue;
       }
-      (*sides)[0].markers.push_back({one.substr(0, one.size() - end), true});
-      (*sides)[1].markers.push_back({other.substr(0, other.size() - end), true});
+      const std::string part_one = one.substr(0, one.size() - end);
+      const std::string part_other = other.substr(0, other.size() - end);
+      (*sides)[0].markers.push_back({part_one, true, part_other});
+      (*sides)[1].markers.push_back({part_other, true, part_one});
     }
   }
   if (language != "de") return;
@@ -107,7 +113,7 @@ void AddMarkers(absl::string_view language, std::array<Side, 2>* sides) {
     for (const std::string& word : side.words) {
       for (absl::string_view ending : {"en", "er", "es", "em", "e", "n"}) {
         if (absl::EndsWith(word, ending) && word.size() - ending.size() >= kShortestStem) {
-          side.markers.push_back({word.substr(0, word.size() - ending.size()), true});
+          side.markers.push_back({word.substr(0, word.size() - ending.size()), true, ""});
           break;
         }
       }
@@ -162,8 +168,14 @@ int SidesHeld(const std::array<Side, 2>& sides, const std::vector<std::string>& 
 }
 
 // The marker of `to` that says on its side what `from` says on the other:
-// the one of its kind that ends most alike.
+// a beginning's partner, else the one of its kind that ends most alike.
 const Marker* CounterpartOf(const Marker& from, const Side& to) {
+  if (!from.partner.empty()) {
+    for (const Marker& marker : to.markers) {
+      if (marker.beginning && marker.text == from.partner) return &marker;
+    }
+    return nullptr;
+  }
   const Marker* best = nullptr;
   size_t best_end = 0;
   for (const Marker& marker : to.markers) {

@@ -91,7 +91,7 @@ class CheckAnswerWithPackageTest : public ::testing::Test {
         {"sie", {"pronoun", "you"}, {}},       {"stellen", {"verb", "put"}, {}},
         {"sicher", {"adjective", "sure"}, {}}, {"protokoll", {"noun", "log"}, {}},
         {"prozent", {"noun", "percent"}, {}},  {"ein", {"adverb", "on"}, {}},
-        {"aus", {"adverb", "off"}, {}},
+        {"aus", {"adverb", "off"}, {}},        {"abonnieren", {"verb", "subscribe"}, {}},
     };
     const std::string root = testing::MakeTestDirectory("answercheck");
     const std::string prefix = testing::WriteTestPackage(root, words, "de", "en") + "/merged_dict";

@@ -1164,7 +1164,7 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
     const std::string read = WithStatePipesAsSlashes(
         request.text(),
         [&](absl::string_view a, absl::string_view b) {
-          return IsStatePairOf(&state, a, b, state.src_lang);
+          return IsStatePairOf(&state, a, b, state.src_lang, /*by_word=*/false);
         },
         &pipes);
     if (!pipes.empty()) {

@@ -13,6 +13,7 @@
 #include "translating/native_app/dictionary/names/name_reading.h"
 #include "translating/native_app/dictionary/numbers/number_reading.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
 
 namespace translating::native_app::mergeddict {
@@ -46,8 +47,7 @@ class DecisionsOfPackage final : public PackageDecisions {
     // Two sides of a pair joined by "or" are read each as a side by the
     // sentence path ("ERHÖHEN oder SENKEN"), never composed as a label.
     return IsLabelText(reading.text(), reading.language()) &&
-           std::none_of(reading.tokens().begin(), reading.tokens().end(),
-                        [](const TextToken& token) { return token.state_joiner == 'o'; });
+           (state_ == nullptr || !HoldsPairJoinedByWord(*state_, reading.text()));
   }
 
  private:

@@ -822,21 +822,22 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
   // is one in capitals the package lacks beside its partner
   // (IsWordBesideItsPartner).
   const auto side_of_states = [&](size_t i, absl::string_view core) {
-    const auto pair_of = [&](absl::string_view one, absl::string_view other) {
-      return IsStatePairOf(&state, one, other, state.src_lang) ||
-             IsWordBesideItsPartner(state, core, one == core ? other : one);
-    };
     const size_t joint = core.find_first_of("/|");
     if (joint != absl::string_view::npos) {
       return core.find_first_of("/|", joint + 1) == absl::string_view::npos &&
-             IsStatePairOf(&state, core.substr(0, joint), core.substr(joint + 1), state.src_lang);
+             IsStatePairOf(&state, core.substr(0, joint), core.substr(joint + 1), state.src_lang,
+                           /*by_word=*/false);
     }
-    const auto joins = [&](size_t k) {
+    // The word with the one two before or after it, joined by word k.
+    const auto pair_across = [&](size_t k, absl::string_view one, absl::string_view other) {
       const absl::string_view joiner = words[k].written;
-      return joiner == "/" || joiner == "|" || Closed().state_joining_words.Holds(joiner);
+      const bool by_word = Closed().state_joining_words.Holds(joiner);
+      return (by_word || joiner == "/" || joiner == "|") &&
+             (IsStatePairOf(&state, one, other, state.src_lang, by_word) ||
+              IsWordBesideItsPartner(state, core, one == core ? other : one));
     };
-    return (i >= 2 && joins(i - 1) && pair_of(words[i - 2].core, core)) ||
-           (i + 2 < words.size() && joins(i + 1) && pair_of(core, words[i + 2].core));
+    return (i >= 2 && pair_across(i - 1, words[i - 2].core, core)) ||
+           (i + 2 < words.size() && pair_across(i + 1, core, words[i + 2].core));
   };
   for (size_t i = 0; i < words.size(); ++i) {
     // A mark before a name is no part of it ("&QZX": "QZX"), nor are the

@@ -70,7 +70,7 @@ StateExpectations StateExpectations::Of(const TextReading& reading,
     const absl::string_view other = reading.TokenText(tokens[i].state_pair);
     const bool unknown_side =
         senses.empty() && tokens[i].is_word() &&
-        (IsStatePairOf(&state, word, other, source) || absl::EndsWith(word, "-") ||
+        (IsStatePairOf(&state, word, other, source, /*by_word=*/false) || absl::EndsWith(word, "-") ||
          absl::EndsWith(other, "-"));
     if ((!senses.empty() && !kept_alike) || unknown_side) {
       expected.translated_states.push_back(i);

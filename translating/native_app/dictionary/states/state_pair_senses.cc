@@ -62,6 +62,8 @@ struct SideSense {
   std::string target;
   // 'v' verb, 'a' adjective, 'n' noun, 'p' participle, '?' none given.
   char part;
+  // The labels' verb of the word: an interface verb.
+  bool labels_verb = false;
 };
 
 char PartLetter(absl::string_view part) {
@@ -95,20 +97,21 @@ std::vector<SideSense> SensesOfSide(const MergedDictState& state, absl::string_v
     }
     return '?';
   };
-  const auto add = [&](std::string target, char part) {
+  const auto add = [&](std::string target, char part, bool labels_verb = false) {
     if (target.empty() || IsLabelEntryMarker(target)) return;
     for (SideSense& sense : senses) {
       if (!IsSameWord(sense.target, target)) continue;
       // The labels' verb tells the part of speech of an answer they case.
       if (sense.part == '?') sense.part = part;
+      sense.labels_verb = sense.labels_verb || labels_verb;
       return;
     }
-    senses.push_back({std::move(target), part});
+    senses.push_back({std::move(target), part, labels_verb});
   };
   // The whole-input answer first, as labels case it ("Zoom In").
   std::string answer;
   if (GetSTT(state, spelling, &answer)) add(answer, part_of(answer));
-  add(EntryWords(FindEntryOfWord(state, kVerbMarker, word)), 'v');
+  add(EntryWords(FindEntryOfWord(state, kVerbMarker, word)), 'v', /*labels_verb=*/true);
   const std::vector<uint32_t> key = {number};
   std::vector<uint32_t> options;
   AppendAllTrans(state, key, 0, &options);
@@ -194,6 +197,10 @@ bool SaysAnything(const MergedDictState& state, absl::string_view word) {
   return false;
 }
 
+bool LikeliestIsVerb(const std::vector<SideSense>& senses) {
+  return !senses.empty() && senses.front().part == 'v';
+}
+
 bool HoldsPart(const std::vector<SideSense>& senses, char part) {
   return std::any_of(senses.begin(), senses.end(),
                      [part](const SideSense& sense) { return sense.part == part; });
@@ -205,6 +212,18 @@ bool OnlyPart(const std::vector<SideSense>& senses, char part) {
          std::all_of(senses.begin(), senses.end(), [part](const SideSense& sense) {
            return sense.part == part || sense.part == '?';
          });
+}
+
+bool IsInterfaceVerb(const std::vector<SideSense>& senses) {
+  return std::any_of(senses.begin(), senses.end(),
+                     [](const SideSense& sense) { return sense.labels_verb; });
+}
+
+// Whether a German word is shaped as an infinitive ("ablehnen", "ändern").
+bool IsGermanInfinitiveShaped(absl::string_view word) {
+  const std::string lower = InSmallLetters(word);
+  return lower.size() > 4 && (absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
+                              absl::EndsWith(lower, "eln"));
 }
 
 const SideSense* FirstOfPart(const std::vector<SideSense>& senses, char part) {
@@ -249,6 +268,7 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
     auto [one, other] = CatalogueWordsOf(*pair_first, senses_first, *pair_second, senses_second);
     PairSenses read{std::move(one), std::move(other)};
     read.nouns = OpensWithCapital(read.first) && OpensWithCapital(read.second);
+    read.verbs = LikeliestIsVerb(senses_first) && LikeliestIsVerb(senses_second);
     return read;
   }
   if (senses_first.empty() || senses_second.empty()) return absl::nullopt;
@@ -274,6 +294,7 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
   if (best_first != nullptr) {
     PairSenses read{best_first->target, best_second->target};
     read.nouns = best_first->part == 'n' && best_second->part == 'n';
+    read.verbs = best_first->part == 'v' && best_second->part == 'v';
     return read;
   }
   // A verb alone beside a side whose likeliest sense is of another part
@@ -281,13 +302,23 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
   // verb, the other its own. Two verbs alone each say their first verb
   // where a verb's base form fits ("annehmen oder ablehnen": "accept or
   // reject", never "dislike").
-  if (!HoldsPart(senses_first, 'v') || !HoldsPart(senses_second, 'v') ||
-      !(OnlyPart(senses_first, 'v') || OnlyPart(senses_second, 'v'))) {
-    return absl::nullopt;
+  if (!HoldsPart(senses_first, 'v') || !HoldsPart(senses_second, 'v')) return absl::nullopt;
+  const bool first_alone = OnlyPart(senses_first, 'v');
+  const bool second_alone = OnlyPart(senses_second, 'v');
+  if (base_forms_fit && first_alone && second_alone &&
+      ((IsInterfaceVerb(senses_first) && IsInterfaceVerb(senses_second)) ||
+       (state.src_lang == "de" && IsGermanInfinitiveShaped(first) &&
+        IsGermanInfinitiveShaped(second)))) {
+    PairSenses read{FirstOfPart(senses_first, 'v')->target,
+                    FirstOfPart(senses_second, 'v')->target};
+    read.verbs = true;
+    return read;
   }
-  if (base_forms_fit && OnlyPart(senses_first, 'v') && OnlyPart(senses_second, 'v')) {
-    return PairSenses{FirstOfPart(senses_first, 'v')->target,
-                      FirstOfPart(senses_second, 'v')->target};
+  // The side a verb alone: an interface verb ("accept"), which tells its
+  // partner's part of speech.
+  if (!(first_alone && IsInterfaceVerb(senses_first)) &&
+      !(second_alone && IsInterfaceVerb(senses_second))) {
+    return absl::nullopt;
   }
   const auto verb_of = [](const std::vector<SideSense>& senses) {
     const char first_part = senses.front().part;
@@ -296,16 +327,26 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
   };
   PairSenses read{verb_of(senses_first), verb_of(senses_second)};
   if (read.first.empty() && read.second.empty()) return absl::nullopt;
+  read.verbs = true;
   return read;
 }
 
 bool HoldsPairJoinedByWord(const MergedDictState& state, absl::string_view text) {
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ', absl::SkipEmpty());
   for (size_t i = 1; i + 1 < words.size(); ++i) {
-    if ((words[i] == "or" || words[i] == "oder") &&
-        IsStatePairOf(&state, words[i - 1], words[i + 1], state.src_lang)) {
-      return true;
+    if (words[i] != "or" && words[i] != "oder") continue;
+    const absl::string_view one = words[i - 1];
+    const absl::string_view other = words[i + 1];
+    // Verbs stay the label's, which says them first ("Show or hide
+    // toolbar"), but in capitals, which it writes in small letters.
+    const bool capitals = LetterCaseOf(one) == LetterCase::kCapitals &&
+                          LetterCaseOf(other) == LetterCase::kCapitals;
+    if (!capitals && (IsStatePair(one, other, state.src_lang) ||
+                      (LikeliestIsVerb(SensesOfSide(state, one)) &&
+                       LikeliestIsVerb(SensesOfSide(state, other))))) {
+      continue;
     }
+    if (IsStatePairOf(&state, one, other, state.src_lang, /*by_word=*/true)) return true;
   }
   return false;
 }
@@ -317,7 +358,7 @@ bool IsWordBesideItsPartner(const MergedDictState& state, absl::string_view side
 }
 
 bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::string_view b,
-                   absl::string_view language) {
+                   absl::string_view language, bool by_word) {
   if (IsStatePair(a, b, language)) return true;
   if (state == nullptr || state->src_lang != language) return false;
   // A side the package lacks that opens with a prefix that says the
@@ -340,7 +381,7 @@ bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::stri
     const absl::optional<CataloguePairSide> other = CataloguePairSideOf(*state, b);
     if (other.has_value() && one->pair == other->pair && one->side != other->side) return true;
   }
-  return ReadPairSenses(*state, a, b, /*base_forms_fit=*/true).has_value();
+  return by_word && ReadPairSenses(*state, a, b, /*base_forms_fit=*/true).has_value();
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -42,34 +42,44 @@ uint32_t PairSideNumber(const MergedDictState& state, absl::string_view word);
 //  2. else the first two senses of the sides that are opposites
 //     themselves (AreOppositeWords: "read", "unread": "gelesen",
 //     "ungelesen", not "lesen", "unbelesen");
-//  3. else, where one side is a verb alone and both are verbs, a side
-//     whose likeliest sense is of another part of speech says its first
-//     verb ("accept" is a verb alone: "decline" is "ablehnen", not
-//     "Rückgang"), the other its own (empty); where both are verbs alone
-//     and `base_forms_fit` (a verb's base form says either side there:
-//     into English, a label, a command), each says its first verb;
+//  3. else, where both are verbs alone and `base_forms_fit` (a verb's
+//     base form says either side there: into English, a label, a
+//     command), each its first verb, where both are interface verbs (the
+//     labels' verbs) or German infinitives ("annehmen oder ablehnen":
+//     "accept or reject", never "dislike"); where one side is an interface
+//     verb alone and the other a verb too, a side whose likeliest sense is
+//     of another part of speech says its first verb ("decline" beside
+//     "accept" is "ablehnen", not "Rückgang"), the other its own (empty);
 // none where none of these holds or a side is no word of the package.
 struct PairSenses {
   // Empty for a side that says its own reading.
   std::string first;
   std::string second;
   // Whether the senses are nouns (a German one is written with its
-  // capital).
+  // capital), and whether verbs.
   bool nouns = false;
+  bool verbs = false;
 };
 absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::string_view first,
                                           absl::string_view second, bool base_forms_fit);
 
 // Whether two words of `language` are a pair: states or opposites by rule
 // (IsStatePair), else, with a package (`state` may be null), the sides of
-// one of the build catalogues' pairs ("erhöhen", "senken") or two words
-// the package reads as one pair (ReadPairSenses: "accept", "decline").
+// one of the build catalogues' pairs ("erhöhen", "senken"), a side the
+// package lacks that opens with a prefix of opposites beside one it knows
+// ("abbestellen", "abonnieren"), or, joined by a word ("or", "oder":
+// `by_word`), two words the package reads as one pair (ReadPairSenses:
+// "accept or decline"; a pipe between such words joins two labels, "File |
+// Edit").
 bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::string_view b,
-                   absl::string_view language);
+                   absl::string_view language, bool by_word);
 
 // Whether a text's words (split at blanks) hold two joined by "or"
-// ("oder") that are a pair (IsStatePairOf): each a side, never a label's
-// words ("ERHÖHEN oder SENKEN", "Accept or Decline").
+// ("oder") that are a pair (IsStatePairOf) and no label's words: in
+// capitals ("ERHÖHEN oder SENKEN", which labels write in small letters) or
+// other than two verbs, which labels say first ("gesperrt oder
+// entsperrt"); states and opposites by rule are none already
+// (IsLabelText).
 bool HoldsPairJoinedByWord(const MergedDictState& state, absl::string_view text);
 
 // Whether a side in capitals joined to `partner` as a pair is a word, not

@@ -32,14 +32,21 @@ void ReadStates(const MergedDictState* state, absl::string_view language,
     // is its partner's other half.
     const bool cut_short = language == "de" && left.size() > 1 && absl::EndsWith(left, "-");
     // A pipe joins two labels unless they are states.
-    if (!cut_short && !(joined == 'o' || joined == '|'
-                            ? IsStatePairOf(state, left, right, language)
-                            : AreSidesWrittenTogether(left, right, language) ||
-                                  IsStatePairOf(state, left, right, language))) {
+    // Two words the package reads as one pair only by their senses
+    // ("accept or decline") are no states: each is read as a word, in
+    // capitals too ("ACCEPT or DECLINE"), and the sentence path reads
+    // their senses as a pair.
+    const bool pair = IsStatePairOf(state, left, right, language, /*by_word=*/false);
+    if (!cut_short && !(pair || (joined == '/' && AreSidesWrittenTogether(left, right, language)))) {
+      if (joined == 'o' && state != nullptr && (!a.is_word() || !b.is_word()) &&
+          IsStatePairOf(state, left, right, language, /*by_word=*/true)) {
+        if (in_capitals(a)) a.kept = KeptAs::kNotKept;
+        if (in_capitals(b)) b.kept = KeptAs::kNotKept;
+      }
       continue;
     }
     if (!a.is_word() || !b.is_word()) {
-      if (!IsStatePairOf(state, left, right, language)) {
+      if (!pair) {
         // A word in capitals the package lacks beside its partner is read
         // as a word, so that the answer says it has no translation.
         if (state != nullptr && joined != '|') {
