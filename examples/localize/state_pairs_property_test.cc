@@ -25,6 +25,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/localize/both_programs_testing.h"
+#include "examples/localize/letter_runs_testing.h"
 #include "gtest/gtest.h"
 
 namespace lingoweave::localize {
@@ -39,21 +40,9 @@ std::string Small(absl::string_view text) {
                              {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
 }
 
-// The words of a text, in small letters: runs of letters (a byte above
-// 0x7f is a letter's).
+// The words of a text, in small letters.
 std::vector<std::string> WordsOf(absl::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : Small(text)) {
-    if (absl::ascii_isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return letter_runs::LetterRuns(Small(text));
 }
 
 // Whether the words of `text` hold `phrase` (one word or several) as

@@ -25,6 +25,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "examples/localize/letter_runs_testing.h"
 #include "examples/localize/programs_run_testing.h"
 #include "gtest/gtest.h"
 
@@ -76,34 +77,19 @@ std::string InForm(absl::string_view word, Form form) {
   return "";
 }
 
-// The words of a text as written: runs of letters (a byte above 0x7f is a
-// letter's).
-std::vector<std::string> WordsOf(absl::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (absl::ascii_isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
+std::vector<std::string> WordsOf(absl::string_view text) { return letter_runs::LetterRuns(text); }
 
 // Where the words of `out` hold the words of `phrase`, in any case: the
 // first word's position, or -1.
 int PositionOf(const std::vector<std::string>& out, absl::string_view phrase) {
-  const std::vector<std::string> words = WordsOf(phrase);
-  if (words.empty()) return -1;
-  for (size_t at = 0; at + words.size() <= out.size(); ++at) {
-    bool same = true;
-    for (size_t k = 0; k < words.size() && same; ++k) same = Small(out[at + k]) == Small(words[k]);
-    if (same) return static_cast<int>(at);
-  }
-  return -1;
+  std::vector<std::string> wanted = WordsOf(phrase);
+  if (wanted.empty()) return -1;
+  for (std::string& word : wanted) word = Small(word);
+  std::string text = " ";
+  for (const std::string& word : out) absl::StrAppend(&text, Small(word), " ");
+  const size_t at = text.find(absl::StrCat(" ", absl::StrJoin(wanted, " "), " "));
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(std::count(text.begin(), text.begin() + at, ' '));
 }
 
 struct Side {

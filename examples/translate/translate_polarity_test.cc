@@ -326,6 +326,47 @@ class PolarityProgramTest : public ::testing::Test {
     return RunOverLines(dir_, {"--from", from, "--to", Other(from), "--quiet"}, lines, &run);
   }
 
+  // A file of found lines, what each comes out as ("*" for any text
+  // between its two ends) and the lines reported, with a word each
+  // report names.
+  struct FoundFile {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+    std::map<int, std::string> reported = {};
+  };
+
+  static bool Matches(const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
+  }
+
+  // Each file's lines through the program come out as expected and
+  // reported as listed.
+  void ExpectFoundFiles(const std::vector<FoundFile>& files) {
+    for (const FoundFile& f : files) {
+      const std::vector<std::string> lines = absl::StrSplit(
+          absl::StripTrailingAsciiWhitespace(
+              ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+          '\n');
+      ProgramRun run;
+      const std::vector<std::string> out =
+          RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
+      ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
+      for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_TRUE(Matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
+      }
+      for (const auto& [line, word] : f.reported) {
+        const std::string report = absl::StrCat("line ", line, ": ");
+        const size_t at = run.err.find(report);
+        ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
+        const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
+      }
+    }
+  }
+
   // The translation of each case's `line` from its `from` language, one run
   // of the program per language, in the cases' order.
   template <typename Cases>
@@ -1198,13 +1239,7 @@ TEST_F(PolarityProgramTest, FoundPairsOfStatesKeepBothSides) {
 // knows no word of ("Unmute", "Deny") stays and is reported. Each also in
 // positions of our own, and states alone after a name.
 TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
-  const struct {
-    const char* file;
-    const char* from;
-    std::vector<std::string> expected;
-    // The lines reported, and a word each report names.
-    std::map<int, std::string> reported = {};
-  } kFiles[] = {
+  ExpectFoundFiles({
       {"translate_de_en_state_split_compound_side_copied.txt", "de",
        {"Sidebar show/hide", "Log in/Log out", "Groups flip open/close *",
         "Automatic * turn on or turn off", "Input/Output"}},
@@ -1217,32 +1252,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
        {{1, "\"Unmute\""}, {3, "\"deny\""}}},
       {"translate_de_en_state_pair_side_copied.txt", "de",
        {"Active|Inactive", "File connect|disconnect", "Music visible / hidden"}},
-  };
-  const auto matches = [](const std::string& out, absl::string_view expected) {
-    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
-    if (parts.size() == 1) return out == expected;
-    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
-  };
-  for (const auto& f : kFiles) {
-    const std::vector<std::string> lines = absl::StrSplit(
-        absl::StripTrailingAsciiWhitespace(
-            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
-        '\n');
-    ProgramRun run;
-    const std::vector<std::string> out =
-        RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
-    ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
-    for (size_t i = 0; i < out.size(); ++i) {
-      EXPECT_TRUE(matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
-    }
-    for (const auto& [line, word] : f.reported) {
-      const std::string report = absl::StrCat("line ", line, ": ");
-      const size_t at = run.err.find(report);
-      ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
-      const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
-      EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
-    }
-  }
+  });
   // Other positions: before a bracket, after a colon, "oder" after a noun,
   // in capitals, in a sentence; states alone after an acronym.
   const struct {
@@ -1277,7 +1287,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
   };
   for (const auto& c : kCases) {
     const std::string out = TranslateLines(c.from, {c.line})[0];
-    EXPECT_TRUE(matches(out, c.expected)) << c.line << " -> " << out;
+    EXPECT_TRUE(Matches(out, c.expected)) << c.line << " -> " << out;
   }
 }
 
@@ -1289,12 +1299,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
 // reported. Each also in positions of our own: reversed, alone, first in
 // the line, after a colon, before a bracket, in other slots.
 TEST_F(PolarityProgramTest, FoundStatePairsTakeTheirInterfaceSense) {
-  const struct {
-    const char* file;
-    const char* from;
-    std::vector<std::string> expected;
-    std::map<int, std::string> reported = {};
-  } kFiles[] = {
+  ExpectFoundFiles({
       {"translate_de_en_state_aus_read_as_from.txt", "de", {"Switch to OFF"}},
       {"translate_de_en_state_pair_sides_copied.txt", "de",
        {"File EXPAND|COLLAPSE", "Files: Open|Close", "* OPEN or CLOSE?"}},
@@ -1306,32 +1311,7 @@ TEST_F(PolarityProgramTest, FoundStatePairsTakeTheirInterfaceSense) {
       {"translate_de_en_trial_state_particles_or_side_copied.txt", "de",
        {"Log in or out.", "Channel subscribe/abbestellen"},
        {{2, "\"abbestellen\""}}},
-  };
-  const auto matches = [](const std::string& out, absl::string_view expected) {
-    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
-    if (parts.size() == 1) return out == expected;
-    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
-  };
-  for (const auto& f : kFiles) {
-    const std::vector<std::string> lines = absl::StrSplit(
-        absl::StripTrailingAsciiWhitespace(
-            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
-        '\n');
-    ProgramRun run;
-    const std::vector<std::string> out =
-        RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
-    ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
-    for (size_t i = 0; i < out.size(); ++i) {
-      EXPECT_TRUE(matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
-    }
-    for (const auto& [line, word] : f.reported) {
-      const std::string report = absl::StrCat("line ", line, ": ");
-      const size_t at = run.err.find(report);
-      ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
-      const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
-      EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
-    }
-  }
+  });
   const struct {
     const char* from;
     const char* line;
@@ -1354,7 +1334,7 @@ TEST_F(PolarityProgramTest, FoundStatePairsTakeTheirInterfaceSense) {
   };
   for (const auto& c : kCases) {
     const std::string out = TranslateLines(c.from, {c.line})[0];
-    EXPECT_TRUE(matches(out, c.expected)) << c.line << " -> " << out;
+    EXPECT_TRUE(Matches(out, c.expected)) << c.line << " -> " << out;
   }
 }
 

@@ -495,15 +495,16 @@ TEST(DemoPackageTest, SensesOfTheOtherSideOfAPairAreExchanged) {
       "de\t=\t_pair_ Mindestwert\tunknown\tmaximum 1 minimum\n");
   ASSERT_TRUE(answers.ok()) << answers.status();
   EXPECT_EQ(ExchangeOppositeSenses(*answers, &*words), 4u);
+  // The answer, the further senses and the candidates of a headword.
   auto senses = [&](const char* language, const char* key) {
     std::vector<std::string> out;
-    for (const Headword& headword : (*words)[language]) {
-      if (headword.key != key) continue;
-      out.push_back(headword.answer.translation);
-      for (const auto* list : {&headword.further, &headword.candidates}) {
-        for (const Sense& sense : *list) out.push_back(sense.translation);
-      }
-    }
+    const std::vector<Headword>& list = (*words)[language];
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const Headword& headword) { return headword.key == key; });
+    if (found == list.end()) return out;
+    out.push_back(found->answer.translation);
+    for (const Sense& sense : found->further) out.push_back(sense.translation);
+    for (const Sense& sense : found->candidates) out.push_back(sense.translation);
     return out;
   };
   using ::testing::ElementsAre;

@@ -19,6 +19,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "tools/demo_package/demo_package.h"
+#include "tools/demo_package/latin1_letters.h"
 
 namespace translating::native_app::mergeddict::demo {
 namespace {
@@ -32,22 +33,6 @@ constexpr size_t kShortestEnd = 4;
 // A German side word's stem ("minimal" of "minimale") has at least this
 // many bytes.
 constexpr size_t kShortestStem = 5;
-
-// ASCII and the Latin-1 capitals of two bytes in small letters.
-std::string Small(absl::string_view word) {
-  std::string small(word);
-  for (size_t i = 0; i < small.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(small[i]);
-    if (absl::ascii_isupper(byte)) {
-      small[i] = static_cast<char>(byte ^ 0x20);
-    } else if (byte == 0xC3 && i + 1 < small.size()) {
-      const auto next = static_cast<unsigned char>(small[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) small[i + 1] = static_cast<char>(next ^ 0x20);
-      ++i;
-    }
-  }
-  return small;
-}
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -135,8 +120,8 @@ std::map<std::string, Pair> PairsOf(const WordList& answers) {
       if (said.size() < 3 || (said[1] != "0" && said[1] != "1")) continue;
       const int side = said[1] == "1" ? 1 : 0;
       Pair& pair = pairs[std::string(said[0])];
-      pair[language][side].words.insert(Small(word));
-      for (size_t k = 2; k < said.size(); ++k) pair[other][side].words.insert(Small(said[k]));
+      pair[language][side].words.insert(InLowerCase(word));
+      for (size_t k = 2; k < said.size(); ++k) pair[other][side].words.insert(InLowerCase(said[k]));
     }
   }
   for (auto& [name, pair] : pairs) {
@@ -193,41 +178,20 @@ const Marker* CounterpartOf(const Marker& from, const Side& to) {
   return best;
 }
 
-// Whether a word opens with a capital, ASCII or Latin-1.
-bool OpensWithCapital(absl::string_view word) {
-  if (word.empty()) return false;
-  const auto lead = static_cast<unsigned char>(word[0]);
-  if (lead == 0xC3 && word.size() >= 2) {
-    const auto next = static_cast<unsigned char>(word[1]);
-    return next >= 0x80 && next <= 0x9E && next != 0x97;
-  }
-  return absl::ascii_isupper(lead);
-}
-
-std::string Capitalised(std::string word) {
-  if (word.empty()) return word;
-  const auto lead = static_cast<unsigned char>(word[0]);
-  if (lead == 0xC3 && word.size() >= 2) {
-    const auto next = static_cast<unsigned char>(word[1]);
-    if (next >= 0xA0 && next <= 0xBE && next != 0xB7) word[1] = static_cast<char>(next ^ 0x20);
-  } else {
-    word[0] = static_cast<char>(absl::ascii_toupper(lead));
-  }
-  return word;
-}
-
 // The translation with each word of side `from` said on side `to`, its
 // first letter's case kept; empty where a word has no counterpart.
 std::string Exchanged(const std::string& translation, const Side& from, const Side& to) {
   std::vector<std::string> words = absl::StrSplit(translation, ' ');
   for (std::string& word : words) {
-    const std::string small = Small(word);
+    const std::string small = InLowerCase(word);
     const Marker* marker = MarkerIn(from, small);
     if (marker == nullptr) continue;
     const Marker* counterpart = CounterpartOf(*marker, to);
     if (counterpart == nullptr) return "";
     std::string said = counterpart->text + small.substr(marker->text.size());
-    word = OpensWithCapital(word) ? Capitalised(std::move(said)) : std::move(said);
+    // The first letter's case as the word's ("Mindestzahl": "Höchstzahl").
+    word = StartsInLowerCase(word) || !StartsInLowerCase(said) ? std::move(said)
+                                                               : WithFirstCaseSwapped(said);
   }
   return absl::StrJoin(words, " ");
 }
@@ -299,7 +263,7 @@ size_t ExchangeOppositeSenses(const WordList& answers, WordList* words) {
       for (absl::string_view word : absl::StrSplit(headword.key, ' ')) {
         const auto found = places.find(OpeningOf(word));
         if (found == places.end()) continue;
-        const std::string small = Small(word);
+        const std::string small = InLowerCase(word);
         for (const Place& place : found->second) {
           if (!Marks(*place.marker, small)) continue;
           auto at = std::find_if(held.begin(), held.end(),
@@ -308,7 +272,7 @@ size_t ExchangeOppositeSenses(const WordList& answers, WordList* words) {
           at->second |= 1 << place.side;
         }
       }
-      if (held.empty() || Negates(absl::StrSplit(Small(headword.key), ' '))) continue;
+      if (held.empty() || Negates(absl::StrSplit(InLowerCase(headword.key), ' '))) continue;
       for (const auto& [k, sides_held] : held) {
         if (sides_held != 1 && sides_held != 2) continue;
         const auto into = pairs[k]->find(target);
@@ -316,7 +280,7 @@ size_t ExchangeOppositeSenses(const WordList& answers, WordList* words) {
         const int side = sides_held == 1 ? 0 : 1;
         const auto cross = [&](Sense* sense) {
           const std::vector<std::string> sense_words =
-              absl::StrSplit(Small(sense->translation), ' ');
+              absl::StrSplit(InLowerCase(sense->translation), ' ');
           if (SidesHeld(into->second, sense_words) == (1 << (1 - side)) && !Negates(sense_words)) {
             crossings[target].push_back(
                 {&headword, sense, Exchanged(sense->translation, into->second[1 - side],
