@@ -332,6 +332,8 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
 }
 
 bool HoldsPairJoinedByWord(const MergedDictState& state, absl::string_view text) {
+  // Most texts join no two words by one.
+  if (!absl::StrContains(text, " or ") && !absl::StrContains(text, " oder ")) return false;
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ', absl::SkipEmpty());
   for (size_t i = 1; i + 1 < words.size(); ++i) {
     if (words[i] != "or" && words[i] != "oder") continue;
