@@ -35,7 +35,9 @@ Besides, it learns from the catalogues' label pairs the senses and forms
 that words take in labels, which the translator composes labels of that
 no catalogue holds (tools/interface_labels.py; DING, Debian's trans-de-en,
 anchors the alignment of the words and gives German genders), and writes
-them after the whole-input answers.
+them after the whole-input answers; and the opposite pairs its labels
+show (tools/opposites.py), each word of a pair with its side's words in the
+other language ("_pair_" entries: opposites.pair_entry_lines).
 
 Usage: gen_interface_vocabulary.py CATALOGUE_DIR PACKAGE_LIST DING OUTPUT
 """
@@ -51,6 +53,7 @@ import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import interface_labels  # noqa: E402
 import negation  # noqa: E402
+import opposites  # noqa: E402
 import passive  # noqa: E402
 import polarity  # noqa: E402
 
@@ -522,12 +525,14 @@ def label_lines(lines):
     return out
 
 
-def label_lexicon(catalogues, ding_lines):
-    """What the catalogues' label pairs teach (see interface_labels). The
+def label_lexicon(catalogues, ding_lines, pairs=None):
+    """What the catalogues' label pairs (PAIRS, interface_labels.label_pairs,
+    read from CATALOGUES where not given) teach (see interface_labels). The
     phrasal verbs are the dictionary's that the catalogues use (see
     phrasal_verbs.PhrasalVerbs.ending_clauses), with the German verbs they
     say for them first (polarity.as_catalogues_say)."""
-    pairs = interface_labels.label_pairs(catalogues)
+    if pairs is None:
+        pairs = interface_labels.label_pairs(catalogues)
     ding = interface_labels.DingWords(
         ding_lines, {w.lower() for english, _, _ in pairs for w in english},
         {w.lower() for _, german, _ in pairs for w in german})
@@ -623,7 +628,8 @@ def main():
         ding_lines = demo_forms.read_ding(ding_path)
         german_participles = negation.ding_participles(ding_lines)
         english_participles = passive.ding_english_participles(ding_lines)
-        lexicon = label_lexicon(catalogues, ding_lines)
+        label_pairs = interface_labels.label_pairs(catalogues)
+        lexicon = label_lexicon(catalogues, ding_lines, label_pairs)
         frames = negation.Frames()
         lexicon.negation_frames = negation_frames(
             catalogues, lexicon, german_participles, frames)
@@ -658,6 +664,11 @@ def main():
         lines += name_part_lines(kept_after_names(catalogues,
                                                   dictionary_words))
         lines += naming_noun_lines(naming_nouns(catalogues))
+        opposite_pairs = opposites.opposite_pairs(
+            label_pairs, interface_labels.GERMAN_CLOSED_WORDS,
+            german_participles)
+        lines += opposites.pair_entry_lines(
+            opposite_pairs, german_participles, lexicon.ding.genders)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames
@@ -667,14 +678,14 @@ def main():
           'whole-input answers, %d label senses; '
           'negation frames: %d English entries, %d German entries; '
           'passive participles: %d English, %d German; '
-          'running-text senses: %d English, %d German'
+          'running-text senses: %d English, %d German; opposite pairs: %d'
           % (refused['answers'], lexicon.refused['senses'],
              lexicon.refused['entries'], refused['polarity'],
              lexicon.refused['polarity'], len(english_frames),
              len(german_frames), len(lexicon.passive_senses[0]),
              len(lexicon.passive_senses[1]),
              len(lexicon.running_text_senses[0]),
-             len(lexicon.running_text_senses[1])))
+             len(lexicon.running_text_senses[1]), len(opposite_pairs)))
     header = '# interface wording from %s\n' % ' '.join(versions)
     # What the test data's generator (gen_interface_test_messages.py) reads
     # of the lexicon: the participles' senses and the phrasal verbs' German

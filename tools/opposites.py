@@ -1,7 +1,8 @@
 """The opposite pairs of interface words and the build catalogues' messages
-that hold one side of a pair: test data alone (the test that no
-translation comes out reversed reads them), which no step of the package
-reads.
+that hold one side of a pair. The package reads the pairs' words alone
+(pair_entry_lines: each side's sense, and no sense of the dictionaries that
+says the other side); the messages are test data (the test that no
+translation comes out reversed reads them).
 
 Opposite pairs. Two interface words are opposites where the build
 catalogues hold two labels that differ in these words alone (two labels of
@@ -115,6 +116,8 @@ class OppositePair:
     def __init__(self, english_a, english_b):
         self.english = (english_a, english_b)
         self.words = {'en': ({english_a}, {english_b}), 'de': (set(), set())}
+        # How often the labels set each German word against the other side.
+        self.uses = collections.Counter()
 
     def name(self):
         return '%s/%s' % self.english
@@ -177,6 +180,7 @@ def opposite_pairs(label_pairs, closed_german=frozenset(),
             for side, word in ((0, x), (1, y)):
                 if word not in closed_german and WORD.fullmatch(word):
                     pair.words['de'][side].add(word)
+                    pair.uses[word] += uses
     result = [pair for pair in pairs.values()
               if all(pair.words['de'])]
     # A German word on both sides of a pair ("wiederherstellen" for both
@@ -411,4 +415,78 @@ def pair_lines(pairs, forms=None):
                     lines.append('%s\t%s\t%d\t%s\t%s\t%s' % ((
                         pair.name(), language, side, word) +
                         (forms or {}).get((language, word), ('', ''))))
+    return lines
+
+
+# The marker of the package's entries of the pairs' words ("_pair_ lock":
+# "lock 0 sperren gesperrt"): the pair's first English word, which names
+# it, the word's side and the other language's words of that side, the
+# likeliest first.
+PAIR_MARKER = '_pair_'
+
+
+def _shape(word, language, participles, side=()):
+    """'participle', 'infinitive' or '' for a word of a side (SIDE, its
+    words), by its spelling: what tells which of the other side's words
+    says it."""
+    if language == 'en':
+        return 'participle' if word.endswith(('ed', 'en')) else (
+            '' if word.endswith('ing') else 'infinitive')
+    # "gesperrt", "eingehängt", "deaktiviert", "entsperrt" beside
+    # "entsperren".
+    if word in participles or word.endswith('iert') or (
+            word.endswith('t') and (word[:-1] + 'en' in side or any(
+                word.startswith(particle + 'ge') for particle in
+                ('',) + polarity.GERMAN_SEPARABLE_PARTICLES))):
+        return 'participle'
+    return 'infinitive' if word.endswith(('en', 'rn', 'ln')) else ''
+
+
+def pair_entry_lines(pairs, participle_of=None, german_nouns=frozenset()):
+    """The word list lines of the pairs' words of one word each, both ways:
+    "language<TAB>=<TAB>_pair_ word<TAB>unknown<TAB>name side words". The
+    other language's words come in the word's shape first (a participle's
+    participles, an infinitive's infinitives), then by how often the
+    labels use them; German nouns (GERMAN_NOUNS, as Ding writes them, but
+    infinitives, which Ding files as nouns too) with their capital. A word
+    of several pairs ("aktivieren" of "activate" and "enable") is of the
+    one whose labels use it most, the first of those by name."""
+    participles = {p.lower() for p in (participle_of or {}).values()}
+
+    def spelt(word):
+        capitalised = word[:1].upper() + word[1:]
+        infinitive = word.endswith(('en', 'rn', 'ln'))
+        return capitalised if (capitalised in german_nouns and
+                               not infinitive) else word
+
+    best = {}
+    for k, pair in enumerate(pairs):
+        for language in ('en', 'de'):
+            for side in pair.words[language]:
+                for word in side:
+                    uses = pair.uses[word] if language == 'de' else 0
+                    if (language, word) not in best or \
+                            uses > best[language, word][0]:
+                        best[language, word] = (uses, k)
+    lines = []
+    for k, pair in enumerate(pairs):
+        if any(' ' in w for side in pair.words['en'] for w in side):
+            continue
+        for language, other in (('en', 'de'), ('de', 'en')):
+            for side in (0, 1):
+                own = pair.words[language][side]
+                for word in sorted(own):
+                    if best[language, word][1] != k:
+                        continue
+                    shape = _shape(word, language, participles, own)
+                    said = sorted(pair.words[other][side], key=lambda w: (
+                        _shape(w, other, participles,
+                               pair.words[other][side]) != shape,
+                        -pair.uses[w], w))
+                    if other == 'de':
+                        said = [spelt(w) for w in said]
+                    key = spelt(word) if language == 'de' else word
+                    lines.append('%s\t=\t%s %s\tunknown\t%s %d %s' % (
+                        language, PAIR_MARKER, key, pair.english[0], side,
+                        ' '.join(said)))
     return lines

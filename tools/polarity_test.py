@@ -202,6 +202,38 @@ class OppositePairTest(unittest.TestCase):
             'ausschalten', 'abschalten', 'abmelden', 'ausloggen',
             'herauskommen', 'deaktivieren'})
 
+    def test_entries_of_the_package_say_each_word_of_a_side(self):
+        pairs = opposites.opposite_pairs(labels(
+            ('Lock Barn', 'Scheune sperren'),
+            ('Unlock Barn', 'Scheune entsperren'),
+            ('Locked Barn', 'Scheune gesperrt'),
+            ('Unlocked Barn', 'Scheune entsperrt'),
+            ('Maximum Hay', 'Höchstwert Heu'),
+            ('Minimum Hay', 'Mindestwert Heu')),
+            participle_of={'sperren': 'gesperrt'},
+            phrasal=phrasal_of().units)
+        lines = opposites.pair_entry_lines(
+            pairs, {'sperren': 'gesperrt'}, {'Höchstwert', 'Mindestwert'})
+        entries = {tuple(line.split('\t')[0:3:2]): line.split('\t')[4]
+                   for line in lines}
+        # A participle's participles first, an infinitive's infinitives;
+        # nouns with their capital, both ways; the particles' pair of
+        # phrasal verbs none.
+        self.assertEqual(entries['en', '_pair_ locked'],
+                         'lock 0 gesperrt sperren')
+        self.assertEqual(entries['en', '_pair_ unlock'],
+                         'lock 1 entsperren entsperrt')
+        self.assertEqual(entries['de', '_pair_ entsperrt'],
+                         'lock 1 unlocked unlock')
+        self.assertEqual(entries['en', '_pair_ minimum'],
+                         'maximum 1 Mindestwert')
+        self.assertEqual(entries['de', '_pair_ Höchstwert'],
+                         'maximum 0 maximum')
+        self.assertFalse(any('switch' in line for line in lines))
+        self.assertTrue(all(line.split('\t')[1] == '=' and
+                            line.split('\t')[3] == 'unknown'
+                            for line in lines))
+
     def test_sides_are_found_by_their_forms_only(self):
         for text, language, words, held in [
                 ('Laufwerk en_tsperren', 'de', {'entsperren'}, True),

@@ -326,6 +326,47 @@ class PolarityProgramTest : public ::testing::Test {
     return RunOverLines(dir_, {"--from", from, "--to", Other(from), "--quiet"}, lines, &run);
   }
 
+  // A file of found lines, what each comes out as ("*" for any text
+  // between its two ends) and the lines reported, with a word each
+  // report names.
+  struct FoundFile {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+    std::map<int, std::string> reported = {};
+  };
+
+  static bool Matches(const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
+  }
+
+  // Each file's lines through the program come out as expected and
+  // reported as listed.
+  void ExpectFoundFiles(const std::vector<FoundFile>& files) {
+    for (const FoundFile& f : files) {
+      const std::vector<std::string> lines = absl::StrSplit(
+          absl::StripTrailingAsciiWhitespace(
+              ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+          '\n');
+      ProgramRun run;
+      const std::vector<std::string> out =
+          RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
+      ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
+      for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_TRUE(Matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
+      }
+      for (const auto& [line, word] : f.reported) {
+        const std::string report = absl::StrCat("line ", line, ": ");
+        const size_t at = run.err.find(report);
+        ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
+        const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
+      }
+    }
+  }
+
   // The translation of each case's `line` from its `from` language, one run
   // of the program per language, in the cases' order.
   template <typename Cases>
@@ -1198,18 +1239,12 @@ TEST_F(PolarityProgramTest, FoundPairsOfStatesKeepBothSides) {
 // knows no word of ("Unmute", "Deny") stays and is reported. Each also in
 // positions of our own, and states alone after a name.
 TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
-  const struct {
-    const char* file;
-    const char* from;
-    std::vector<std::string> expected;
-    // The lines reported, and a word each report names.
-    std::map<int, std::string> reported = {};
-  } kFiles[] = {
+  ExpectFoundFiles({
       {"translate_de_en_state_split_compound_side_copied.txt", "de",
        {"Show/Hide Sidebar", "Log in/Log out", "Groups flip open/close *",
         "Turn on or turn off automatic *", "Input/Output"}},
       {"translate_en_de_state_pair_side_copied_or_other_sense.txt", "en",
-       {"Musik Sichtbar|Versteckt", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
+       {"Musik Sichtbar|Ausgeblendet", "Erlauben/Deny", "Stand: AKTIV|INAKTIV",
         "Aktiviert / Deaktiviert"},
        {{2, "\"Deny\""}}},
       {"translate_en_de_state_pair_side_copied_unknown_opposite.txt", "en",
@@ -1217,32 +1252,7 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
        {{1, "\"Unmute\""}, {3, "\"deny\""}}},
       {"translate_de_en_state_pair_side_copied.txt", "de",
        {"Active|Inactive", "Connect|Disconnect File", "Music visible / hidden"}},
-  };
-  const auto matches = [](const std::string& out, absl::string_view expected) {
-    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
-    if (parts.size() == 1) return out == expected;
-    return absl::StartsWith(out, parts.front()) && absl::EndsWith(out, parts.back());
-  };
-  for (const auto& f : kFiles) {
-    const std::vector<std::string> lines = absl::StrSplit(
-        absl::StripTrailingAsciiWhitespace(
-            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
-        '\n');
-    ProgramRun run;
-    const std::vector<std::string> out =
-        RunOverLines(dir_, {"--from", f.from, "--to", Other(f.from)}, lines, &run);
-    ASSERT_EQ(out.size(), f.expected.size()) << f.file << run.err;
-    for (size_t i = 0; i < out.size(); ++i) {
-      EXPECT_TRUE(matches(out[i], f.expected[i])) << lines[i] << " -> " << out[i];
-    }
-    for (const auto& [line, word] : f.reported) {
-      const std::string report = absl::StrCat("line ", line, ": ");
-      const size_t at = run.err.find(report);
-      ASSERT_NE(at, std::string::npos) << f.file << ": " << run.err;
-      const std::string rest = run.err.substr(at, run.err.find('\n', at) - at);
-      EXPECT_TRUE(absl::StrContains(rest, word)) << rest;
-    }
-  }
+  });
   // Other positions: before a bracket, after a colon, "oder" after a noun,
   // in capitals, in a sentence; states alone after an acronym.
   const struct {
@@ -1260,7 +1270,8 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
       {"de", "QZX aus", "QZX off"},
       {"de", "(PZK ein)", "(PZK on)"},
       {"de", "Kanal QZX: deaktiviert", "Channel QZX: disabled"},
-      {"en", "Lamp Visible|Hidden", "Lampe Sichtbar|Versteckt"},
+      // The build catalogues' pair says "hidden" so.
+      {"en", "Lamp Visible|Hidden", "Lampe Sichtbar|Ausgeblendet"},
       {"en", "Reminders: Enabled / Disabled", "*: aktiviert / deaktiviert"},
       // Opening the line, each side keeps its capital.
       {"en", "Enabled / Disabled", "Aktiviert / Deaktiviert"},
@@ -1276,7 +1287,54 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
   };
   for (const auto& c : kCases) {
     const std::string out = TranslateLines(c.from, {c.line})[0];
-    EXPECT_TRUE(matches(out, c.expected)) << c.line << " -> " << out;
+    EXPECT_TRUE(Matches(out, c.expected)) << c.line << " -> " << out;
+  }
+}
+
+// The found pairs whose sides took another sense than the interfaces'
+// ("Rückgang" for "decline", "lesen / unbelesen"), were copied in capitals
+// or capitalised, or whose state after "auf" was read as a preposition,
+// each in the pair's sense; German particles of one verb paired at the end
+// of its clause say both verbs; a side the package knows no word of is
+// reported. Each also in positions of our own: reversed, alone, first in
+// the line, after a colon, before a bracket, in other slots.
+TEST_F(PolarityProgramTest, FoundStatePairsTakeTheirInterfaceSense) {
+  ExpectFoundFiles({
+      {"translate_de_en_state_aus_read_as_from.txt", "de", {"Switch to OFF"}},
+      {"translate_de_en_state_pair_sides_copied.txt", "de",
+       {"File EXPAND|COLLAPSE", "Files: Open|Close", "* OPEN or CLOSE?"}},
+      {"translate_en_de_state_pair_read_unread_other_sense.txt", "en",
+       {"Musik gelesen / ungelesen", "Ton Gelesen|Ungelesen"}},
+      {"translate_en_de_trial_state_pair_other_sense_or_copied.txt", "en",
+       {"Annehmen/Ablehnen *", "Abonnieren/Unsubscribe"},
+       {{2, "\"Unsubscribe\""}}},
+      {"translate_de_en_trial_state_particles_or_side_copied.txt", "de",
+       {"Log in or out.", "Channel subscribe/abbestellen"},
+       {{2, "\"abbestellen\""}}},
+  });
+  const struct {
+    const char* from;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"de", "Der Schalter steht auf Aus.", "* to Off."},
+      {"de", "L\u00fcfter auf EIN", "* to ON"},
+      {"de", "AUSKLAPPEN/EINKLAPPEN", "EXPAND/COLLAPSE"},
+      {"de", "EINKLAPPEN oder AUSKLAPPEN", "COLLAPSE or EXPAND"},
+      {"de", "Gruppe: \u00d6FFNEN / SCHLIESSEN (%d)", "Group: OPEN / CLOSE (%d)"},
+      {"de", "Bitte melden Sie sich an oder ab.", "Please log in or out."},
+      {"de", "Melden Sie sich ab oder an.", "Log out or in."},
+      {"de", "annehmen oder ablehnen", "Accept or reject"},
+      {"en", "Unread/Read", "Ungelesen/Gelesen"},
+      {"en", "READ|UNREAD", "GELESEN|UNGELESEN"},
+      {"en", "Is the message read or unread?", "* gelesen oder ungelesen?"},
+      {"en", "Decline or accept the request.", "Ablehnen oder annehmen *"},
+      {"en", "Do you want to accept or decline?", "* annehmen oder ablehnen?"},
+      {"en", "ACCEPT or DECLINE", "ANNEHMEN oder ABLEHNEN"},
+  };
+  for (const auto& c : kCases) {
+    const std::string out = TranslateLines(c.from, {c.line})[0];
+    EXPECT_TRUE(Matches(out, c.expected)) << c.line << " -> " << out;
   }
 }
 

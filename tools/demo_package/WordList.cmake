@@ -84,7 +84,7 @@ set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
 # The catalogues, Ding and the modules that read them.
 set(lw_interface_sources ${lw_catalogue_list} ${lw_catalogue_versions}
     ${LW_DING_FILE})
-foreach(module IN ITEMS interface_labels negation passive polarity
+foreach(module IN ITEMS interface_labels negation passive polarity opposites
         phrasal_verbs gettext_catalogues demo_forms demo_questions)
   list(APPEND lw_interface_sources ${PROJECT_SOURCE_DIR}/tools/${module}.py)
 endforeach()
@@ -106,8 +106,8 @@ add_custom_target(demo_interface_words DEPENDS ${LW_DEMO_INTERFACE_WORDS})
 # reads, so that a change of the tests' rules rebuilds no package: the
 # negated messages (interface_words.tsv.negated), for the test that they
 # keep their negation, the opposite pairs of interface words with the
-# messages that hold one side (.opposites, .polar), for the test that none
-# comes out reversed, and the passive status messages with their
+# messages that hold one side (.opposites, .polar; the package carries the
+# pairs' words alone), for the test that none comes out reversed, and the passive status messages with their
 # participle's sense (.passive), for the test that they stay statements,
 # and the messages whose subject a finite verb follows (.finite), for the
 # test that it keeps its tense and class.

@@ -21,6 +21,7 @@
 #include "nlp/common/internal/wordid_simple_fingerprint_map.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
+#include "tools/demo_package/latin1_letters.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
@@ -527,42 +528,6 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
 
 namespace {
 
-// The word with its first letter's case swapped, for ASCII and the Latin-1
-// letters (two UTF-8 bytes, C3 80..9E and C3 A0..BE but for ×, ÷ and ß).
-std::string WithFirstCaseSwapped(absl::string_view word) {
-  std::string swapped(word);
-  if (swapped.empty()) return swapped;
-  const auto lead = static_cast<unsigned char>(swapped[0]);
-  if (absl::ascii_isalpha(lead)) {
-    swapped[0] = static_cast<char>(lead ^ 0x20);
-  } else if (lead == 0xC3 && swapped.size() >= 2) {
-    const auto next = static_cast<unsigned char>(swapped[1]);
-    if (next >= 0x80 && next <= 0xBE && next != 0x97 && next != 0xB7 &&
-        next != 0x9F) {
-      swapped[1] = static_cast<char>(next ^ 0x20);
-    }
-  }
-  return swapped;
-}
-
-// The word in lower case, for ASCII and the Latin-1 letters.
-std::string InLowerCase(absl::string_view word) {
-  std::string lower(word);
-  for (size_t i = 0; i < lower.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(lower[i]);
-    if (absl::ascii_isupper(byte)) {
-      lower[i] = static_cast<char>(byte ^ 0x20);
-    } else if (byte == 0xC3 && i + 1 < lower.size()) {
-      const auto next = static_cast<unsigned char>(lower[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
-        lower[i + 1] = static_cast<char>(next ^ 0x20);
-      }
-      ++i;
-    }
-  }
-  return lower;
-}
-
 // A key word as the translator's whole-input look-up finds it among
 // `known`: the input folded to lower case finds the word in lower case,
 // else the word with only its first letter a capital ("English"); a word
@@ -574,16 +539,6 @@ std::string SpeltAsFound(absl::string_view word,
   std::string capitalised = WithFirstCaseSwapped(lower);
   if (known.contains(capitalised)) return capitalised;
   return lower;
-}
-
-bool StartsInLowerCase(absl::string_view text) {
-  if (text.empty()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead == 0xC3 && text.size() >= 2) {
-    const auto next = static_cast<unsigned char>(text[1]);
-    return next >= 0xA0 && next <= 0xBE && next != 0xB7;
-  }
-  return absl::ascii_islower(lead);
 }
 
 // Whether two translations are the same but for their first letter's case.

@@ -92,6 +92,17 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
 // wordings chose.
 size_t ChooseVerbSenses(const std::vector<const WordList*>& wordings, WordList* senses);
 
+// A sense that says the other side of an opposite pair than its key, as
+// the "_pair_" entries of `answers` (the build catalogues' pairs,
+// tools/opposites.py) tell the sides, takes its key's side in the other
+// side's place where the target language holds it so ("maximum number":
+// "Höchstzahl", not "Mindestzahl"; "Mindestzahl": "minimum number") and
+// goes where it does not; a headword left without a sense goes. A side is
+// told by its words, the beginnings the two sides' words differ in before
+// an end alike ("höchst", "mindest") and German stems ("minimal"). Returns
+// how many senses changed or went.
+size_t ExchangeOppositeSenses(const WordList& answers, WordList* words);
+
 // The package's four files. Headwords or senses whose text the encodings
 // cannot hold, of more than four words (six for whole-input answers) or with
 // more than twelve translation words, are left out; every other sense is

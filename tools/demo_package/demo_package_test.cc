@@ -518,6 +518,57 @@ TEST(DemoPackageTest, VerbSensesOfCommandsTakeTheWordingsVerb) {
   EXPECT_TRUE((*alone)["en"][0].further.empty());
 }
 
+// A sense that says the other side of a pair than its key takes its key's
+// side where the target language holds the word so, and goes where it does
+// not; a headword left with no sense goes; a negated sense says the other
+// side rightly, and a sense of neither side stays.
+TEST(DemoPackageTest, SensesOfTheOtherSideOfAPairAreExchanged) {
+  auto words = ParseWordList(
+      "en\t=\tmaximum load\tnoun\tMindestlast\n"
+      "en\t~\tmaximum load\tnoun\tMindestlast\n"
+      "en\t=\tminimum load\tnoun\tMindestlast\n"
+      "en\t=\tmaximum yield\tnoun\tMindestertrag\n"
+      "en\t=\tmaximum hay\tnoun\tnicht mindestens\n"
+      "en\t=\tmaximum barn\tnoun\tGroßscheune\n"
+      "de\t=\tMindestlast\tnoun\tmaximum load\n"
+      "de\t=\tHöchstlast\tnoun\tmaximum load\n"
+      "de\t=\tMinderheit\tnoun\tminority\n");
+  ASSERT_TRUE(words.ok()) << words.status();
+  auto answers = ParseWordList(
+      "en\t=\t_pair_ maximum\tunknown\tmaximum 0 Höchstwert Maximum\n"
+      "en\t=\t_pair_ minimum\tunknown\tmaximum 1 Mindestwert Minimum\n"
+      "de\t=\t_pair_ Höchstwert\tunknown\tmaximum 0 maximum\n"
+      "de\t=\t_pair_ Mindestwert\tunknown\tmaximum 1 minimum\n");
+  ASSERT_TRUE(answers.ok()) << answers.status();
+  EXPECT_EQ(ExchangeOppositeSenses(*answers, &*words), 4u);
+  // The answer, the further senses and the candidates of a headword.
+  auto senses = [&](const char* language, const char* key) {
+    std::vector<std::string> out;
+    const std::vector<Headword>& list = (*words)[language];
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const Headword& headword) { return headword.key == key; });
+    if (found == list.end()) return out;
+    out.push_back(found->answer.translation);
+    for (const Sense& sense : found->further) out.push_back(sense.translation);
+    for (const Sense& sense : found->candidates) out.push_back(sense.translation);
+    return out;
+  };
+  using ::testing::ElementsAre;
+  EXPECT_THAT(senses("en", "maximum load"), ElementsAre("Höchstlast", "Höchstlast"));
+  EXPECT_THAT(senses("en", "minimum load"), ElementsAre("Mindestlast"));
+  // No "Höchstertrag" to say it: the sense goes, and the headword with it.
+  EXPECT_THAT(senses("en", "maximum yield"), ::testing::IsEmpty());
+  EXPECT_THAT(senses("en", "maximum hay"), ElementsAre("nicht mindestens"));
+  EXPECT_THAT(senses("en", "maximum barn"), ElementsAre("Großscheune"));
+  EXPECT_THAT(senses("de", "Mindestlast"), ElementsAre("minimum load"));
+  EXPECT_THAT(senses("de", "Höchstlast"), ElementsAre("maximum load"));
+  EXPECT_THAT(senses("de", "Minderheit"), ElementsAre("minority"));
+  // Answers without pairs change nothing.
+  auto none = ParseWordList("en\t=\tbarn\tunknown\tScheune\n");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(ExchangeOppositeSenses(*none, &*words), 0u);
+}
+
 TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
   auto model = BuildLanguageModel("the dog\nthe cat\n\n");
   ASSERT_TRUE(model.ok()) << model.status();

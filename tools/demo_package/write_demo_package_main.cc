@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
       std::cerr << argv[file] << ": " << answers.status() << "\n";
       return 1;
     }
+    // The dictionaries' senses first, before the interface wording lies
+    // over them.
+    demo::ExchangeOppositeSenses(*answers, &*words);
     answers_of_files.push_back(*std::move(answers));
     text.clear();
   }

@@ -28,6 +28,7 @@
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
 #include "translating/native_app/dictionary/negation/negation_frames.h"
@@ -1224,8 +1225,13 @@ TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& reque
     // States joined by "|" read as joined by "/", which no sentence split
     // parts; the translation writes "|" back.
     std::vector<size_t> pipes;
+    const MergedDictState& state = slots_[0]->state();
     const std::string read = WithStatePipesAsSlashes(
-        request.text(), slots_[0]->spec().source_language(), &pipes);
+        request.text(),
+        [&](absl::string_view a, absl::string_view b) {
+          return IsStatePairOf(&state, a, b, state.src_lang, /*by_word=*/false);
+        },
+        &pipes);
     if (!pipes.empty()) {
       TranslateRequest slashed = request;
       slashed.set_text(read);

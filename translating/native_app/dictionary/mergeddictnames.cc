@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/closedwords.h"
+#include "translating/native_app/dictionary/numberwords.h"
 
 namespace translating::native_app::mergeddict {
 bool IsListedName(absl::string_view language, NameKind kind,
@@ -93,7 +95,26 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
   return Closed().english_opposite_particles.HoldsAsWritten(token);
 }
 
-bool AreOppositeWords(absl::string_view a, absl::string_view b) {
+namespace {
+
+// A side of a pair as the rules compare it: in small letters, the Latin-1
+// capitals too, and "ß" as "ss", as words in capitals write it
+// ("SCHLIESSEN": "schliessen", "schließen": "schliessen").
+std::string ComparedSide(absl::string_view word) {
+  std::string side;
+  side.reserve(word.size());
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (i + 1 < word.size() && word[i] == '\xC3' && word[i + 1] == '\x9F') {
+      side += "ss";
+      ++i;
+      continue;
+    }
+    side.push_back(static_cast<char>(LowerByteAt(word, i)));
+  }
+  return side;
+}
+
+bool AreOppositeSides(absl::string_view a, absl::string_view b) {
   static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent", "in"};
   static constexpr std::pair<absl::string_view, absl::string_view> kPrefixes[] = {
       {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"in", "out"}, {"up", "down"},
@@ -103,11 +124,14 @@ bool AreOppositeWords(absl::string_view a, absl::string_view b) {
       {"show", "hide"},       {"allow", "deny"},       {"start", "stop"},
       {"expand", "collapse"}, {"open", "close"},       {"yes", "no"},
       {"ja", "nein"},         {"anzeigen", "ausblenden"},
-      {"zeigen", "verbergen"}, {"\xC3\xB6" "ffnen", "schlie\xC3\x9F" "en"},
+      {"zeigen", "verbergen"}, {"\xC3\xB6" "ffnen", "schliessen"},
       {"erlauben", "verweigern"}, {"starten", "stoppen"},
       {"visible", "hidden"},  {"sichtbar", "verborgen"},
       {"pause", "resume"},    {"anhalten", "fortsetzen"},
-      {"verbinden", "trennen"}};
+      {"verbinden", "trennen"},
+      // The particles of German separable verbs that stand apart as the
+      // two sides ("Melden Sie sich an oder ab").
+      {"an", "ab"}, {"an", "aus"}, {"ein", "aus"}, {"auf", "zu"}};
   for (const auto& [first, second] : {std::pair<absl::string_view, absl::string_view>{a, b},
                                       std::pair<absl::string_view, absl::string_view>{b, a}}) {
     for (absl::string_view prefix : kReversing) {
@@ -130,20 +154,22 @@ bool AreOppositeWords(absl::string_view a, absl::string_view b) {
   return false;
 }
 
+}  // namespace
+
+bool AreOppositeWords(absl::string_view a, absl::string_view b) {
+  return AreOppositeSides(ComparedSide(a), ComparedSide(b));
+}
 
 bool IsStatePair(absl::string_view a, absl::string_view b,
                  absl::string_view language) {
-  const std::string left = absl::AsciiStrToLower(a);
-  const std::string right = absl::AsciiStrToLower(b);
+  const std::string left = ComparedSide(a);
+  const std::string right = ComparedSide(b);
   const auto is_state = [&](const std::string& word) {
     return language == "de" ? word == "an" || word == "ein" || word == "aus"
                             : word == "on" || word == "off" || word == "in" ||
                                   word == "out";
   };
-  if ((is_state(left) && is_state(right)) || AreOppositeWords(left, right)) {
-    return true;
-  }
-  return false;
+  return (is_state(left) && is_state(right)) || AreOppositeSides(left, right);
 }
 
 bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
@@ -174,6 +200,17 @@ bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
 std::string WithStatePipesAsSlashes(absl::string_view line,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes) {
+  return WithStatePipesAsSlashes(
+      line, [language](absl::string_view a, absl::string_view b) {
+        return IsStatePair(a, b, language);
+      },
+      pipes);
+}
+
+std::string WithStatePipesAsSlashes(
+    absl::string_view line,
+    const std::function<bool(absl::string_view, absl::string_view)>& is_pair,
+    std::vector<size_t>* pipes) {
   std::string read(line);
   size_t slashes = 0;
   const auto is_word_byte = [](char c) {
@@ -196,8 +233,7 @@ std::string WithStatePipesAsSlashes(absl::string_view line,
     const absl::string_view left = absl::string_view(read).substr(left_begin, left_end - left_begin);
     const absl::string_view right =
         absl::string_view(read).substr(right_begin, right_end - right_begin);
-    if (left_begin == left_end || right_begin == right_end ||
-        !IsStatePair(left, right, language)) {
+    if (left_begin == left_end || right_begin == right_end || !is_pair(left, right)) {
       continue;
     }
     read[at] = '/';

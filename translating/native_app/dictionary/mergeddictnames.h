@@ -7,6 +7,7 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,13 @@ std::vector<std::string> GermanInfinitivesOf(absl::string_view form);
 // "out"), which make phrasal verbs that say a polarity ("switch on", "turn
 // off"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
-// Whether two words in small letters are opposites: one the other with a
-// reversing prefix ("lock": "unlock", "sperren": "entsperren", "aktiv":
-// "inaktiv"), one stem
-// after two opposite prefixes ("enable": "disable", "anmelden":
-// "abmelden", "einblenden": "ausblenden"), or two the interfaces set
-// against each other ("show": "hide", "ja": "nein").
+// Whether two words are opposites, in any letter case and with "ß" as
+// "ss" ("SCHLIESSEN"): one the other with a reversing prefix ("lock":
+// "unlock", "sperren": "entsperren", "aktiv": "inaktiv"), one stem after
+// two opposite prefixes ("enable": "disable", "anmelden": "abmelden",
+// "einblenden": "ausblenden"), two the interfaces set against each other
+// ("show": "hide", "ja": "nein") or two particles of German separable
+// verbs ("an": "ab", "auf": "zu").
 bool AreOppositeWords(absl::string_view a, absl::string_view b);
 // Whether two words of `language` ("en", "de"), in any letter case, are a
 // pair of states written together ("on/off", "in/out", "An|Aus") or opposites
@@ -88,6 +90,11 @@ bool AreSidesWrittenTogether(absl::string_view a, absl::string_view b,
 std::string WithStatePipesAsSlashes(absl::string_view text,
                                     absl::string_view language,
                                     std::vector<size_t>* pipes);
+// The same where `is_pair` says which two words are a pair of states.
+std::string WithStatePipesAsSlashes(
+    absl::string_view text,
+    const std::function<bool(absl::string_view, absl::string_view)>& is_pair,
+    std::vector<size_t>* pipes);
 // Writes "|" back for the "/" signs of `pipes` in the translation of
 // `read`, where it holds as many "/" as `read`; false, the translation
 // unchanged, where it does not.

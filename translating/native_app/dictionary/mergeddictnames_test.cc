@@ -29,6 +29,13 @@ TEST(StatePairTest, StatesAndOppositesOfEachLanguage) {
       {"km", "h", "en", false},      {"on", "off", "de", false},
       {"an", "zwei", "de", false},   {"do", "undo", "en", true},
       {"lock", "lock", "en", false},
+      // Capitals with umlauts and "ß" written "SS", and the particles of
+      // one separable verb.
+      {"\u00d6FFNEN", "SCHLIESSEN", "de", true},
+      {"\u00d6ffnen", "Schlie\u00dfen", "de", true},
+      {"AUSKLAPPEN", "EINKLAPPEN", "de", true},
+      {"an", "ab", "de", true},      {"auf", "zu", "de", true},
+      {"ab", "zu", "de", false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(IsStatePair(c.first, c.second, c.language), c.pair)

@@ -13,6 +13,7 @@
 #include "translating/native_app/dictionary/names/name_reading.h"
 #include "translating/native_app/dictionary/numbers/number_reading.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
 
 namespace translating::native_app::mergeddict {
@@ -48,6 +49,9 @@ class DecisionsOfPackage final : public PackageDecisions {
   // ("Printing Page"). Only a label's infinitive closes a command.
   bool ReadsAsLabel(const TextReading& reading) const override {
     if (!IsLabelText(reading.text(), reading.language())) return false;
+    // Two sides of a pair joined by "or" are read each as a side by the
+    // sentence path ("ERHÖHEN oder SENKEN"), never composed as a label.
+    if (state_ != nullptr && HoldsPairJoinedByWord(*state_, reading.text())) return false;
     if (reading.language() != "de" || state_ == nullptr) return true;
     for (const TextSentence& sentence : reading.sentences()) {
       if (sentence.kind != SentenceKind::kCommand || sentence.verb < 0 ||
@@ -151,7 +155,7 @@ void TextReader::Decide(const MergedDictState* state, TextReading* reading) {
   ReadNumbers(state, reading->language_, *reading, tokens);
   ReadTimeUnits(*reading, tokens);
   ReadCounts(*reading, tokens);
-  ReadStates(reading->language_, *reading, tokens);
+  ReadStates(state, reading->language_, *reading, tokens);
   reading->BoundSentences();
 }
 

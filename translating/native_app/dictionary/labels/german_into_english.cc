@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "absl/strings/match.h"
-#include "absl/strings/str_join.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -94,7 +93,7 @@ class GermanLabel {
         !StartsWithCapital(words.back())) {
       verb = VerbOf(Lower(words.back()));
       if (!verb.empty()) --end;
-      if (!verb.empty() && end >= 3 &&
+      if (!verb.empty() && end >= 2 &&
           Among(Lower(words[end - 1]), {"und", "oder"})) {
         // Its first verb cut short by a hyphen ("ein- oder ausblenden").
         std::string first_word = Lower(words[end - 2]);

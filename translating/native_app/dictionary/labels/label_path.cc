@@ -15,6 +15,7 @@
 #include "translating/native_app/dictionary/labels/label_entries_internal.h"
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -26,6 +27,9 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        const TextReading* record) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(record, sentence, state.src_lang)) return false;
+  // Two sides of a pair joined by "or" are each read as a side by the
+  // sentence path, as IsLabelText says of states and opposites.
+  if (HoldsPairJoinedByWord(state, sentence)) return false;
   internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;

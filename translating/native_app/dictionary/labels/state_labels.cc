@@ -175,7 +175,21 @@ absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
   const absl::string_view rest = text.substr(0, last);
   if (!IsLabelText(rest, source_language)) return absl::nullopt;
   const internal::Entries entries(package_entries);
-  const std::vector<absl::string_view> words = absl::StrSplit(rest, ' ');
+  std::vector<absl::string_view> words = absl::StrSplit(rest, ' ');
+  // A German switch's position after "auf" ("Schalter auf AUS"): "to" and
+  // the state as a field's value.
+  if (german && words.size() >= 2 && internal::Lower(words.back()) == "auf") {
+    words.pop_back();
+    const absl::string_view before = rest.substr(0, rest.size() - 4);
+    if (!IsLabelText(before, source_language) ||
+        !internal::NamesAThing(entries, german, words.back())) {
+      return absl::nullopt;
+    }
+    label.rest = std::string(before);
+    label.separator = " to ";
+    label.state = states_into(false, /*keep_case=*/true, false);
+    return label;
+  }
   if (!internal::NamesAThing(entries, german, words.back())) {
     return absl::nullopt;
   }

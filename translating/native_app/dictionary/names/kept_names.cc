@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -1193,6 +1194,29 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         return std::any_of(word.core.begin(), word.core.end(), absl::ascii_isalpha) &&
                word.core.find_first_of("%{$") == absl::string_view::npos;
       }) == 1;
+  // A word in capitals or capitalised that is a side of a pair of states
+  // written together is a word, kept as no name ("AUSKLAPPEN|EINKLAPPEN",
+  // "ÖFFNEN oder SCHLIESSEN", "Accept or Decline": IsStatePairOf), and so
+  // is one in capitals the package lacks beside its partner
+  // (IsWordBesideItsPartner).
+  const auto side_of_states = [&](size_t i, absl::string_view core) {
+    const size_t joint = core.find_first_of("/|");
+    if (joint != absl::string_view::npos) {
+      return core.find_first_of("/|", joint + 1) == absl::string_view::npos &&
+             IsStatePairOf(&state, core.substr(0, joint), core.substr(joint + 1), state.src_lang,
+                           /*by_word=*/false);
+    }
+    // The word with the one two before or after it, joined by word k.
+    const auto pair_across = [&](size_t k, absl::string_view one, absl::string_view other) {
+      const absl::string_view joiner = words[k].written;
+      const bool by_word = Closed().state_joining_words.Holds(joiner);
+      return (by_word || joiner == "/" || joiner == "|") &&
+             (IsStatePairOf(&state, one, other, state.src_lang, by_word) ||
+              IsWordBesideItsPartner(state, core, one == core ? other : one));
+    };
+    return (i >= 2 && pair_across(i - 1, words[i - 2].core, core)) ||
+           (i + 2 < words.size() && pair_across(i + 1, core, words[i + 2].core));
+  };
   for (size_t i = 0; i < words.size(); ++i) {
     // A mark before a name is no part of it ("&QZX": "QZX"), nor are the
     // stars of emphasis around it ("*WT*").
@@ -1231,6 +1255,7 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         }
       }
     }
+    if (!acronyms_of_word.empty() && side_of_states(i, core)) continue;
     if (!acronyms_of_word.empty()) {
       const absl::string_view before = i > 0 ? words[i - 1].core : absl::string_view();
       const absl::string_view after = i + 1 < words.size() ? words[i + 1].core : absl::string_view();
@@ -1280,6 +1305,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
   }
   ReadNamedWords(state, words, &names, undecided);
   for (std::string& name : WordNameReader(state, words, names).Read(undecided)) {
+    const auto word = std::find_if(words.begin(), words.end(),
+                                   [&](const TextWord& word) { return word.core == name; });
+    if (word != words.end() && side_of_states(word - words.begin(), name)) continue;
     names.push_back(std::move(name));
   }
   return names;

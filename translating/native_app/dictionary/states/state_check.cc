@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "absl/algorithm/container.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 
 namespace translating::native_app::mergeddict {
@@ -43,6 +45,12 @@ StateExpectations StateExpectations::Of(const TextReading& reading,
   const std::vector<TextToken>& tokens = reading.tokens();
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (!tokens[i].state) continue;
+    // The particles of a separable verb paired as its two sides ("an oder
+    // ab") say the verb's senses, not a state.
+    if (tokens[i].state_pair >= 0 &&
+        StateWordsFor(reading.TokenText(tokens[i].state_pair), source).empty()) {
+      continue;
+    }
     std::vector<absl::string_view> words = StateWordsFor(reading.TokenText(i), source);
     if (!words.empty()) expected.state_words.emplace_back(i, std::move(words));
   }
@@ -63,7 +71,7 @@ StateExpectations StateExpectations::Of(const TextReading& reading,
     const absl::string_view other = reading.TokenText(tokens[i].state_pair);
     const bool unknown_side =
         senses.empty() && tokens[i].is_word() &&
-        (IsStatePair(word, other, source) || absl::EndsWith(word, "-") ||
+        (IsStatePairOf(&state, word, other, source, /*by_word=*/false) || absl::EndsWith(word, "-") ||
          absl::EndsWith(other, "-"));
     if ((!senses.empty() && !kept_alike) || unknown_side) {
       expected.translated_states.push_back(i);
@@ -78,7 +86,15 @@ void CheckStates(const TextReading& reading, const TextReading& read,
   for (size_t i : expected.translated_states) {
     const absl::string_view word = reading.TokenText(i);
     for (size_t k = 0; k < read.tokens().size(); ++k) {
-      if (read.TokenText(k) != word) continue;
+      // Also as a part of a code the answer's reading keeps whole
+      // ("ABONNIEREN/UNSUBSCRIBE").
+      const absl::string_view token = read.TokenText(k);
+      if (token != word && (token.find_first_of("/|") == absl::string_view::npos ||
+                            !absl::c_linear_search(
+                                std::vector<absl::string_view>(absl::StrSplit(token, absl::ByAnyChar("/|"))),
+                                word))) {
+        continue;
+      }
       AddFindingAbout(AnswerFault::kStateSideCopied,
                       absl::StrCat("the state \"", word, "\" copied untranslated"), i, i + 1,
                       {std::string(word)}, findings);

@@ -43,6 +43,20 @@ TEST_F(CheckAnswerWithPackageTest, StateSidesTranslatedWhereThePackageKnowsThem)
                    {"the state \"on\" came out as no state"}},
                   // Before a full stop or an article, "on" is no state.
                   {"Press OK on the dialog", "OK im Dialog drücken", {}},
+                  // A side the package lacks, copied inside a code the
+                  // answer's reading keeps whole.
+                  {"SUBSCRIBE/UNSUBSCRIBE",
+                   "ABONNIEREN/UNSUBSCRIBE",
+                   {"the state \"UNSUBSCRIBE\" copied untranslated"}},
+              });
+  // A side the package lacks beside its partner, opening with a prefix of
+  // opposites.
+  ExpectNotes(de_en_, "de", "en",
+              {
+                  {"Kanal abonnieren/abbestellen",
+                   "Channel subscribe/abbestellen",
+                   {"the state \"abbestellen\" copied untranslated"}},
+                  {"Kanal abonnieren/abbestellen", "Channel subscribe/unsubscribe", {}},
               });
 }
 

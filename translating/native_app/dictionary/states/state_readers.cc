@@ -7,6 +7,7 @@
 #include "translating/native_app/dictionary/states/state_readers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -27,6 +28,7 @@
 #include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/states/state_pair_senses.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -165,8 +167,9 @@ bool JoinsStates(absl::string_view token) {
 // The word as the text's case writes its first letter: a capital where
 // the source word opens with one ("Sperren" for "Lock").
 std::string InCaseOf(absl::string_view source, const std::string& word) {
-  // A word in capitals ("INACTIVE") is written in capitals ("INAKTIV").
-  if (source.size() >= 2 && IsAcronymShaped(source, /*digits=*/false)) {
+  // A word in capitals ("INACTIVE", "ÖFFNEN") is written in capitals
+  // ("INAKTIV", "OPEN").
+  if (source.size() >= 2 && LetterCaseOf(source) == LetterCase::kCapitals) {
     return absl::StrReplaceAll(absl::AsciiStrToUpper(word),
                                {{"\u00e4", "\u00c4"}, {"\u00f6", "\u00d6"}, {"\u00fc", "\u00dc"},
                                 {"\u00df", "SS"}});
@@ -214,7 +217,7 @@ absl::string_view InterfaceStateOf(const MergedDictState& state, absl::string_vi
 // noun's capital says nothing: "Name von Befehl/Gruppe": "command").
 std::string CasedSide(const MergedDictState& state, absl::string_view side, bool pair_opens,
                       bool noun, const std::string& reading) {
-  if (side.size() >= 2 && IsAcronymShaped(side, /*digits=*/false)) return InCaseOf(side, reading);
+  if (side.size() >= 2 && LetterCaseOf(side) == LetterCase::kCapitals) return InCaseOf(side, reading);
   if (state.src_lang == "de") {
     return WithFirstLetter(reading, pair_opens && OpensWithCapital(side));
   }
@@ -287,6 +290,89 @@ std::string WholeOfCutShortSide(const MergedDictState& state, absl::string_view 
   return WholeOfCutShortWord(side, partner, [&state](absl::string_view lower_whole) {
     return LookupSrcTextWord(state, lower_whole) != 0;
   });
+}
+
+// The likeliest of a word's readings: the one of the lowest cost.
+std::string LikeliestReading(const std::set<DecoderTargetAndCost, CompareTandC>& readings) {
+  const auto best = std::min_element(
+      readings.begin(), readings.end(),
+      [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) { return a.cost < b.cost; });
+  return best == readings.end() ? std::string() : best->target;
+}
+
+// The two verbs a pair of German particles at the end of its clause makes
+// of the clause's verb ("Melden Sie sich an oder ab": "anmelden",
+// "abmelden"), said as one English reading of the verb's token, a verb
+// both share once ("log in or out", "expand or collapse"; `joiner` between
+// them); none where the package keys no such verb of either particle.
+struct VerbOfParticles {
+  size_t verb = 0;
+  std::string reading;
+};
+absl::optional<VerbOfParticles> ReadVerbOfParticles(const SentenceReading& s, size_t first,
+                                                    absl::string_view joiner) {
+  const size_t second = first + 2;
+  if (second + 1 < s.n() && !EndsClauseMark(s.tokens[second + 1])) return absl::nullopt;
+  size_t clause_start = first;
+  while (clause_start > 0 && !EndsClauseMark(s.tokens[clause_start - 1])) --clause_start;
+  for (size_t j = clause_start; j < first; ++j) {
+    // A capitalised word but the clause's first is a noun or a name.
+    if ((j != clause_start && OpensWithCapital(s.written[j])) ||
+        (*s.input)[j].second != s.tokens[j]) {
+      continue;
+    }
+    const auto readings_with = [&](size_t particle) {
+      // The labels' verb of the two first ("anmelden": "log in").
+      for (const std::string& infinitive : GermanInfinitivesOf(s.tokens[j])) {
+        std::vector<std::string> label = FindLabelEntry(
+            s.state, "_verb_", absl::StrCat(InSmallLetters(s.tokens[particle]), infinitive));
+        label.erase(std::find_if(label.begin(), label.end(),
+                                 [](const std::string& word) { return absl::StartsWith(word, "_"); }),
+                    label.end());
+        if (!label.empty() && !label[0].empty()) return absl::StrJoin(label, " ");
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> readings;
+      if (s.numbers[j] != 0 &&
+          PartsOfSpeechOf(s.state, s.numbers[j]).find('v') != std::string::npos) {
+        readings = KeyOfTwoCandidates(s.state, s.tokens, s.numbers, j, particle);
+      }
+      if (readings.empty()) readings = JoinedVerbCandidates(s.state, s.tokens[j], s.tokens[particle]);
+      return LikeliestReading(readings);
+    };
+    const std::string one = readings_with(first);
+    const std::string other = readings_with(second);
+    if (one.empty() || other.empty() || one == other) continue;
+    VerbOfParticles found;
+    found.verb = j;
+    const size_t blank = one.find(' ');
+    const bool same_verb = blank != std::string::npos && blank + 1 < one.size() &&
+                           absl::StartsWith(other, one.substr(0, blank + 1)) &&
+                           other.find(' ', blank + 1) == std::string::npos &&
+                           one.find(' ', blank + 1) == std::string::npos;
+    // Particles in capitals say their sides in capitals ("AN oder AB":
+    // "log IN or OUT").
+    const bool capitals = LetterCaseOf(s.written[first]) == LetterCase::kCapitals &&
+                          LetterCaseOf(s.written[second]) == LetterCase::kCapitals;
+    const auto side = [&](absl::string_view said) {
+      return capitals ? InCaseOf(s.written[first], std::string(said)) : std::string(said);
+    };
+    found.reading = same_verb ? absl::StrCat(one.substr(0, blank + 1), side(one.substr(blank + 1)),
+                                             joiner, side(other.substr(blank + 1)))
+                              : absl::StrCat(side(one), joiner, side(other));
+    return found;
+  }
+  return absl::nullopt;
+}
+
+// A German particle's state where no verb of the clause takes it: "an"
+// and "ein" on, "aus" and "ab" off, "auf" open and "zu" closed ("Tür
+// auf/zu"); empty for another word.
+absl::string_view StateOfGermanParticle(absl::string_view lower) {
+  if (lower == "an" || lower == "ein") return "on";
+  if (lower == "aus" || lower == "ab") return "off";
+  if (lower == "auf") return "open";
+  if (lower == "zu") return "closed";
+  return "";
 }
 
 // English adverbs of time and manner that may end a clause after a split
@@ -429,6 +515,25 @@ void ReadStatesTogether(const SentenceReading& s) {
       if (one.empty() || other.empty()) continue;
       sides.push_back({first, std::move(one)});
       sides.push_back({first + 2, std::move(other)});
+    } else if (german && IsGermanSeparableParticle(left) && IsGermanSeparableParticle(right) &&
+               !StateOfGermanParticle(left).empty() && !StateOfGermanParticle(right).empty() &&
+               !(IsSourceStateWord(s.state, left, &left_on) &&
+                 IsSourceStateWord(s.state, right, &on))) {
+      // Two particles of one separable verb at the end of its clause
+      // ("Melden Sie sich an oder ab"): the verb's token says both verbs,
+      // the particles and their joiner nothing of their own; with no such
+      // verb, each particle says its state ("Tür auf/zu").
+      const absl::string_view joiner = word_joiner ? " or " : absl::string_view("/");
+      if (const absl::optional<VerbOfParticles> verb = ReadVerbOfParticles(s, first, joiner)) {
+        s.Respell(verb->verb, {DecoderTargetAndCost{verb->reading, 0.0f}});
+        for (size_t k = first; k <= first + 2; ++k) s.Respell(k, {DecoderTargetAndCost{"", 0.0f}});
+        first += 2;
+        continue;
+      }
+      for (size_t k : {first, first + 2}) {
+        read_as(k, CasedSide(s.state, s.written[k], pair_opens, /*noun=*/false,
+                             std::string(StateOfGermanParticle(k == first ? left : right))));
+      }
     } else if (IsSourceStateWord(s.state, s.tokens[first], &left_on) &&
                IsSourceStateWord(s.state, s.tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
@@ -452,26 +557,63 @@ void ReadStatesTogether(const SentenceReading& s) {
       s.Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}});
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
-    } else if ((AreOppositeWords(left, right) ||
-                (!word_joiner && AreSidesWrittenTogether(s.tokens[first], s.tokens[first + 2],
-                                                         s.state.src_lang))) &&
-               // A key of the word before and the first side reads the
-               // two ("to show or hide"), never a noun of a label's
-               // capitalised words before it ("Sound Pause").
-               (first == 0 ||
-                (OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) ||
-                s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) == 0)) {
+    } else {
+      const bool opposites = AreOppositeWords(left, right);
+      // Or a pair the record read with the package's help (a side it
+      // lacks beside its partner: "abonnieren oder abbestellen").
+      const TextToken* recorded = s.RecordToken(first);
+      const bool together =
+          opposites ||
+          (!word_joiner &&
+           AreSidesWrittenTogether(s.tokens[first], s.tokens[first + 2], s.state.src_lang)) ||
+          (recorded != nullptr && recorded->state_pair >= 0);
+      // The two sides read as one pair, where the pair tells their senses
+      // ("Accept/Decline": "ablehnen"), but for the interfaces' state
+      // words, which keep their own; words joined by "or" that are no
+      // opposites are a pair only so ("accept or decline").
+      const absl::optional<PairSenses> pair =
+          (together || word_joiner) && InterfaceStateOf(s.state, s.tokens[first]).empty() &&
+                  InterfaceStateOf(s.state, s.tokens[first + 2]).empty()
+              ? ReadPairSenses(s.state, s.written[first], s.written[first + 2],
+                               /*base_forms_fit=*/german || pair_opens)
+              : absl::nullopt;
+      if (!together && !pair.has_value()) continue;
+      // A key of the word before and the first side reads that side ("to
+      // show or hide"), never a noun of a label's capitalised words before
+      // it ("Sound Pause"); so does the decoder a side in small letters of
+      // other words joined by "or" whose sense the pair does not tell.
+      const bool key_before =
+          first > 0 &&
+          !(OpensWithCapital(s.written[first - 1]) && OpensWithCapital(s.written[first])) &&
+          s.table->count(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first])) != 0;
+      std::vector<size_t> own_readings;
+      for (size_t k : {first, first + 2}) {
+        const std::string* said =
+            pair.has_value() ? (k == first ? &pair->first : &pair->second) : nullptr;
+        if (k == first && key_before && IsLowerWord(s.written[k])) {
+          // "to" and the first side read as the first side's sense of the
+          // pair ("to expand or collapse": "ausklappen", not "ausdehnen").
+          const auto key = s.table->find(absl::StrCat(s.tokens[first - 1], " ", s.tokens[first]));
+          if (!german && said != nullptr && !said->empty() &&
+              absl::AsciiStrToLower(s.tokens[first - 1]) == "to" && key != s.table->end()) {
+            key->second = {{*said, 0.0f}};
+          }
+          continue;
+        }
+        if (said != nullptr && !said->empty()) {
+          read_as(k, CasedSide(s.state, s.written[k], pair_opens, pair->nouns, *said));
+        } else if (together || !IsLowerWord(s.written[k])) {
+          own_readings.push_back(k);
+        }
+      }
       // A side the package knows no word of stays as written, and the
       // answer check reports it.
-      const bool opposites = AreOppositeWords(left, right);
-      for (size_t k : {first, first + 2}) {
+      for (size_t k : own_readings) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
             SideReadings(s, s.written[k], opposites, pair_opens);
         if (!readings.empty()) sides.push_back({k, std::move(readings)});
       }
       if (sides.empty()) continue;
-    } else {
-      continue;
     }
     for (auto& [k, readings] : sides) {
       s.Respell(k, std::move(readings));
@@ -501,6 +643,12 @@ void ReadStatesAfterNames(const SentenceReading& s) {
     if (interface_state.empty()) continue;
     s.Respell(i,
               {DecoderTargetAndCost{InCaseOf(s.written[i], std::string(interface_state)), 0.0f}});
+    // "auf" before a switch's position says where it is set ("Schalter
+    // auf AUS": "Switch to OFF").
+    if (i > 0 && s.state.src_lang == "de" && InSmallLetters(s.written[i - 1]) == "auf" &&
+        (*s.input)[i - 1].second == s.tokens[i - 1]) {
+      s.Respell(i - 1, {DecoderTargetAndCost{"to", 0.0f}});
+    }
   }
 }
 

@@ -12,11 +12,14 @@
 
 namespace translating::native_app::mergeddict {
 
+struct MergedDictState;
+
 // The state words of `language` (TextToken::state, state_pair,
-// state_joiner): the sides of a pair of states and a state alone after a
-// name kept as written.
-void ReadStates(absl::string_view language, const TextReading& reading,
-                std::vector<TextToken>* tokens);
+// state_joiner): the sides of a pair of states (IsStatePairOf, with the
+// package `state`, which may be null) and a state alone after a name kept
+// as written.
+void ReadStates(const MergedDictState* state, absl::string_view language,
+                const TextReading& reading, std::vector<TextToken>* tokens);
 
 // The state words that stand alone after a name ("XQ on", "QZX aus").
 bool IsStateWordAfterName(absl::string_view word, absl::string_view language);
