@@ -103,6 +103,21 @@ function(lw_link_sanitizer_helpers target)
   endif()
 endfunction()
 
+# lw_link_fast_allocator(target)
+#   Links a program with tcmalloc (Debian's libtcmalloc-minimal4) where it
+#   is installed and no sanitizer brings its own allocator: a translated
+#   line makes and frees thousands of small strings and vectors, and
+#   tcmalloc serves them in about half of glibc's instructions.
+function(lw_link_fast_allocator target)
+  if(LW_SANITIZE)
+    return()
+  endif()
+  find_library(LW_TCMALLOC_LIBRARY NAMES tcmalloc_minimal libtcmalloc_minimal.so.4)
+  if(LW_TCMALLOC_LIBRARY)
+    target_link_libraries(${target} PRIVATE ${LW_TCMALLOC_LIBRARY})
+  endif()
+endfunction()
+
 function(lw_test)
   if(NOT LW_BUILD_TESTS)
     return()

@@ -12,6 +12,7 @@ packages=(
   libfarmhash-dev zlib1g-dev libminizip-dev libssl-dev libeigen3-dev
   libgemmlowp-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libtcmalloc-minimal4
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data unicode-cldr-core iso-codes publicsuffix tzdata
   opencc libopencc1.1

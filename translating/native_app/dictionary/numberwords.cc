@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,8 +97,6 @@ struct LanguageTable {
   // The spellings the keys are made of, with their readings, until the
   // keys are made.
   std::vector<std::pair<std::string, NumberPiece>> spellings;
-  std::once_flag spelt;
-  std::once_flag read;
 };
 
 struct Tables {
@@ -533,16 +530,24 @@ bool IsGerman(absl::string_view language) {
 }
 
 // The language's table with its spellings, which writing needs; ICU is
-// asked once for the process.
+// asked once for the process. Every word read asks for a table, so each is
+// a static whose guard costs a load, where call_once costs a call.
 LanguageTable* WriterOf(absl::string_view language) {
-  Tables& tables = TheTables();
   if (IsEnglish(language)) {
-    std::call_once(tables.english.spelt, [&] { BuildEnglish(&tables.english); });
-    return &tables.english;
+    static LanguageTable* const english = [] {
+      LanguageTable* table = &TheTables().english;
+      BuildEnglish(table);
+      return table;
+    }();
+    return english;
   }
   if (IsGerman(language)) {
-    std::call_once(tables.german.spelt, [&] { BuildGerman(&tables.german); });
-    return &tables.german;
+    static LanguageTable* const german = [] {
+      LanguageTable* table = &TheTables().german;
+      BuildGerman(table);
+      return table;
+    }();
+    return german;
   }
   return nullptr;
 }
@@ -550,11 +555,23 @@ LanguageTable* WriterOf(absl::string_view language) {
 // The language's table with its keys too, which reading needs: made from
 // the spellings once, for a language a loaded package reads.
 const LanguageTable* ReaderOf(absl::string_view language) {
-  LanguageTable* table = WriterOf(language);
-  if (table == nullptr) return nullptr;
-  const bool english = table == &TheTables().english;
-  std::call_once(table->read, [&] { MakeKeys(english, table); });
-  return table;
+  if (IsEnglish(language)) {
+    static const LanguageTable* const english = [] {
+      LanguageTable* table = WriterOf("en");
+      MakeKeys(/*english=*/true, table);
+      return table;
+    }();
+    return english;
+  }
+  if (IsGerman(language)) {
+    static const LanguageTable* const german = [] {
+      LanguageTable* table = WriterOf("de");
+      MakeKeys(/*english=*/false, table);
+      return table;
+    }();
+    return german;
+  }
+  return nullptr;
 }
 
 // The ordinal of a hundred or of one of a scale as said before a noun,

@@ -127,8 +127,9 @@ absl::string_view MayBeCopied(const TextReading& reading, size_t i) {
 bool IsWrittenAlike(const MergedDictState& state, const TextReading& reading, size_t i,
                     absl::string_view word, SourceCandidates* candidates) {
   const absl::string_view source_word = PlainWordOf(reading.TokenText(i));
-  // The tests that look nothing up first, then the lookup's names (read
-  // once for the record), then the senses, then every candidate.
+  // The tests that look nothing up first, then the senses (most words said
+  // alike are the package's own), then the lookup's names (read once for
+  // the record, at the cost of its whole lookup), then every candidate.
   if (source_word.find('-') != absl::string_view::npos) {
     const std::vector<absl::string_view> parts = absl::StrSplit(source_word, '-');
     const std::vector<absl::string_view> written = absl::StrSplit(word, '-');
@@ -151,6 +152,7 @@ bool IsWrittenAlike(const MergedDictState& state, const TextReading& reading, si
       return true;
     }
   }
+  if (SensesHold(state, source_word, word)) return true;
   // The lookup's names, by the token of the source's spelling.
   if (candidates->IsName(i)) return true;
   for (size_t t = 0; t < reading.tokens().size(); ++t) {
@@ -160,7 +162,6 @@ bool IsWrittenAlike(const MergedDictState& state, const TextReading& reading, si
       return true;
     }
   }
-  if (SensesHold(state, source_word, word)) return true;
   if (letter_case == LetterCase::kCapitals) {
     Lexicon senses;
     SensesOf(state, source_word, &senses);
