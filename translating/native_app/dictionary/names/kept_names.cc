@@ -773,13 +773,22 @@ class WordNameReader {
   // Whether the package translates word i as itself, a word taken from
   // the other language ("Velvet": "velvet").
   bool TranslatesAsItself(size_t i) const {
+    return AnyTranslationOf(i, [&](absl::string_view target) {
+      return absl::EqualsIgnoreCase(target, words_[i].core);
+    });
+  }
+
+  // Whether one of the package's translations of word i, as written, is
+  // one that `holds`.
+  template <typename Holds>
+  bool AnyTranslationOf(size_t i, Holds holds) const {
     const uint32_t number = ExactWord(state_, words_[i].core);
     if (number == 0) return false;
     PhraseTable piece;
     TextTranslatePiece(state_, {number}, &piece);
     for (const auto& [key, candidates] : piece) {
       for (const DecoderTargetAndCost& candidate : candidates) {
-        if (absl::EqualsIgnoreCase(candidate.target, words_[i].core)) return true;
+        if (holds(absl::string_view(candidate.target))) return true;
       }
     }
     return false;
@@ -838,18 +847,9 @@ class WordNameReader {
   // name of the other language's own ("Januar": "January", "Montag"): such
   // a noun stands beside another ("Ende Januar").
   bool TranslatesIntoCapitalised(size_t i) const {
-    const uint32_t number = ExactWord(state_, words_[i].core);
-    if (number == 0) return false;
-    PhraseTable piece;
-    TextTranslatePiece(state_, {number}, &piece);
-    for (const auto& [key, candidates] : piece) {
-      for (const DecoderTargetAndCost& candidate : candidates) {
-        if (!candidate.target.empty() && absl::ascii_isupper(static_cast<unsigned char>(candidate.target[0]))) {
-          return true;
-        }
-      }
-    }
-    return false;
+    return AnyTranslationOf(i, [](absl::string_view target) {
+      return !target.empty() && absl::ascii_isupper(static_cast<unsigned char>(target[0]));
+    });
   }
 
   // Whether the run [i, run_end) opens with two nouns side by side, which
