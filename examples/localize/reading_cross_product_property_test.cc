@@ -206,6 +206,11 @@ TEST(ReadingCrossProductTest, JudgesPassRightTranslationsAndNameWrongOnes) {
        "Open the album in the menu.", rc::Judge::kKind},
       {"de", Found("Im Men\u00fc \u00f6ffnen Sie das Album.", Kind::kFrontedStatement, "open"),
        "In the menu open her the album.", rc::Judge::kKind},
+      // A kept command line's own words are no verb of the sentence.
+      {"de",
+       Found("\"find . -name x\" finden Sie im Men\u00fc.", Kind::kFrontedStatement, "find",
+             {"\"find . -name x\""}),
+       "\"find . -name x\" you find in the menu.", absl::nullopt},
       {"de", Found("Drei Bilder gespeichert.", Kind::kStatus, "save", {}, Count(3, kPicture)),
        "Three pictures saved.", absl::nullopt},
       {"de", Found("Drei Bilder gespeichert.", Kind::kStatus, "save", {}, Count(3, kPicture)),

@@ -1154,7 +1154,18 @@ inline std::vector<std::string> BodyWords(const ReadLine& line, const std::strin
     const size_t colon = body.rfind(':');
     if (colon != absl::string_view::npos) body.remove_prefix(colon + 1);
   }
-  return number_words::OutputWords(std::string(body));
+  // A kept name or code is one word of no verb where it stands ("find" of
+  // "\"find . -name x\" you find in the menu" is none).
+  constexpr absl::string_view kKeptWord = " keptpiece ";
+  std::string words(body);
+  for (const std::string& kept : line.kept) {
+    if (kept.empty()) continue;
+    for (size_t at = words.find(kept); at != std::string::npos;
+         at = words.find(kept, at + kKeptWord.size())) {
+      words.replace(at, kept.size(), std::string(kKeptWord));
+    }
+  }
+  return number_words::OutputWords(words);
 }
 
 inline const std::vector<std::string>& Adverbs(bool english) {

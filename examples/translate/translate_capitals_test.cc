@@ -173,5 +173,19 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
                {"Weather data by MET (%s)", {"MET"}, {"TRAF"}, {"MET"}}});
 }
 
+// A German text wholly in capitals: its nouns are words the package holds
+// with their capital ("KNOPF", "SEITE" are no acronyms of no word),
+// translated and unreported wherever they stand (first, after a number
+// word, in brackets, before a colon), while an acronym stays.
+TEST_F(CapitalsProgramTest, GermanTextInCapitalsReadsItsNouns) {
+  ExpectCases("de", "en",
+              {{"DER ZWEITE KNOPF IST ROT.", {"BUTTON"}, {"KNOPF"}},
+               {"KNOPF UND LISTE", {"BUTTON"}, {"KNOPF"}},
+               {"MIT DIESEM KNOPF ÖFFNEN SIE ZWEI ORDNER.", {"BUTTON"}, {"KNOPF"}},
+               {"DIE LISTE (DRITTE SEITE)", {"THIRD"}, {"SEITE"}},
+               {"DIE ERSTE SEITE: ÖFFNEN SIE DIE LISTE.", {"FIRST"}, {"SEITE"}},
+               {"DIE GPS-KARTE IST LEER.", {"GPS"}, {"KARTE"}}});
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

@@ -122,6 +122,21 @@ TEST_F(JoinedNamesProgramTest, NamesByTheirSlotInOtherPositions) {
                      {"Mit -v/--verbose sehen Sie mehr.", "-v/--verbose"}});
 }
 
+// A German word in small letters after a naming noun is no noun of the
+// sentence, German nouns being capitalised: a name wherever the noun
+// stands (first, after a verb, in brackets, before a status); but an
+// infinitive that ends a label is its verb, and a noun with its capital
+// after the naming noun is read as words.
+TEST_F(JoinedNamesProgramTest, GermanWordsInSmallLettersAfterANamingNoun) {
+  ExpectCases("de", {{"Das Paket baum ist installiert.", "baum", "tree"},
+                     {"Der Dienst wolke läuft.", "wolke", "cloud"},
+                     {"Installieren Sie das Paket baum.", "baum", "tree"},
+                     {"Album (das Modul garten)", "garten", "garden"},
+                     {"Das Werkzeug hammer gespeichert.", "hammer"},
+                     {"Das Paket herunterladen", "", "herunterladen"},
+                     {"Das Programm beenden", "", "beenden"}});
+}
+
 // What the slots do not make names: a quoted phrase of words, a compound
 // the dictionaries hold as an adjective after a naming noun, an ordinary
 // noun before a version, and a word in small letters after a naming noun

@@ -568,7 +568,7 @@ TEST_F(ProgramTest, TabsAndBlanksComeOutAsWritten) {
   } cases[] = {
       {"de", "Der  Hund schl\u00E4ft.", "  "},
       {"de", "Der Hund   schl\u00E4ft.", "   "},
-      {"de", "Hund\u00A0Katze", "\u00A0"},
+      {"de", "Hund\u00A0und Katze", "\u00A0"},
       {"de", "Der Hund\u2009schl\u00E4ft.", "\u2009"},
       {"de", "Der Hund\u3000schl\u00E4ft.", "\u3000"},
       {"de", "Ich habe\u2002einen Hund.", "\u2002"},

@@ -147,9 +147,10 @@ TEST_F(WordNamesProgramTest, FoundNamesOfWordsKeptWhole) {
 // the sentence, asked, before a comma, after an exclamation's preposition,
 // with a word held capitalised of its own ("Moon"), with a part after it;
 // and where they stay words: a phrase of the dictionaries, a German run
-// that opens the sentence before an auxiliary or a plural verb, a
-// capitalised adjective after a determiner, nouns side by side the
-// package holds, a label the catalogues answer.
+// that opens the sentence with the interface's noun, before a plural verb
+// or an auxiliary and its adjective, a capitalised adjective after a
+// determiner, nouns side by side the package holds, a label the catalogues
+// answer; and German runs that may be either, kept and said to be.
 TEST_F(WordNamesProgramTest, RunsOfCapitalisedWordsByTheirPlace) {
   ExpectCases("en", "de",
               {{"Cedar Bucket is ready.", {"Cedar Bucket"}, {"Zeder"}},
@@ -170,7 +171,27 @@ TEST_F(WordNamesProgramTest, RunsOfCapitalisedWordsByTheirPlace) {
                {"Velvet Bridge sendet ab 8 Uhr.", {"Velvet Bridge"}, {"bridge"}},
                {"Mit Amber Raven planen Sie Beete.", {"Amber Raven"}, {"ambergris"}},
                {"Stille Post sendet Nachrichten.", {}, {"Stille Post"}},
-               {"Grüner Zweig ist pausiert.", {}, {"Grüner Zweig"}},
+               // First before a status or a colon: a common noun there takes
+               // an article, but the interface's nouns ("Neue Version ist
+               // verfügbar") and a run before an adjective stay words.
+               {"Grüner Zweig ist pausiert.", {"Grüner Zweig"}, {}},
+               {"Rote Wolke gespeichert.", {"Rote Wolke"}, {"cloud"}},
+               {"Sanfter Regen wird nicht unterstützt.", {"Sanfter Regen"}, {"rain"}},
+               {"Rote Wolke: Öffnen Sie das Album.", {"Rote Wolke"}, {"cloud"}},
+               {"Neue Version ist verfügbar.", {}, {"Neue Version"}},
+               {"Neues Bild gespeichert.", {"New picture"}, {"Neues Bild"}},
+               {"Grüner Zweig ist bereit.", {}, {"Grüner Zweig"}},
+               // Two nouns side by side, first, after a verb or a number word.
+               {"Eisen Brunnen ist bereit.", {"Eisen Brunnen"}, {"iron"}},
+               {"Öffnen Sie Eisen Brunnen.", {"Eisen Brunnen"}, {"iron"}},
+               {"Die Dateien von Eisen Brunnen", {"Eisen Brunnen"}, {"iron"}},
+               // A preposition that opens the sentence is none of the name.
+               {"Über Eisen Brunnen drucken Sie.", {"Eisen Brunnen"}, {"Über", "iron"}},
+               {"Unter Freunden ist es schön.", {"friends"}, {"Unter"}},
+               // First before a full verb of the plural form, and in brackets,
+               // nothing decides.
+               {"Rote Wolke drucken Sie hier.", {"Rote Wolke"}, {}, "Rote Wolke"},
+               {"Das Fenster (Sanfter Regen) ist offen.", {"Sanfter Regen"}, {}, "Sanfter Regen"},
                {"Grüne Äpfel sind sauer.", {"apples"}, {"Grüne"}},
                {"Sie trinkt jeden Morgen ein Glas Saft.", {"glass"}, {"Glas"}},
                {"Nächste Woche wird es warm.", {}, {"Nächste Woche"}},

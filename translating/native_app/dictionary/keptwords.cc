@@ -900,6 +900,17 @@ size_t PairCloserBefore(absl::string_view text, size_t end) {
   return IsCloser(CodePointEndingAt(text, end, &length)) ? length : 0;
 }
 
+size_t DotsPathLength(absl::string_view word) {
+  const size_t dots = absl::StartsWith(word, "..") ? 2 : absl::StartsWith(word, ".") ? 1 : 0;
+  if (dots == 0) return 0;
+  for (size_t at = dots; at < word.size();) {
+    const size_t length = PairCloserAt(word, at);
+    if (length == 0) return 0;
+    at += length;
+  }
+  return dots;
+}
+
 bool ArePaired(char32_t open, char32_t close) { return PairTable::Get().Pairs(open, close); }
 
 namespace {

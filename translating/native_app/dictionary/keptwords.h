@@ -75,6 +75,12 @@ size_t PairOpenerAt(absl::string_view text, size_t at);
 size_t PairCloserAt(absl::string_view text, size_t at);
 size_t PairCloserBefore(absl::string_view text, size_t end);
 
+// The length of a path of dots alone ("." or "..") that opens a word as
+// written, where only closers of pairs may follow it ("find . -name x",
+// "'grep -r x .'"): an argument of a command line, no full stop. 0 for
+// another word.
+size_t DotsPathLength(absl::string_view word);
+
 // Whether `open` and `close` are one pair of the list.
 bool ArePaired(char32_t open, char32_t close);
 

@@ -431,6 +431,15 @@ bool EndsWithKeptSign(absl::string_view text) {
   return word.find_first_of(".!?", kept->end) == absl::string_view::npos;
 }
 
+// Whether the text's last word is a path of dots alone ("find .",
+// "“grep -r x .”": DotsPathLength): a full stop that stands apart from
+// every word ends no sentence.
+bool EndsWithDotsAlone(absl::string_view text) {
+  text = absl::StripTrailingAsciiWhitespace(text);
+  const size_t blank = text.find_last_of(' ');
+  return blank != absl::string_view::npos && DotsPathLength(text.substr(blank + 1)) > 0;
+}
+
 // Whether a sentence ends with a full stop that is its own end mark: it
 // has more than one word (one word with a full stop is an abbreviation
 // looked up), and nothing or a capital follows in the text, `rest` (in
@@ -758,15 +767,19 @@ void LineTranslator::TranslateText(absl::string_view text, Result* result,
   if (text.empty()) return;
   ranges_.clear();
   SentenceSplitter::BreakTextWithType(text, language_, &ranges_);
-  // A sentence cut after a token's own sign ("Press Ctrl+. to zoom.") goes
-  // on into the next.
+  // A sentence cut after a token's own sign ("Press Ctrl+. to zoom.") or
+  // a full stop that stands apart ("Run 'find . -name x'.") goes on into
+  // the next.
   size_t joined_to = 0;
   size_t offset = 0;
   for (size_t k = 0; k < ranges_.size(); ++k) {
     const size_t length = static_cast<size_t>(ranges_[k].first);
+    const absl::string_view before =
+        joined_to > 0 ? text.substr(offset - ranges_[joined_to - 1].first,
+                                    ranges_[joined_to - 1].first)
+                      : absl::string_view();
     if (joined_to > 0 && ranges_[joined_to - 1].second == SentenceSplitter::kSentence &&
-        EndsWithKeptSign(text.substr(offset - ranges_[joined_to - 1].first,
-                                     ranges_[joined_to - 1].first)) &&
+        (EndsWithKeptSign(before) || EndsWithDotsAlone(before)) &&
         (ranges_[k].second == SentenceSplitter::kSentence ||
          (k + 1 < ranges_.size() && ranges_[k + 1].second == SentenceSplitter::kSentence))) {
       ranges_[joined_to - 1].first += static_cast<int>(length);

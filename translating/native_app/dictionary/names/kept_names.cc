@@ -1,6 +1,7 @@
 #include "translating/native_app/dictionary/names/kept_names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -130,7 +131,7 @@ bool IsWeightWord(absl::string_view lower, absl::string_view language) {
 
 // Whether a word of the text counts for a text not written in capitals:
 // letters, one small letter at least, an accelerator mark before one of
-// them aside ("_Mac", "&Open").
+// them aside ("_Mac", "&Open"), hyphens between them ("Import-Ergebnisse").
 bool IsWordInSmallLetters(absl::string_view core) {
   bool small = false;
   bool mark = false;
@@ -139,6 +140,9 @@ bool IsWordInSmallLetters(absl::string_view core) {
     if ((c == '_' || c == '&') && !mark && at + 1 < core.size() &&
         absl::ascii_isalpha(core[at + 1])) {
       mark = true;
+      continue;
+    }
+    if (c == '-' && at > 0 && at + 1 < core.size() && core[at - 1] != '-' && core[at + 1] != '-') {
       continue;
     }
     if (absl::ascii_isdigit(c) || absl::ascii_ispunct(c)) return false;
@@ -243,6 +247,16 @@ bool NamesWhatFollows(absl::string_view lower) {
 // The endings a German adjective takes before its noun.
 constexpr absl::string_view kAdjectiveEndings[] = {"en", "em", "er", "es", "e"};
 
+namespace {
+
+// Whether a word ends with one of them ("blaue", "stiller", "leise").
+bool HasAdjectiveEnding(absl::string_view lower) {
+  return std::any_of(std::begin(kAdjectiveEndings), std::end(kAdjectiveEndings),
+                     [lower](absl::string_view ending) { return absl::EndsWith(lower, ending); });
+}
+
+}  // namespace
+
 // Whether a word before a noun makes it a noun there: an English article,
 // possessive, demonstrative or quantifier, a German one
 // (IsGermanDeterminer), a number or a placeholder.
@@ -329,7 +343,12 @@ bool IsCapitalisedWord(absl::string_view core) {
     if (c < 0x80 && !absl::ascii_islower(c)) return false;
     small = true;
   }
-  return small;
+  // A space of its own inside joins two words ("Hund" and "und" with a
+  // no-break space), as do the general punctuation's marks.
+  return small && core.find("\xC2\xA0") == absl::string_view::npos &&
+         core.find("\xE2\x80") == absl::string_view::npos &&
+         core.find("\xE2\x81\x9F") == absl::string_view::npos &&
+         core.find("\xE3\x80\x80") == absl::string_view::npos;
 }
 
 // Whether a word is in small letters ("is", "geräte").
@@ -390,8 +409,9 @@ class WordNameReader {
         }
         first = end;
       }
-    } else if (sentence_case) {
-      ReadLabelRuns(&found);
+    } else {
+      if (sentence_case) ReadLabelRuns(&found);
+      ReadBracketedRuns(&found);
     }
     ReadNameParts(&found);
     return found;
@@ -460,7 +480,15 @@ class WordNameReader {
            after.find("\xE2\x80\xA6") == absl::string_view::npos;
   }
 
-  std::string Lower(size_t i) const { return absl::AsciiStrToLower(words_[i].core); }
+  // Word i in small letters; a capital outside ASCII opens a German word
+  // only ("Über", "Öffnen").
+  std::string Lower(size_t i) const {
+    std::string lower = absl::AsciiStrToLower(words_[i].core);
+    if (!lower.empty() && (static_cast<unsigned char>(lower[0]) & 0x80) != 0) {
+      lower = WithFirstLetter(lower, /*upper=*/false);
+    }
+    return lower;
+  }
 
   // A capitalised English word that may be a name's: no closed word, no
   // entry as written ("January"), no label of one word of the catalogues.
@@ -745,13 +773,22 @@ class WordNameReader {
   // Whether the package translates word i as itself, a word taken from
   // the other language ("Velvet": "velvet").
   bool TranslatesAsItself(size_t i) const {
+    return AnyTranslationOf(i, [&](absl::string_view target) {
+      return absl::EqualsIgnoreCase(target, words_[i].core);
+    });
+  }
+
+  // Whether one of the package's translations of word i, as written, is
+  // one that `holds`.
+  template <typename Holds>
+  bool AnyTranslationOf(size_t i, Holds holds) const {
     const uint32_t number = ExactWord(state_, words_[i].core);
     if (number == 0) return false;
     PhraseTable piece;
     TextTranslatePiece(state_, {number}, &piece);
     for (const auto& [key, candidates] : piece) {
       for (const DecoderTargetAndCost& candidate : candidates) {
-        if (absl::EqualsIgnoreCase(candidate.target, words_[i].core)) return true;
+        if (holds(absl::string_view(candidate.target))) return true;
       }
     }
     return false;
@@ -783,9 +820,116 @@ class WordNameReader {
     return written != 0 && HasNounSense(state_, written);
   }
 
+  // Whether word i is a noun the catalogues name things of the interface
+  // with ("Version", "Eingabe": a "_noun_" entry): a phrase of it is the
+  // interface's own words ("Neue Version ist verfügbar").
+  bool IsInterfaceNoun(size_t i) const {
+    const absl::string_view core = words_[i].core;
+    if (HasMarkerEntry(state_, "_noun_", core)) return true;
+    // Its plural too ("Updates", "Dateien").
+    for (const absl::string_view ending : {"s", "e", "n", "en", "er", "nen"}) {
+      if (core.size() > ending.size() + 2 && absl::EndsWith(core, ending) &&
+          HasMarkerEntry(state_, "_noun_", core.substr(0, core.size() - ending.size()))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool AnyInterfaceNoun(size_t begin, size_t end) const {
+    for (size_t k = begin; k < end; ++k) {
+      if (IsInterfaceNoun(k)) return true;
+    }
+    return false;
+  }
+
+  // Whether the package translates word i into a word with a capital, a
+  // name of the other language's own ("Januar": "January", "Montag"): such
+  // a noun stands beside another ("Ende Januar").
+  bool TranslatesIntoCapitalised(size_t i) const {
+    return AnyTranslationOf(i, [](absl::string_view target) {
+      return !target.empty() && absl::ascii_isupper(static_cast<unsigned char>(target[0]));
+    });
+  }
+
+  // Whether the run [i, run_end) opens with two nouns side by side, which
+  // no German phrase sets so with no article, preposition or case between
+  // them ("Kupfer Kessel", "Nebel Garten"): each a noun as written, no
+  // verb's infinitive ("Datei Speichern"), no number word ("Achter"), no
+  // adjective ("Leere Liste", "Ton Aktiv") and no state, none a name of
+  // the language ("Ende Januar"), not one word twice ("Haus Haus"), and
+  // not both nouns the catalogues name things with (a compound written
+  // apart: "Export Einstellungen").
+  bool OpensWithNounsSideBySide(size_t i, size_t run_end) const {
+    if (run_end < i + 2 || words_[i].core == words_[i + 1].core) return false;
+    for (size_t k = i; k < i + 2; ++k) {
+      const std::string lower = Lower(k);
+      if (!IsGermanNounAsWritten(k) || HasVerbSense(lower) || IsCapitalisedAdjective(k) ||
+          Closed().german_tail_prepositions.HoldsAsWritten(lower) ||
+          IsStateWordAfterName(lower, state_.src_lang) ||
+          ReadNumberWord(lower, state_.src_lang).has_value() ||
+          CountOfToken(lower, state_.src_lang) != Count::kNone || TranslatesIntoCapitalised(k)) {
+        return false;
+      }
+    }
+    return !(IsInterfaceNoun(i) && IsInterfaceNoun(i + 1));
+  }
+
+  // Whether the text ends as a sentence does, with a full stop, "!" or
+  // "?": a label's words open it with an adjective ("Maximaler Wert der
+  // Reihe").
+  bool TextEndsAsSentence() const {
+    if (words_.empty()) return false;
+    const absl::string_view after = AfterCore(words_.size() - 1);
+    return after.find_first_of(".!?") != absl::string_view::npos && after.find("..") == absl::string_view::npos;
+  }
+
+  // Whether the run ending before word `after` is the subject of a status
+  // that ends the sentence: a participle, after a singular auxiliary and
+  // "nicht" or not ("Blaue Eule gespeichert.", "… wird nicht
+  // unterstützt."), or a colon closes the run ("Blaue Eule: …"). A common
+  // noun there takes an article, so such a run without one is a name; an
+  // adjective after the auxiliary says nothing ("Kaltes Wasser ist gesund").
+  bool StatusOrColonAfter(size_t after) const {
+    if (after >= words_.size()) return false;
+    if (AfterCore(after - 1).find(':') != absl::string_view::npos) return true;
+    if (!JoinedToNext(after - 1)) return false;
+    size_t k = after;
+    if (Closed().german_singular_finite_auxiliaries.HoldsAsWritten(words_[k].core)) ++k;
+    if (k < words_.size() && words_[k].core == "nicht" && JoinedToNext(k - 1)) ++k;
+    if (k + 1 != words_.size() || !JoinedToNext(k - 1)) return false;
+    const absl::string_view core = words_[k].core;
+    if (!IsSmallLetterWord(core) || AfterCore(k).find_first_of(".!") == absl::string_view::npos) {
+      return false;
+    }
+    if (IsRegularParticiple(core, "de")) return true;
+    const uint32_t number = ExactWord(state_, core);
+    return HasParticipleShape(core, "de") && number != 0 &&
+           PartsOfSpeechOf(state_, number).find('v') != std::string::npos;
+  }
+
+  // Whether a plural finite verb follows the run ending before word
+  // `after`: "sind", "haben", "werden", or a verb in "-en" that no "Sie"
+  // follows ("Grüne Äpfel schmecken gut", but "Blaue Eule drucken Sie").
+  bool PluralVerbAt(size_t after) const {
+    if (after >= words_.size() || !JoinedToNext(after - 1)) return false;
+    const absl::string_view core = words_[after].core;
+    if (!IsSmallLetterWord(core)) return false;
+    if (core == "sind" || core == "haben" || core == "werden" || core == "waren" ||
+        core == "hatten" || core == "wurden") {
+      return true;
+    }
+    if (core.size() < 4 || !absl::EndsWith(core, "en") || !HasVerbSense(core)) return false;
+    return after + 1 >= words_.size() || Lower(after + 1) != "sie";
+  }
+
   // Names of ordinary words in a German sentence, words [first, end):
   // German writes every noun with a capital, so a run of capitalised words
-  // says nothing by itself.
+  // says little by itself.
+  // - Two nouns side by side with no determiner before them are a name
+  //   wherever they stand (OpensWithNounsSideBySide: "Verwenden Sie
+  //   Kupfer Kessel.", "Mondlicht Radio sendet ab 8 Uhr."), held as no
+  //   phrase.
   // - Inside the sentence a capitalised adjective after no determiner
   //   opens a name with the capitalised words after it ("Mit Grüner Zweig
   //   planen"), but a label the catalogues answer in title case ("Neue
@@ -795,14 +939,19 @@ class WordNameReader {
   // - So are capitalised words after no determiner that are each no word
   //   the package holds as written or one it translates as itself, held as
   //   no phrase ("von Velvet Compass"; but "im Ordner Urlaubsfotos").
-  // - A run that opens the sentence before a verb of the third person
-  //   singular is a name where it opens with a noun, since German sets no
-  //   two nouns side by side ("Mondlicht Radio sendet"); one that opens
-  //   with an adjective or a word the package does not know is undecided
-  //   before a full verb ("Goldene Möwe sendet": a mass noun takes no
-  //   article either), and ordinary before an auxiliary, as a status drops
-  //   its article ("Neue Version ist verfügbar"), and before a plural verb
-  //   ("Grüne Äpfel sind sauer").
+  // - A run that opens a sentence of more words before its noun, with an
+  //   adjective or a word the package does not know, is a name before a
+  //   status or a colon (StatusOrColonAfter: "Blaue Eule gespeichert.",
+  //   "Blaue Eule: …"), words before an auxiliary otherwise ("Kaltes
+  //   Wasser ist gesund"), and undecided elsewhere ("Blaue Eule drucken Sie
+  //   …"), as is one in brackets after other words ("Album (Stiller
+  //   Hafen)"): a mass noun takes no article either. It stays words in a label,
+  //   which opens with its adjective ("Maximaler Wert der Reihe"), in a sentence of it alone ("Gute Reise!"), where the
+  //   package holds it as a phrase or one of its nouns is the interface's
+  //   (IsInterfaceNoun: "Neue Version ist verfügbar"), before a plural verb
+  //   ("Grüne Äpfel sind sauer"), and after an opening quotation mark,
+  //   where a quotation opens ("Er sagte „Gute Nacht“"), but before a full
+  //   verb of the third person singular ("„Goldene Möwe“ sendet").
   void ReadGermanRuns(size_t first, size_t end, std::vector<std::string>* found) {
     for (size_t i = first; i < end;) {
       // Most words open no run of two: told by their letters alone.
@@ -816,20 +965,45 @@ class WordNameReader {
         ++i;
         continue;
       }
-      // A capital after an opening quotation mark opens the quotation
-      // ("Er sagte „Gute Nacht“").
-      const bool opens = i == first || words_[i].core.data() != words_[i].written.data();
+      const absl::string_view opener = words_[i].written.substr(
+          0, static_cast<size_t>(words_[i].core.data() - words_[i].written.data()));
+      const bool bracketed = !opener.empty() && opener.find_first_not_of("([{") == absl::string_view::npos;
+      const bool opens = i == first || !opener.empty();
+      // A preposition that opens the sentence opens no name: the words
+      // after it are read as inside it ("Über Kupfer Kessel …").
+      if (opens && Closed().german_tail_prepositions.HoldsAsWritten(Lower(i))) {
+        ++i;
+        continue;
+      }
       if (opens) {
+        const bool held = HeldAsPhrase(i, run_end);
         const SingularVerb verb =
             run_end < end && JoinedToNext(run_end - 1) ? SingularFiniteVerb(run_end) : SingularVerb::kNone;
-        if (verb != SingularVerb::kNone && !HeldAsPhrase(i, run_end)) {
-          if (IsGermanNounAsWritten(i)) {
-            Add(i, run_end, found);
-          } else if (verb == SingularVerb::kOther &&
-                     (IsCapitalisedAdjective(i) ||
-                      (ExactWord(state_, words_[i].core) == 0 && ExactWord(state_, Lower(i)) == 0))) {
-            Add(i, run_end, found, /*undecided=*/true);
-          }
+        const bool adjective_or_unknown =
+            IsCapitalisedAdjective(i) ||
+            (ExactWord(state_, words_[i].core) == 0 && ExactWord(state_, Lower(i)) == 0);
+        // With no verb after it: an adjective with the ending its noun gives
+        // it ("Blaue Eule"; "Groß Wasser" holds none) or a word of no entry
+        // that is no listed name ("Jacqueline Auto": a person and a noun),
+        // before a noun ("Licht An" is a noun and its state).
+        const bool opens_phrase =
+            (IsCapitalisedAdjective(i) ? HasAdjectiveEnding(Lower(i))
+                                       : !IsListedNameOfAnyLanguage(words_[i].core)) &&
+            IsGermanNounAsWritten(i + 1) && !IsStateWordAfterName(Lower(i + 1), state_.src_lang);
+        if (held) {
+          // The package's own phrase.
+        } else if (OpensWithNounsSideBySide(i, run_end) ||
+                   (verb != SingularVerb::kNone && IsGermanNounAsWritten(i)) ||
+                   (i == first && adjective_or_unknown && opens_phrase &&
+                    StatusOrColonAfter(run_end) && !AnyInterfaceNoun(i + 1, run_end))) {
+          Add(i, run_end, found);
+        } else if (adjective_or_unknown &&
+                   (verb == SingularVerb::kOther ||
+                    (((i == first && run_end < words_.size() && verb != SingularVerb::kAuxiliary &&
+                       TextEndsAsSentence()) ||
+                      (bracketed && i > 0)) &&
+                     opens_phrase && !PluralVerbAt(run_end) && !AnyInterfaceNoun(i + 1, run_end)))) {
+          Add(i, run_end, found, /*undecided=*/true);
         }
       } else if (IsCapitalisedAdjective(i) && !MakesNoun(words_[i - 1].core)) {
         std::vector<absl::string_view> parts;
@@ -843,7 +1017,11 @@ class WordNameReader {
         for (size_t k = i; k < run_end && foreign; ++k) {
           foreign = HeldNotAsWritten(k) || TranslatesAsItself(k);
         }
-        if (foreign) Add(i, run_end, found);
+        // A number word before them counts them ("sieben Milliarden Ordner").
+        if (foreign || (CountOfToken(Lower(i - 1), state_.src_lang) == Count::kNone &&
+                        OpensWithNounsSideBySide(i, run_end))) {
+          Add(i, run_end, found);
+        }
       }
       i = run_end;
     }
@@ -863,6 +1041,23 @@ class WordNameReader {
   // each is a catalogue label ("Add pages to Reading List": the
   // interface's own); one is the composer's ("Switch to Garden mode").
   void ReadLabelRuns(std::vector<std::string>* found) {
+    // Capitalised words that open it, its first joining them as a
+    // sentence's first joins a run, the others used in no label of the
+    // catalogues ("Amber Falcon in the album"; not "Sync Progress of the
+    // files": a verb before no finite verb; not "Missing Templates
+    // folder").
+    bool held_small = false;
+    if (words_.size() >= 3 && JoinedToNext(0) &&
+        MayBeNameWord(0, &held_small, /*label_refuses=*/false)) {
+      bool any_held_small = false;
+      const size_t run_end = RunEnd(1, words_.size(), &any_held_small);
+      const Joining joining = run_end > 1 ? OpenerJoining(0) : Joining::kNo;
+      if (joining != Joining::kNo && run_end < words_.size() &&
+          (any_held_small || held_small) && !HeldAsPhrase(0, run_end) && !AllLabels(0, run_end) &&
+          !AnyUsedInLabels(1, run_end)) {
+        Add(0, run_end, found, /*undecided=*/joining == Joining::kUndecided);
+      }
+    }
     for (size_t i = 2; i < words_.size();) {
       const std::string before = Lower(i - 1);
       if (!JoinedToNext(i - 1) || !IsSmallLetterWord(words_[i - 1].core) ||
@@ -883,11 +1078,47 @@ class WordNameReader {
     }
   }
 
+  // In an English label in any case, two or more capitalised words that
+  // are all a bracket holds and that the catalogues use in no label
+  // (AnyUsedInLabels, and no "_label_" entry), held as no phrase, may be a
+  // name ("Album (Copper Meadow)"; not "(Dark Mode)"): kept, and said to
+  // be.
+  void ReadBracketedRuns(std::vector<std::string>* found) {
+    for (size_t i = 0; i + 1 < words_.size(); ++i) {
+      const TextWord& word = words_[i];
+      if (taken_[i] || word.core.empty() || word.core.data() == word.written.data() ||
+          (word.written.front() != '(' && word.written.front() != '[')) {
+        continue;
+      }
+      bool any_held_small = false;
+      const size_t run_end = RunEnd(i, words_.size(), &any_held_small);
+      if (run_end < i + 2 || AfterCore(run_end - 1).empty() ||
+          PairCloserAt(AfterCore(run_end - 1), 0) == 0 || HeldAsPhrase(i, run_end)) {
+        continue;
+      }
+      if (!AnyUsedInLabels(i, run_end)) Add(i, run_end, found, /*undecided=*/true);
+    }
+  }
+
+  // Whether the catalogues use one of the English words [begin, end) in
+  // their labels or name things of the interface with it ("_uses_",
+  // "_noun_": "Templates", "Mode").
+  bool AnyUsedInLabels(size_t begin, size_t end) const {
+    for (size_t k = begin; k < end; ++k) {
+      const std::string lower = Lower(k);
+      if (LabelUsesOf(state_, lower).has_value() || HasMarkerEntry(state_, "_noun_", lower)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Whether word i, right before a word of kNamePartMarker (`next_to_part`)
   // or before such a word of a name, is a name's with it: a name already,
   // or a capitalised word that is no closed word; in English one that may
   // be a run's, no command's opener where it opens the sentence; else, but
-  // next to the part, a German word the package does not know.
+  // next to the part, a German word the package does not know or an
+  // adjective with its ending, after no determiner.
   bool IsNamePartLead(size_t i, bool next_to_part) const {
     const absl::string_view core = words_[i].core;
     if (taken_[i]) return false;
@@ -901,8 +1132,11 @@ class WordNameReader {
     }
     if (IsClosedGermanWord(lower)) return false;
     if (!IsDictionaryWord(state_, core) && !IsDictionaryWord(state_, lower)) return true;
-    // A noun the package knows, but after an article ("Die Datei Plus").
-    return next_to_part && (i == 0 || !MakesNoun(words_[i - 1].core));
+    // A noun the package knows, but after an article ("Die Datei Plus"),
+    // and before it an adjective with its ending after no determiner
+    // ("Leise Feder Pro").
+    const bool bare = i == 0 || !MakesNoun(words_[i - 1].core);
+    return bare && (next_to_part || (IsCapitalisedAdjective(i) && HasAdjectiveEnding(lower)));
   }
 
   void ReadNameParts(std::vector<std::string>* found) {
@@ -1065,6 +1299,10 @@ bool IsStateAfter(absl::string_view after, absl::string_view after_next,
 
 }  // namespace
 
+bool HoldsWordOfCapitals(const MergedDictState& state, absl::string_view word) {
+  return ClassesOf(state, word, absl::AsciiStrToLower(word)).held;
+}
+
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,
                                 const CapitalsPlace& place) {
   // Two letters are mostly an abbreviation ("KT", "HO"): these few are words.
@@ -1105,6 +1343,13 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
   // An adverb, but one that is an adjective before its noun ("FAST mode").
   if (classes.adverb && !classes.noun && !classes.verb && !(classes.adjective && before_noun)) {
     return CapitalsRead::kEmphasis;
+  }
+  // What a question of place asks for is a thing ("Where is DIM?").
+  const std::string before_before = absl::AsciiStrToLower(place.before_before);
+  const bool asked_where = (before_before == "where" || before_before == "wo") &&
+                           Closed().words_before_stressed_adjective.Holds(before_lower);
+  if (asked_where && (!classes.held || classes.noun || classes.verb)) {
+    return classes.held ? CapitalsRead::kName : CapitalsRead::kAcronym;
   }
   if (classes.adjective &&
       (Closed().words_before_stressed_adjective.Holds(before_lower) ||
@@ -1264,6 +1509,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         CapitalsPlace place;
         place.opens_sentence = i == 0 || words[i - 1].ends_sentence;
         place.before = place.opens_sentence ? absl::string_view() : before;
+        if (!place.opens_sentence && i >= 2 && !words[i - 2].ends_sentence) {
+          place.before_before = words[i - 2].core;
+        }
         // A mark after the word parts it from the next ("DATEN, Bilder").
         const bool marked = core.data() + core.size() != words[i].written.data() + words[i].written.size();
         place.after = marked ? absl::string_view() : after;

@@ -143,6 +143,8 @@ enum class CapitalsRead : uint8_t {
 // a pair of states joined by "/" or "|" ("AKTIV|INAKTIV").
 struct CapitalsPlace {
   absl::string_view before;
+  // The word before `before`, where that is a word of the sentence.
+  absl::string_view before_before;
   absl::string_view after;
   absl::string_view after_next;
   bool opens_sentence = false;
@@ -151,6 +153,12 @@ struct CapitalsPlace {
   bool before_hyphen = false;
   bool state_pair = false;
 };
+
+// Whether the package holds a word in capitals as a word in other letters:
+// in small letters and, in German, as a noun with its capital or as an
+// adjective with the ending its noun gives it ("SEITE": "Seite", "NEUEN":
+// "neu").
+bool HoldsWordOfCapitals(const MergedDictState& state, absl::string_view word);
 
 // The reading of `word`, in capitals amid small letters, where it stands.
 // In quotes, after a naming noun and as a key's name ("ENTER", "ENDE") it
@@ -167,7 +175,8 @@ struct CapitalsPlace {
 //   all, after an article, a possessive, a demonstrative, a number or a
 //   placeholder, or before a noun, a hyphen or a state, after a form of
 //   "be"/"sein" too ("The LOP sensor", "DIM mode", "Der HUT meldet", "MIST
-//   is on");
+//   is on"), and the thing a question of place asks for ("Where is DIM?",
+//   "Wo ist RAD?");
 // - else kUndecided where the package holds it as a word, an acronym
 //   where it does not.
 CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view word,

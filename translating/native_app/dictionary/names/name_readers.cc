@@ -863,7 +863,10 @@ void KeepEmphasisInCapitals(const MergedDictState& state,
     const int end = source.spans[k].second;
     CapitalsPlace place;
     place.opens_sentence = k == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[k - 1]);
-    if (!place.opens_sentence) place.before = tokens[k - 1];
+    if (!place.opens_sentence) {
+      place.before = tokens[k - 1];
+      if (k >= 2 && HasLetter(tokens[k - 2])) place.before_before = tokens[k - 2];
+    }
     if (k + 1 < tokens.size() && HasLetter(tokens[k + 1])) {
       place.after = tokens[k + 1];
       if (k + 2 < tokens.size() && HasLetter(tokens[k + 2])) place.after_next = tokens[k + 2];

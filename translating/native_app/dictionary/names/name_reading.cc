@@ -67,7 +67,12 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
     }
     place.opens_sentence =
         back == 0 || absl::string_view(".!?:").find(reading.TokenText(back - 1)) != absl::string_view::npos;
-    if (!place.opens_sentence && back == i) place.before = reading.TokenText(i - 1);
+    if (!place.opens_sentence && back == i) {
+      place.before = reading.TokenText(i - 1);
+      if (i >= 2 && (*tokens)[i - 2].letter_case != LetterCase::kNoLetters) {
+        place.before_before = reading.TokenText(i - 2);
+      }
+    }
     // In quotes or brackets of its own ("(UPS)").
     const bool opened = i > 0 && (*tokens)[i - 1].end == token.begin &&
                         PairOpenerAt(reading.TokenText(i - 1), 0) == reading.TokenText(i - 1).size();
@@ -136,7 +141,10 @@ bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
   if (word.size() > kMaxAcronymLength) return false;
   const std::string lower = absl::AsciiStrToLower(word);
   const uint32_t number = LookupSrcTextWord(state, lower);
-  return number == 0 || SrcNumToUTF8(state, number) != lower;
+  if (number != 0 && SrcNumToUTF8(state, number) == lower) return false;
+  // German spells its nouns with a capital and its adjectives with their
+  // endings: "SEITE" and "NEUEN" are words.
+  return state.src_lang != "de" || !HoldsWordOfCapitals(state, word);
 }
 
 std::string LabelWithEmphasisInSmallLetters(const TextReading* reading,

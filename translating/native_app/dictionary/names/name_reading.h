@@ -33,8 +33,9 @@ void ReadTwoCapitalsAlone(const MergedDictState* state, const TextReading& readi
                           std::vector<TextToken>* tokens);
 
 // An acronym (IsAcronymShaped, wordshapes.h) that no word of the package
-// spells in small letters, or longer than a word written for weight may be
-// ("QA", "API"; not "NOT", "AND", "WARNING").
+// spells in small letters (in German, nor as a noun or an inflected
+// adjective: HoldsWordOfCapitals), or longer than a word written for
+// weight may be ("QA", "API"; not "NOT", "AND", "WARNING", "SEITE").
 bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
 
 // `label` with each word the record reads as written for weight

@@ -13,6 +13,7 @@
 #include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -238,9 +239,16 @@ class NamedWordReader {
   // A word of one part: a name after a naming noun or before a version
   // where the package does not know it and it is written with a capital,
   // as names are ("Die App Eulenpost"; not "… Dateityp registrierten"),
-  // and is no abbreviation before a number ("Seite Nr. 9").
+  // and is no abbreviation before a number ("Seite Nr. 9"); in small
+  // letters after a naming noun, ReadSmallAfterNamingNoun.
   Reading ReadPlain(size_t i) const {
     const bool after_noun = i > 0 && (i == 1 || MakesNoun(words_[i - 2].core));
+    // Into English only a kind of program names a word of small letters.
+    if (after_noun && LetterCaseOf(words_[i].core) == LetterCase::kLower &&
+        (!english_ || Closed().naming_nouns_of_programs.Holds(words_[i - 1].core)) &&
+        IsNamingNounAt(i - 1)) {
+      return ReadSmallAfterNamingNoun(i);
+    }
     const bool before_version = BeforeVersion(i);
     if ((!after_noun && !before_version) || words_[i].core.size() < 4 ||
         LetterCaseOf(words_[i].core) != LetterCase::kCapitalised ||
@@ -248,6 +256,96 @@ class NamedWordReader {
       return Reading::kWords;
     }
     return before_version || IsNamingNounAt(i - 1) ? Reading::kName : Reading::kWords;
+  }
+
+  // A word of small letters after a naming noun (IsNamingNounAt), letters
+  // alone:
+  // - in German a name where it is a noun of the package in small letters,
+  //   no word spelled so: German writes its nouns with a capital, so it is
+  //   no noun of the sentence ("das Modul stein"; but "das Paket
+  //   herunterladen", and "Die Datei schnarcht", a verb the package does
+  //   not know, is copied and reported);
+  // - in English, after a kind of program ("the package stone") and where
+  //   a name may end (NameStandsBefore), a name where the package does not
+  //   know it, and one that may be either where it is a noun, but no
+  //   closed word ("will", "like": an adverb too), no verb's form by its
+  //   ending ("The tool runs"), no head of a compound with the naming noun
+  //   that the package holds as one key ("the command line"), that the
+  //   catalogues name things of the interface with ("the program window")
+  //   or end their labels with ("the package manager"): kept, and said to
+  //   be.
+  Reading ReadSmallAfterNamingNoun(size_t i) const {
+    const absl::string_view core = words_[i].core;
+    if (core.size() < 3 || !std::all_of(core.begin(), core.end(), [](char c) {
+          return absl::ascii_islower(c) || (c & 0x80) != 0;
+        })) {
+      return Reading::kWords;
+    }
+    if (!english_) {
+      // No word of the package spelled so, a key's part included ("des").
+      if (ExactWord(state_, core) != 0 || IsGermanDeterminer(core)) return Reading::kWords;
+      // An infinitive that ends the text is a label's verb, whose noun the
+      // package may hold ("Das Paket herunterladen": "Herunterladen"); in
+      // brackets it is the name ("Album (das Modul garten)").
+      if (i + 1 == words_.size() && PairCloserAt(AfterCore(i), 0) == 0 &&
+          (absl::EndsWith(core, "en") || absl::EndsWith(core, "ern") ||
+           absl::EndsWith(core, "eln"))) {
+        return Reading::kWords;
+      }
+      const std::string noun = absl::StrCat(absl::AsciiStrToUpper(core.substr(0, 1)), core.substr(1));
+      const uint32_t number = ExactWord(state_, noun);
+      return number != 0 && HasNounSense(state_, number) ? Reading::kName : Reading::kWords;
+    }
+    // No closed word ("will", "like") and no verb's form by its ending
+    // ("supports", "crashed", "running").
+    const ClosedWords& closed = Closed();
+    if (closed.english_auxiliary_words.HoldsAsWritten(core) ||
+        closed.english_closed_words_of_no_name.HoldsAsWritten(core) ||
+        closed.english_title_case_small_words.HoldsAsWritten(core) ||
+        closed.english_prepositions.HoldsAsWritten(core)) {
+      return Reading::kWords;
+    }
+    for (const absl::string_view ending : {"s", "ed", "ing", "ly"}) {
+      if (absl::EndsWith(core, ending)) return Reading::kWords;
+    }
+    if (!NameStandsBefore(i + 1)) return Reading::kWords;
+    const uint32_t number = ExactWord(state_, core);
+    if (number == 0) return Reading::kName;
+    Lexicon senses;
+    LexiconOfSourceWord(state_, number, &senses);
+    for (const char* closed_class : {"adverb", "preposition", "conjunction", "pronoun"}) {
+      if (senses.count(closed_class) != 0) return Reading::kWords;
+    }
+    if (!HasNounSense(state_, number) || HasMarkerEntry(state_, "_noun_", core) ||
+        HasMarkerEntry(state_, kLabelMarker, core)) {
+      return Reading::kWords;
+    }
+    // A head the catalogues' labels end with ("Package Manager").
+    const absl::optional<LabelUses> uses = LabelUsesOf(state_, core);
+    if (uses.has_value() && uses->ends_noun_labels + uses->ends_commands > 0) {
+      return Reading::kWords;
+    }
+    const uint32_t noun = ExactWord(state_, Lower(i - 1));
+    std::string answer;
+    if (IsKey(state_, {noun, number}) ||
+        GetSTT(state_, absl::StrCat(Lower(i - 1), " ", core), &answer)) {
+      return Reading::kWords;
+    }
+    return Reading::kUndecided;
+  }
+
+  // Whether what stands at word `next` lets a name of small letters end
+  // before it: nothing, a mark after the word before it ("the tool
+  // candle)", "the module basket:"), an auxiliary, a preposition, "and",
+  // "or", "now" or a participle of a status ("The package stone saved.");
+  // not a noun it would modify nor an object it would take as a verb.
+  bool NameStandsBefore(size_t next) const {
+    if (next >= words_.size() || !JoinedToNext(next - 1)) return true;
+    const absl::string_view word = words_[next].core;
+    const ClosedWords& closed = Closed();
+    return closed.english_auxiliary_words.HoldsAsWritten(word) ||
+           closed.english_prepositions.HoldsAsWritten(word) || word == "and" || word == "or" ||
+           word == "now" || (word.size() > 4 && absl::EndsWith(word, "ed"));
   }
 
   Reading ReadJoined(size_t i, const JoinedShape& shape) const {
@@ -370,13 +468,19 @@ class NamedWordReader {
         PairOpenerAt(first.written, 0) == 0 || !IsCommandWord(first.core)) {
       return i;
     }
-    // Its words stand apart up to the word the closing quote follows.
+    // Its words stand apart up to the word the closing quote follows; a
+    // path of dots alone is an argument ("find . -name x").
     size_t end = i;
     for (;; ++end) {
-      if (end >= words_.size() || end > i + kMaxCommandWords ||
-          (end > i && words_[end].core.data() != words_[end].written.data())) {
-        return i;
+      if (end >= words_.size() || end > i + kMaxCommandWords) return i;
+      if (end > i && words_[end].core.empty()) {
+        const absl::string_view written = words_[end].written;
+        const size_t dots = DotsPathLength(written);
+        if (dots == 0) return i;
+        if (dots == written.size()) continue;
+        break;
       }
+      if (end > i && words_[end].core.data() != words_[end].written.data()) return i;
       const absl::string_view after = AfterCore(end);
       if (PairCloserAt(after, 0) > 0) break;
       if (!after.empty()) return i;
@@ -391,7 +495,7 @@ class NamedWordReader {
       const absl::string_view word = words_[k].core;
       option = option || (k > i && IsOptionShaped(word));
       placeholder = placeholder || word.find_first_of("%{$") != absl::string_view::npos;
-      command_words = command_words && (IsCommandWord(word) ||
+      command_words = command_words && (IsCommandWord(word) || (k > i && word.empty()) ||
                                         word.find_first_of("%{$") != absl::string_view::npos);
     }
     Reading read = Reading::kWords;
@@ -406,13 +510,17 @@ class NamedWordReader {
       // Each word apart, so that a placeholder among them stays one.
       for (size_t k = i; k < end; ++k) {
         const absl::string_view word = words_[k].core;
-        if (word.find_first_of("%{$") == absl::string_view::npos) Add(word, read);
+        if (!word.empty() && word.find_first_of("%{$") == absl::string_view::npos) {
+          Add(word, read);
+        }
       }
     } else {
+      const TextWord& last = words_[end - 1];
+      const char* const line_end = last.core.empty()
+                                       ? last.written.data() + DotsPathLength(last.written)
+                                       : last.core.data() + last.core.size();
       const absl::string_view line(first.core.data(),
-                                   static_cast<size_t>(words_[end - 1].core.data() +
-                                                       words_[end - 1].core.size() -
-                                                       first.core.data()));
+                                   static_cast<size_t>(line_end - first.core.data()));
       Add(line, read);
     }
     return end;
@@ -428,8 +536,9 @@ class NamedWordReader {
 }  // namespace
 
 bool MayHoldNamedWords(absl::string_view text) {
-  for (size_t at = 1; at + 1 < text.size(); ++at) {
-    const auto before = static_cast<unsigned char>(text[at - 1]);
+  // A quote may open the text ("'git stash list' saved.").
+  for (size_t at = 0; at + 1 < text.size(); ++at) {
+    const auto before = at > 0 ? static_cast<unsigned char>(text[at - 1]) : ' ';
     const auto next = static_cast<unsigned char>(text[at + 1]);
     switch (text[at]) {
       case '.':
