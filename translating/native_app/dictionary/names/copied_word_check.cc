@@ -142,8 +142,8 @@ bool IsWrittenAlike(const MergedDictState& state, const TextReading& reading, si
     return candidates->Write(word);
   }
   if (IsListedNameOfAnyLanguage(source_word) || IsPassThroughToken(source_word)) return true;
-  // A capitalised word beside a listed name is of the name ("Waldo
-  // Bastian").
+  // A capitalised word beside a listed name is of the name ("Anna
+  // Lindqvist").
   const LetterCase letter_case = reading.tokens()[i].letter_case;
   for (size_t t : {i - 1, i + 1}) {
     if (t < reading.tokens().size() && letter_case == LetterCase::kCapitalised &&

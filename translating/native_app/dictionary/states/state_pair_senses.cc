@@ -108,7 +108,8 @@ std::vector<SideSense> SensesOfSide(const MergedDictState& state, absl::string_v
     }
     senses.push_back({std::move(target), part, labels_verb});
   };
-  // The whole-input answer first, as labels case it ("Zoom In").
+  // The whole-input answer first, cased as labels are (each word
+  // capitalised).
   std::string answer;
   if (GetSTT(state, spelling, &answer)) add(answer, part_of(answer));
   add(EntryWords(FindEntryOfWord(state, kVerbMarker, word)), 'v', /*labels_verb=*/true);
