@@ -897,7 +897,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
     const char* expected;
   } kProbes[] = {
       {"en", "Please end the meeting.", "Bitte beenden *"},
-      {"en", "First put the lamp in the box.", "Zuerst setzen die Lampe *"},
+      {"en", "First put the lamp in the box.", "Setzen Sie zuerst die Lampe *"},
       {"en", "Save the page and end the meeting.", "Speichern * und beenden *"},
       {"en", "Open the menu and type your name.", "\u00d6ffnen * und eingeben *"},
       {"en", "Copy the list and paste it.", "Kopieren * und einf\u00fcgen *"},
@@ -929,7 +929,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       // what it was.
       {"en", "Please mute the speaker.", "Bitte stumm schalten *"},
       {"en", "Open the menu and mute the channel.", "* und stumm schalten *"},
-      {"en", "Then view the log.", "Dann anzeigen *"},
+      {"en", "Then view the log.", "Zeigen Sie dann * an."},
       {"en", "Mark selected items.", "Markieren *"},
       {"en", "Edit files?", "Bearbeiten Dateien?"},
       {"en", "Mark said hello.", "Mark *"},

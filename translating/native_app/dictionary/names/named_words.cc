@@ -156,6 +156,9 @@ bool IsCommandWord(absl::string_view word) {
   });
 }
 
+// Whether a word of a command line is the directory "." or "..".
+bool IsDotDirectory(absl::string_view written) { return written == "." || written == ".."; }
+
 // How a word is read.
 enum class Reading { kWords, kName, kUndecided };
 
@@ -370,13 +373,13 @@ class NamedWordReader {
         PairOpenerAt(first.written, 0) == 0 || !IsCommandWord(first.core)) {
       return i;
     }
-    // Its words stand apart up to the word the closing quote follows.
+    // Its words stand apart up to the word the closing quote follows; a
+    // directory written as a dot is one of them ("find . -name draft").
     size_t end = i;
     for (;; ++end) {
-      if (end >= words_.size() || end > i + kMaxCommandWords ||
-          (end > i && words_[end].core.data() != words_[end].written.data())) {
-        return i;
-      }
+      if (end >= words_.size() || end > i + kMaxCommandWords) return i;
+      if (end > i && IsDotDirectory(words_[end].written)) continue;
+      if (end > i && words_[end].core.data() != words_[end].written.data()) return i;
       const absl::string_view after = AfterCore(end);
       if (PairCloserAt(after, 0) > 0) break;
       if (!after.empty()) return i;
@@ -391,7 +394,7 @@ class NamedWordReader {
       const absl::string_view word = words_[k].core;
       option = option || (k > i && IsOptionShaped(word));
       placeholder = placeholder || word.find_first_of("%{$") != absl::string_view::npos;
-      command_words = command_words && (IsCommandWord(word) ||
+      command_words = command_words && (IsCommandWord(word) || IsDotDirectory(words_[k].written) ||
                                         word.find_first_of("%{$") != absl::string_view::npos);
     }
     Reading read = Reading::kWords;
@@ -428,8 +431,9 @@ class NamedWordReader {
 }  // namespace
 
 bool MayHoldNamedWords(absl::string_view text) {
-  for (size_t at = 1; at + 1 < text.size(); ++at) {
-    const auto before = static_cast<unsigned char>(text[at - 1]);
+  // A quote may open the text ("'git stash list' saved.").
+  for (size_t at = 0; at + 1 < text.size(); ++at) {
+    const auto before = static_cast<unsigned char>(at > 0 ? text[at - 1] : ' ');
     const auto next = static_cast<unsigned char>(text[at + 1]);
     switch (text[at]) {
       case '.':
