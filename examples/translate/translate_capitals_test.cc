@@ -173,5 +173,14 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
                {"Weather data by MET (%s)", {"MET"}, {"TRAF"}, {"MET"}}});
 }
 
+// In a text wholly in capitals a word after a number or a placeholder is a
+// word of the text, translated and written in capitals: no name.
+TEST_F(CapitalsProgramTest, WordsAfterANumberInATextInCapitals) {
+  ExpectCases("en", "de",
+              {{"12 FILES DELETED.", {"DATEIEN"}, {"FILES"}},
+               {"THE FILES: 4 PAGES SAVED.", {"SEITEN"}, {"PAGES"}},
+               {"%d FOLDERS IN THE LIST", {"ORDNER"}, {"FOLDERS"}}});
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

@@ -940,6 +940,17 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Please let the printer restart.", "Bitte lassen * neu starten."},
       {"en", "Never delete the log.", "Nie l\u00f6schen *"},
       {"en", "Never turn off the computer.", "Nie ausschalten *"},
+      // A sequencing adverb before a command's verb stands after "Sie",
+      // the verb first; a separable verb's particle and a word before its
+      // infinitive close the clause, in capitals too. A phrasal sense with
+      // an object of its own gives it up for the English one.
+      {"en", "Finally open the album.", "\u00d6ffnen Sie abschlie\u00dfend das Album."},
+      {"en", "Next download the file.", "Laden Sie als N\u00e4chstes * herunter."},
+      {"en", "Then restart.", "Starten Sie dann neu."},
+      {"en", "Error: Afterwards print two pages.", "*: Drucken Sie danach zwei Seiten."},
+      {"en", "AFTERWARDS LOAD THE ALBUM.", "LADEN SIE DANACH DAS ALBUM."},
+      {"en", "Fill in the field NAME.", "F\u00fcllen Sie das Feld NAME aus."},
+      {"en", "Please fill in the form.", "Bitte f\u00fcllen Sie * aus."},
       {"en", "Page one printed.", "Seite eins *"},
       {"de", "Berichten Sie den Fehler.", "Report *"},
       {"de", "Dann berichten Sie den Fehler.", "Then report *"},

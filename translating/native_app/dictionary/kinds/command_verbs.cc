@@ -641,13 +641,6 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
 
 namespace {
 
-// The particles a German verb puts at its clause's end where it comes
-// first ("herunterladen": "Laden Sie … herunter"), longest first.
-constexpr absl::string_view kSeparableParticles[] = {
-    "herunter", "zusammen", "zurück", "heraus", "herein", "hinaus", "hinzu", "vorbei", "weiter",
-    "fest",     "hoch",     "auf",    "aus",    "ein",    "mit",    "nach",  "weg",    "her",
-    "hin",      "los",      "vor",    "ab",     "an",     "bei",    "um",    "zu"};
-
 // Whether a German word may be a verb's infinitive after a particle: one
 // of two syllables at least that opens as a German word does ("laden",
 // "schalten", "ordnen"; not "onnieren" of "abonnieren", "tworten" of
@@ -670,12 +663,15 @@ bool IsStemAfterParticle(absl::string_view stem) {
 }
 
 // The infinitive's verb and the particle it leaves at the clause's end
-// (empty where it has none).
+// ("herunterladen": "Laden Sie … herunter"), the longest that leaves a
+// verb; none (empty) for "wieder", which "wiederholen" keeps.
 std::pair<std::string, std::string> SplitSeparableVerb(absl::string_view infinitive) {
-  for (const absl::string_view particle : kSeparableParticles) {
-    if (absl::StartsWith(infinitive, particle) &&
-        IsStemAfterParticle(infinitive.substr(particle.size()))) {
-      return {std::string(infinitive.substr(particle.size())), std::string(particle)};
+  constexpr size_t kLongestParticle = 8;  // "herunter", "zusammen"
+  for (size_t length = std::min(kLongestParticle, infinitive.size()); length >= 2; --length) {
+    const absl::string_view particle = infinitive.substr(0, length);
+    if (particle != "wieder" && Closed().german_separable_particles.Holds(particle) &&
+        IsStemAfterParticle(infinitive.substr(length))) {
+      return {std::string(infinitive.substr(length)), std::string(particle)};
     }
   }
   return {std::string(infinitive), std::string()};
@@ -773,6 +769,7 @@ void SayCommandsToReader(const MergedDictState& state,
     const bool opens = OpensClauseAt(tokens, at) ||
                        (at == 1 && absl::EqualsIgnoreCase(tokens[0], "please"));
     if (opens && lead.src_length == 2 && after < tokens.size() &&
+        Closed().english_joined_particles.Holds(tokens[at + 1]) &&
         OpensEnglishObject(tokens[after]) && absl::StrContains(lead.target, ' ')) {
       SayVerbToReader(entries, j, OpensWithCapital(lead.target), "", /*own_object_goes=*/true,
                       tokens);
