@@ -686,7 +686,7 @@ bool OpensClauseAt(const std::vector<std::string>& tokens, size_t k) {
 // infinitive, the infinitive, the words of its object after it) into the
 // form said to the reader: the verb first, "Sie", a reflexive "sich", the
 // adverb `when` ("Öffnen Sie danach das Album"); words that stood before the
-// infinitive ("neu starten") and its particle close the clause. A noun
+// infinitive ("stumm schalten") and its particle close the clause. A noun
 // before the infinitive is the sense's own object ("ein Formular
 // ausfüllen"): only where `own_object_goes` (the English says its object)
 // is the entry rewritten with one, and then dropped. Whether it was.
