@@ -167,6 +167,9 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
                {"Two LOP sensors are broken.", {"LOP"}, {"HERABSINKEN"}},
                {"The sensor of the LOP is broken.", {"LOP"}, {"HERABSINKEN"}},
                {"Enable DIM mode.", {"DIM"}, {"ABBLENDEN"}},
+               // After "where is" a thing is asked for, not how it is.
+               {"Where is DIM?", {"DIM"}, {"BESCHR\u00c4NKT", "ABBLENDEN"}, {"DIM"}},
+               {"So where is BRIGHT now?", {"BRIGHT"}, {"HELL"}, {"BRIGHT"}},
                // Nothing shows a name or weight.
                {"NEW opens a window.", {"NEW"}, {"NEU"}, {"NEW"}},
                {"Print the list, then choose NEW", {"NEW"}, {"NEU"}, {"NEW"}},

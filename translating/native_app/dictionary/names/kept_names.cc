@@ -1106,7 +1106,11 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
   if (classes.adverb && !classes.noun && !classes.verb && !(classes.adjective && before_noun)) {
     return CapitalsRead::kEmphasis;
   }
-  if (classes.adjective &&
+  // After "where is" a thing is asked for: a name stands there ("Where
+  // is DIM?", "Wo ist HELL?").
+  const std::string previous_lower = absl::AsciiStrToLower(place.before_previous);
+  const bool asked_where = previous_lower == "where" || previous_lower == "wo";
+  if (classes.adjective && !asked_where &&
       (Closed().words_before_stressed_adjective.Holds(before_lower) ||
        (classes.inflected && before_noun))) {
     return CapitalsRead::kEmphasis;
@@ -1264,6 +1268,9 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
         CapitalsPlace place;
         place.opens_sentence = i == 0 || words[i - 1].ends_sentence;
         place.before = place.opens_sentence ? absl::string_view() : before;
+        if (!place.opens_sentence && i > 1 && !words[i - 2].ends_sentence) {
+          place.before_previous = words[i - 2].core;
+        }
         // A mark after the word parts it from the next ("DATEN, Bilder").
         const bool marked = core.data() + core.size() != words[i].written.data() + words[i].written.size();
         place.after = marked ? absl::string_view() : after;

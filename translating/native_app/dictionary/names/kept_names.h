@@ -143,6 +143,8 @@ enum class CapitalsRead : uint8_t {
 // a pair of states joined by "/" or "|" ("AKTIV|INAKTIV").
 struct CapitalsPlace {
   absl::string_view before;
+  // The word before `before`, where both stand in the word's sentence.
+  absl::string_view before_previous;
   absl::string_view after;
   absl::string_view after_next;
   bool opens_sentence = false;

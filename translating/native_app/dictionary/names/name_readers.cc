@@ -864,6 +864,10 @@ void KeepEmphasisInCapitals(const MergedDictState& state,
     CapitalsPlace place;
     place.opens_sentence = k == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[k - 1]);
     if (!place.opens_sentence) place.before = tokens[k - 1];
+    if (!place.opens_sentence && k > 1 &&
+        !Closed().sentence_and_clause_end_marks.Holds(tokens[k - 2])) {
+      place.before_previous = tokens[k - 2];
+    }
     if (k + 1 < tokens.size() && HasLetter(tokens[k + 1])) {
       place.after = tokens[k + 1];
       if (k + 2 < tokens.size() && HasLetter(tokens[k + 2])) place.after_next = tokens[k + 2];

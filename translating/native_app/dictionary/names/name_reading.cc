@@ -67,7 +67,12 @@ void ReadWordsInCapitals(const MergedDictState& state, const TextReading& readin
     }
     place.opens_sentence =
         back == 0 || absl::string_view(".!?:").find(reading.TokenText(back - 1)) != absl::string_view::npos;
-    if (!place.opens_sentence && back == i) place.before = reading.TokenText(i - 1);
+    if (!place.opens_sentence && back == i) {
+      place.before = reading.TokenText(i - 1);
+      if (i > 1 && (*tokens)[i - 2].letter_case != LetterCase::kNoLetters) {
+        place.before_previous = reading.TokenText(i - 2);
+      }
+    }
     // In quotes or brackets of its own ("(UPS)").
     const bool opened = i > 0 && (*tokens)[i - 1].end == token.begin &&
                         PairOpenerAt(reading.TokenText(i - 1), 0) == reading.TokenText(i - 1).size();
