@@ -103,6 +103,15 @@ bool VerbFirstOrLast(const std::vector<std::string>& clause, const std::vector<s
         (!clause.empty() && SaysAt(clause, clause.size() - 1, verb))) {
       return true;
     }
+    // Said to the reader, the verb first before "Sie", its particle or the
+    // word before it last ("Schalten Sie … aus", "Schalten Sie … stumm").
+    if (first + 2 < clause.size() && clause[first + 1] == "sie") {
+      const std::string& said = clause[first];
+      const std::string& closing = clause.back();
+      if (verb == absl::StrCat(closing, said) || verb == absl::StrCat(closing, " ", said)) {
+        return true;
+      }
+    }
   }
   return false;
 }
@@ -278,6 +287,10 @@ TEST(CommandVerbsPropertyTest, TheJudgeReadsTheClausesVerb) {
   EXPECT_EQ(Fault(mute, "Bitte stumm schalten die Lautsprecher."), "");
   EXPECT_EQ(Fault(mute, "Lautsprecher stummschalten"), "");
   EXPECT_NE(Fault(mute, "Bitte stumm die Lautsprecher."), "");
+  // Said to the reader: the verb before "Sie", the word that goes with it
+  // last, a separable verb's particle too.
+  EXPECT_EQ(Fault(mute, "Schalten Sie dann den Lautsprecher stumm."), "");
+  EXPECT_NE(Fault(mute, "Schalten Sie dann den Lautsprecher."), "");
   const Line joined{"", "Open the folder and print two pages.", {"drucken"}, 1, ""};
   EXPECT_EQ(Fault(joined, "\u00d6ffnen den Ordner und drucken zwei Seiten."), "");
   EXPECT_NE(Fault(joined, "\u00d6ffnen den Ordner und Druck zwei Seiten."), "");
@@ -292,6 +305,7 @@ TEST(CommandVerbsPropertyTest, TheJudgeReadsTheClausesVerb) {
   EXPECT_EQ(Fault(mute_alone, "Ton stumm schalten"), "");
   const Line never{"", "Never turn off the computer.", {"ausschalten"}, 0, "nie|niemals"};
   EXPECT_EQ(Fault(never, "Nie ausschalten den Computer."), "");
+  EXPECT_EQ(Fault(never, "Schalten Sie den Computer nie aus."), "");
   EXPECT_NE(Fault(never, "Drehen nie von den Computer."), "");
 }
 

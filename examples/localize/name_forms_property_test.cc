@@ -266,7 +266,9 @@ std::vector<Frame> ActionFrames(bool english) {
 std::vector<Frame> CapitalFrames(bool english, bool field) {
   if (field) {
     if (english) {
-      return {{"command", "Fill in the field <X>."},
+      // The verb opens the command, no object its sense says ("ein
+      // Formular ausfüllen").
+      return {{"command", "Fill in the field <X>.", "", "ein"},
               {"statement", "The field <X> is empty."},
               {"question", "Is the field <X> empty?"},
               {"status", "Field <X> saved."},

@@ -183,6 +183,16 @@ TEST(ReadingCrossProductTest, JudgesPassRightTranslationsAndNameWrongOnes) {
        "After do you open the album.", rc::Judge::kKind},
       {"en", Found("Then open the album.", Kind::kSequencedCommand, "open"),
        "Danach \u00f6ffnen Sie das Album.", absl::nullopt},
+      // After the word that leads it, a German infinitive without "Sie" is
+      // no command; "Sie" after the verb, or the infinitive last, is.
+      {"en", Found("Finally open the album.", Kind::kSequencedCommand, "open"),
+       "\u00d6ffnen Sie abschlie\u00dfend das Album.", absl::nullopt},
+      {"en", Found("Finally open the album.", Kind::kSequencedCommand, "open"),
+       "Abschlie\u00dfend das Album \u00f6ffnen.", absl::nullopt},
+      {"en", Found("Finally open the album.", Kind::kSequencedCommand, "open"),
+       "Abschlie\u00dfend \u00f6ffnen das Album.", rc::Judge::kKind},
+      {"en", Found("Then print the album.", Kind::kSequencedCommand, "print"),
+       "Dann drucken das Album.", rc::Judge::kKind},
       {"de", Found("Die Seiten jetzt sortieren?", Kind::kCommandAsked, "sort"),
        "Sort the pages now?", absl::nullopt},
       {"de", Found("Die Seiten jetzt sortieren?", Kind::kCommandAsked, "sort"),

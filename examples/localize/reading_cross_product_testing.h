@@ -1235,6 +1235,16 @@ inline std::string KindFault(const ReadLine& line, const std::string& out, bool 
         return Among(words.front(), verb->en_forms) ? "" : "the command's verb is not first";
       }
       const bool polite = words.size() > 1 && Lower(words[1]) == "sie";
+      // After a word that leads the sentence ("Danach", "Dann") German puts
+      // a subject after the verb: an infinitive there without "Sie" is no
+      // command ("Danach öffnen das Album"); the infinitive last, or a
+      // du-form, still is.
+      const bool led = words.size() < body.size();
+      if (led && !polite && Among(words.front(), verb->de_infinitives) &&
+          !Among(words.front(), verb->de_imperatives) &&
+          (words.size() == 1 || !Among(words.back(), verb->de_infinitives))) {
+        return "the command's verb has no \"Sie\" after the word that leads it";
+      }
       if (Among(words.front(), GermanForms(*verb)) || polite ||
           Among(words.back(), verb->de_infinitives)) {
         return "";

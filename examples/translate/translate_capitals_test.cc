@@ -167,6 +167,9 @@ TEST_F(CapitalsProgramTest, WordsInCapitalsByTheirPlace) {
                {"Two LOP sensors are broken.", {"LOP"}, {"HERABSINKEN"}},
                {"The sensor of the LOP is broken.", {"LOP"}, {"HERABSINKEN"}},
                {"Enable DIM mode.", {"DIM"}, {"ABBLENDEN"}},
+               // After "where is" a thing is asked for, not how it is.
+               {"Where is DIM?", {"DIM"}, {"BESCHR\u00c4NKT", "ABBLENDEN"}},
+               {"So where is BRIGHT now?", {"BRIGHT"}, {"HELL"}, {"BRIGHT"}},
                // Nothing shows a name or weight.
                {"NEW opens a window.", {"NEW"}, {"NEU"}, {"NEW"}},
                {"Print the list, then choose NEW", {"NEW"}, {"NEU"}, {"NEW"}},
@@ -185,6 +188,15 @@ TEST_F(CapitalsProgramTest, GermanTextInCapitalsReadsItsNouns) {
                {"DIE LISTE (DRITTE SEITE)", {"THIRD"}, {"SEITE"}},
                {"DIE ERSTE SEITE: ÖFFNEN SIE DIE LISTE.", {"FIRST"}, {"SEITE"}},
                {"DIE GPS-KARTE IST LEER.", {"GPS"}, {"KARTE"}}});
+}
+
+// In a text wholly in capitals a word after a number or a placeholder is a
+// word of the text, translated and written in capitals: no name.
+TEST_F(CapitalsProgramTest, WordsAfterANumberInATextInCapitals) {
+  ExpectCases("en", "de",
+              {{"12 FILES DELETED.", {"DATEIEN"}, {"FILES"}},
+               {"THE FILES: 4 PAGES SAVED.", {"SEITEN"}, {"PAGES"}},
+               {"%d FOLDERS IN THE LIST", {"ORDNER"}, {"FOLDERS"}}});
 }
 
 }  // namespace

@@ -897,7 +897,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
     const char* expected;
   } kProbes[] = {
       {"en", "Please end the meeting.", "Bitte beenden *"},
-      {"en", "First put the lamp in the box.", "Zuerst setzen die Lampe *"},
+      {"en", "First put the lamp in the box.", "Setzen Sie zuerst die Lampe *"},
       {"en", "Save the page and end the meeting.", "Speichern * und beenden *"},
       {"en", "Open the menu and type your name.", "\u00d6ffnen * und eingeben *"},
       {"en", "Copy the list and paste it.", "Kopieren * und einf\u00fcgen *"},
@@ -929,7 +929,7 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       // what it was.
       {"en", "Please mute the speaker.", "Bitte stumm schalten *"},
       {"en", "Open the menu and mute the channel.", "* und stumm schalten *"},
-      {"en", "Then view the log.", "Dann anzeigen *"},
+      {"en", "Then view the log.", "Zeigen Sie dann * an."},
       {"en", "Mark selected items.", "Markieren *"},
       {"en", "Edit files?", "Bearbeiten Dateien?"},
       {"en", "Mark said hello.", "Mark *"},
@@ -940,6 +940,17 @@ TEST_F(StatusProgramTest, CommandsOpenWithTheirVerbSense) {
       {"en", "Please let the printer restart.", "Bitte lassen * neu starten."},
       {"en", "Never delete the log.", "Nie l\u00f6schen *"},
       {"en", "Never turn off the computer.", "Nie ausschalten *"},
+      // A sequencing adverb before a command's verb stands after "Sie",
+      // the verb first; a separable verb's particle and a word before its
+      // infinitive close the clause, in capitals too. A phrasal sense with
+      // an object of its own gives it up for the English one.
+      {"en", "Finally open the album.", "\u00d6ffnen Sie abschlie\u00dfend das Album."},
+      {"en", "Next download the file.", "Laden Sie als N\u00e4chstes * herunter."},
+      {"en", "Then restart.", "Starten Sie dann neu."},
+      {"en", "Error: Afterwards print two pages.", "*: Drucken Sie danach zwei Seiten."},
+      {"en", "AFTERWARDS LOAD THE ALBUM.", "LADEN SIE DANACH DAS ALBUM."},
+      {"en", "Fill in the field NAME.", "F\u00fcllen Sie das Feld NAME aus."},
+      {"en", "Please fill in the form.", "Bitte f\u00fcllen Sie * aus."},
       {"en", "Page one printed.", "Seite eins *"},
       {"de", "Berichten Sie den Fehler.", "Report *"},
       {"de", "Dann berichten Sie den Fehler.", "Then report *"},

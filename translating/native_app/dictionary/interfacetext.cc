@@ -231,7 +231,7 @@ bool TranslatePiece(absl::string_view run, bool whole_text, bool follows_span, b
       out->append(run.data() + begin, run.size() - begin);
       return true;
     }
-    const std::string look_up = RunForLookUp(core, *first_run, plan, engine, forms);
+    const std::string look_up = RunForLookUp(core, *first_run, !follows_span, plan, engine, forms);
     *first_run = false;
     // A piece that reads a placeholder on its own ("48%Md" after kept text
     // ending in "48") is no run of words: it stays as written.

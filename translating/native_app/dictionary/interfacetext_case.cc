@@ -118,12 +118,12 @@ absl::string_view NextWord(absl::string_view text, size_t* at) {
   return text.substr(begin, *at - begin);
 }
 
-std::string RunForLookUp(absl::string_view core, bool first_run,
+std::string RunForLookUp(absl::string_view core, bool first_run, bool opens,
                          const TextPlan& plan, RunTranslator& engine,
                          WordForms* forms) {
   if (!plan.capitals && !plan.title_case) return std::string(core);
   std::string sent;
-  bool first_word = true;
+  bool first_word = opens || !plan.capitals;
   // The second side of a pair joined by "/", "|" or "or" keeps the capital
   // its partner has as written ("Enabled / Disabled"): the engine reads
   // the two alike.
@@ -172,7 +172,12 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
     if (form != word && !FormatPlaceholders(form, *plan.options).empty()) {
       form = std::string(word);
     }
-    if (word_case.has_letter) first_word = false;
+    if (word_case.has_letter ||
+        (plan.capitals && std::any_of(word.begin(), word.end(), [](char c) {
+           return absl::ascii_isdigit(static_cast<unsigned char>(c));
+         }))) {
+      first_word = false;
+    }
     if (!joiner) partner_capitalised = CaseOf(form).capitalised && word_case.has_lower;
     forms->Note(form, word);
     sent += form;

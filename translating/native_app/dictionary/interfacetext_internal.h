@@ -271,8 +271,11 @@ struct TextPlan {
 };
 
 // The run as it goes to the engine: capitals into sentence case, title
-// case words into lower case (but the line's first).
-std::string RunForLookUp(absl::string_view core, bool first_run,
+// case words into lower case (but the line's first). In capitals only the
+// first word of a run that `opens` its text (no placeholder or kept span
+// before it) and that no number precedes takes a capital: a word after a
+// number is a word of the text, not a name.
+std::string RunForLookUp(absl::string_view core, bool first_run, bool opens,
                          const TextPlan& plan, RunTranslator& engine,
                          WordForms* forms);
 

@@ -26,6 +26,7 @@
 #include "nlp/preproc/upp2/upp2_utilities.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "thread/threadpool.h"
+#include "translating/native_app/dictionary/kinds/kind_readers.h"
 #include "translating/native_app/dictionary/names/name_readers.h"
 #include "translating/native_app/dictionary/numbers/number_readers.h"
 #include "translating/offline/dictionary/dictionary.h"
@@ -1787,6 +1788,7 @@ void TranslateOneSentencePB(const MergedDictState& state,
   std::vector<TranslationEntry> entries =
       DecodePieces(state, decoder, source.tokens, untranslated, reading);
   if (!char_per_word) readers::KeepEmphasisInCapitals(state, source, &entries);
+  if (!char_per_word) readers::SayCommandsToReader(state, source, &entries);
   if (!char_per_word) {
     DropPartsTheNextPartHolds(source, &entries);
     if (state.trg_lang == "en") PartNamesFromEnglishWords(source, &entries);

@@ -3,7 +3,9 @@
 // causative's, a phrasal verb's, a noun label's opener).
 #include "translating/native_app/dictionary/kinds/kind_readers.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/keptstandins.h"
@@ -71,7 +74,7 @@ absl::string_view GermanOfSequencingAdverb(absl::string_view token) {
   static constexpr std::pair<absl::string_view, absl::string_view> kAdverbs[] = {
       {"then", "dann"},         {"afterwards", "danach"}, {"first", "zuerst"},
       {"finally", "abschließend"}, {"next", "als Nächstes"}, {"lastly", "zuletzt"},
-      {"never", "nie"}};
+      {"now", "jetzt"},         {"also", "auch"},         {"never", "nie"}};
   for (const auto& [english, german] : kAdverbs) {
     if (absl::EqualsIgnoreCase(token, english)) return german;
   }
@@ -632,6 +635,144 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       s.KeepReadings(
           i, n,
           [](const std::string& target) { return !OpensWithCapital(target); });
+    }
+  }
+}
+
+namespace {
+
+// Whether a German word may be a verb's infinitive after a particle: one
+// of two syllables at least that opens as a German word does ("laden",
+// "schalten", "ordnen"; not "onnieren" of "abonnieren", "tworten" of
+// "antworten").
+bool IsStemAfterParticle(absl::string_view stem) {
+  if (stem.size() < 5 || absl::EndsWith(stem, "ieren") || !IsGermanInfinitivePhrase(stem)) {
+    return false;
+  }
+  const auto vowel = [](unsigned char c) {
+    return c >= 0x80 || absl::string_view("aeiouy").find(static_cast<char>(c)) !=
+                            absl::string_view::npos;
+  };
+  const auto first = static_cast<unsigned char>(stem[0]);
+  const auto second = static_cast<unsigned char>(stem[1]);
+  if (vowel(first) || vowel(second)) return true;
+  static constexpr absl::string_view kOnsets[] = {"bl", "br", "ch", "dr", "fl", "fr", "gl",
+                                                  "gr", "kl", "kn", "kr", "pf", "pl", "pr",
+                                                  "sc", "sp", "st", "tr", "zw", "wr"};
+  return std::find(std::begin(kOnsets), std::end(kOnsets), stem.substr(0, 2)) != std::end(kOnsets);
+}
+
+// The infinitive's verb and the particle it leaves at the clause's end
+// ("herunterladen": "Laden Sie … herunter"), the longest that leaves a
+// verb; none (empty) for "wieder", which "wiederholen" keeps.
+std::pair<std::string, std::string> SplitSeparableVerb(absl::string_view infinitive) {
+  constexpr size_t kLongestParticle = 8;  // "herunter", "zusammen"
+  for (size_t length = std::min(kLongestParticle, infinitive.size()); length >= 2; --length) {
+    const absl::string_view particle = infinitive.substr(0, length);
+    if (particle != "wieder" && Closed().german_separable_particles.Holds(particle) &&
+        IsStemAfterParticle(infinitive.substr(length))) {
+      return {std::string(infinitive.substr(length)), std::string(particle)};
+    }
+  }
+  return {std::string(infinitive), std::string()};
+}
+
+// Whether token k opens its sentence or clause.
+bool OpensClauseAt(const std::vector<std::string>& tokens, size_t k) {
+  return k == 0 || Closed().sentence_and_clause_end_marks.Holds(tokens[k - 1]);
+}
+
+// Rewrites the entry of a command's verb (its German: words before the
+// infinitive, the infinitive, the words of its object after it) into the
+// form said to the reader: the verb first, "Sie", a reflexive "sich", the
+// adverb `when` ("Öffnen Sie danach das Album"); words that stood before the
+// infinitive ("stumm schalten") and its particle close the clause. A noun
+// before the infinitive is the sense's own object ("ein Formular
+// ausfüllen"): only where `own_object_goes` (the English says its object)
+// is the entry rewritten with one, and then dropped. Whether it was.
+bool SayVerbToReader(std::vector<TranslationEntry>* entries, size_t verb, bool capital,
+                     absl::string_view when, bool own_object_goes,
+                     const std::vector<std::string>& tokens) {
+  TranslationEntry& entry = (*entries)[verb];
+  const std::vector<absl::string_view> words = absl::StrSplit(entry.target, ' ', absl::SkipEmpty());
+  size_t infinitive = 0;
+  while (infinitive < words.size() && !IsGermanInfinitivePhrase(words[infinitive])) ++infinitive;
+  if (infinitive == words.size()) return false;
+  bool reflexive = false;
+  bool object = false;
+  std::vector<std::string> closing;  // copied: the entry is rewritten
+  for (size_t k = 0; k < infinitive; ++k) {
+    if (words[k] == "sich") {
+      reflexive = true;
+    } else if (OpensWithCapital(words[k])) {
+      object = true;
+    } else {
+      closing.emplace_back(words[k]);
+    }
+  }
+  if (object != own_object_goes) return false;
+  // The object's article went with it.
+  if (object) closing.clear();
+  const auto [stem, particle] = SplitSeparableVerb(words[infinitive]);
+  if (!particle.empty()) closing.push_back(particle);
+  std::string said = absl::StrCat(WithFirstLetter(stem, capital), " Sie");
+  if (reflexive) absl::StrAppend(&said, " sich");
+  if (!when.empty()) absl::StrAppend(&said, " ", WithFirstLetter(when, false));
+  for (size_t k = infinitive + 1; k < words.size(); ++k) absl::StrAppend(&said, " ", words[k]);
+  entry.target = std::move(said);
+  if (closing.empty()) return true;
+  // The clause ends before the mark that ends the sentence, or with it.
+  size_t last = verb;
+  for (size_t k = verb + 1; k < entries->size(); ++k) {
+    const TranslationEntry& next = (*entries)[k];
+    if (next.src_length == 1 && next.src_start >= 0 &&
+        static_cast<size_t>(next.src_start) < tokens.size() &&
+        Closed().sentence_end_marks.Holds(tokens[next.src_start])) {
+      break;
+    }
+    last = k;
+  }
+  absl::StrAppend(&(*entries)[last].target, " ", absl::StrJoin(closing, " "));
+  return true;
+}
+
+}  // namespace
+
+void SayCommandsToReader(const MergedDictState& state,
+                         const OfflineDecoderBase::SourceTokens& source,
+                         std::vector<TranslationEntry>* entries) {
+  if (state.src_lang != "en" || state.trg_lang != "de") return;
+  const std::vector<std::string>& tokens = source.tokens;
+  const auto in_source = [&](const TranslationEntry& entry) {
+    return entry.src_start >= 0 && entry.src_length > 0 &&
+           static_cast<size_t>(entry.src_start) + entry.src_length <= tokens.size();
+  };
+  for (size_t j = 0; j + 1 < entries->size(); ++j) {
+    const TranslationEntry& lead = (*entries)[j];
+    if (!in_source(lead) || !in_source((*entries)[j + 1])) continue;
+    const auto at = static_cast<size_t>(lead.src_start);
+    // A sequencing adverb that the readers said before a command's verb
+    // (ReadSequencingLead) stands after "Sie": German puts the verb first.
+    const absl::string_view when = GermanOfSequencingAdverb(tokens[at]);
+    if (lead.src_length == 1 && !when.empty() && !absl::EqualsIgnoreCase(tokens[at], "never") &&
+        OpensClauseAt(tokens, at) && absl::EqualsIgnoreCase(lead.target, when) &&
+        (*entries)[j + 1].src_start == lead.src_start + 1 &&
+        SayVerbToReader(entries, j + 1, OpensWithCapital(lead.target), when,
+                        /*own_object_goes=*/false, tokens)) {
+      entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(j));
+      continue;
+    }
+    // A phrasal verb opening a command whose German sense says an object
+    // of its own ("fill in": "ein Formular ausfüllen") takes the English
+    // one instead, as the reader is told.
+    const size_t after = at + lead.src_length;
+    const bool opens = OpensClauseAt(tokens, at) ||
+                       (at == 1 && absl::EqualsIgnoreCase(tokens[0], "please"));
+    if (opens && lead.src_length == 2 && after < tokens.size() &&
+        Closed().english_joined_particles.Holds(tokens[at + 1]) &&
+        OpensEnglishObject(tokens[after]) && absl::StrContains(lead.target, ' ')) {
+      SayVerbToReader(entries, j, OpensWithCapital(lead.target), "", /*own_object_goes=*/true,
+                      tokens);
     }
   }
 }

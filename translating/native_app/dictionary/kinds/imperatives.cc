@@ -293,9 +293,6 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     }
     // One ReadSeparableVerbs read with the verb: the labels' verb of the
     // two, else the readings it gave.
-    // Not one of two particles paired as states ("an oder ab"), which the
-    // states' reader gave the verb both of.
-    const TextToken* last_token = s.RecordToken(last);
     const bool read_particle = verb_read && last > verb + 1 &&
                                s.numbers[last] != 0 &&
                                IsGermanSeparableParticle(s.tokens[last]) &&

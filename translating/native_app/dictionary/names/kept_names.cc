@@ -1351,7 +1351,9 @@ CapitalsRead ReadWordInCapitals(const MergedDictState& state, absl::string_view 
   if (asked_where && (!classes.held || classes.noun || classes.verb)) {
     return classes.held ? CapitalsRead::kName : CapitalsRead::kAcronym;
   }
-  if (classes.adjective &&
+  // An adjective asked for is no emphasis either, though it may be the
+  // word: kept, and said so ("Wo ist HELL?").
+  if (classes.adjective && !asked_where &&
       (Closed().words_before_stressed_adjective.Holds(before_lower) ||
        (classes.inflected && before_noun))) {
     return CapitalsRead::kEmphasis;
