@@ -13,7 +13,7 @@
 #include "translating/native_app/dictionary/names/name_reading.h"
 #include "translating/native_app/dictionary/numbers/number_reading.h"
 #include "translating/native_app/dictionary/numberwords.h"
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
 
 namespace translating::native_app::mergeddict {

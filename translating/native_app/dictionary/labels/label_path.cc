@@ -15,7 +15,7 @@
 #include "translating/native_app/dictionary/labels/label_entries_internal.h"
 #include "translating/native_app/dictionary/labels/label_text.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 
 namespace translating::native_app::mergeddict {
 

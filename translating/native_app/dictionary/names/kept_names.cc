@@ -25,7 +25,7 @@
 #include "translating/native_app/dictionary/negation/negation_words.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/states/state_reading.h"
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/countreading.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"

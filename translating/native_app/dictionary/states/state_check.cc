@@ -12,7 +12,7 @@
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 
 namespace translating::native_app::mergeddict {

@@ -4,7 +4,7 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/lookupletters.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 
 namespace translating::native_app::mergeddict {
 

@@ -1,4 +1,4 @@
-#include "translating/native_app/dictionary/states/state_pair_senses.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 // "read / unread", "Accept/Decline"), read as one pair: the senses the
 // interfaces give such a pair, never a sense of the word alone that its
 // partner rules out ("Rückgang" for "decline" beside "accept").
-#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
-#define TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_STATE_PAIR_SENSES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_STATE_PAIR_SENSES_H_
 
 #include <cstdint>
 #include <string>
@@ -91,4 +91,4 @@ bool IsWordBesideItsPartner(const MergedDictState& state, absl::string_view side
 
 }  // namespace translating::native_app::mergeddict
 
-#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_STATES_STATE_PAIR_SENSES_H_
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LABELS_STATE_PAIR_SENSES_H_
