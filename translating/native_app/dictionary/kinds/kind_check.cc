@@ -913,8 +913,10 @@ void ReadModalQuestion(const TextReading& reading, const MergedDictState& state,
   const TextSentence& sentence = reading.sentences()[k];
   for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
     if (!reading.tokens()[i].is_word() || !IsGermanModal(reading.TokenText(i))) continue;
-    const absl::optional<ModalClause> clause = GermanModalClauseAt(reading, i);
-    if (!clause.has_value() || clause->order != ModalOrder::kAsked || !clause->object_between) {
+    const absl::optional<ModalClause> clause =
+        GermanModalClauseAt(reading, i, /*joined_too=*/true);
+    if (!clause.has_value() || clause->order != ModalOrder::kAsked ||
+        !(clause->object_between || clause->joined)) {
       continue;
     }
     KindExpectations::ModalAsked asked;

@@ -268,6 +268,11 @@ TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
                   {"M\u00f6chten Sie 2 Ordner speichern?", "Would you like 2 folders save?",
                    {"the question came out with its verb last"}},
                   {"Kann ich jetzt kopieren?", "Can I now copy?", {}},
+                  // Two verbs joined, which the reading leaves in their
+                  // order: reported where words stand before them.
+                  {"Kann ich die Datei kopieren und speichern?", "Can I the file copy and save?",
+                   {"the question came out with its verb last"}},
+                  {"Kann ich kopieren und speichern?", "Can I copy and save?", {}},
                   {"K\u00f6nnen Sie das Fenster schlie\u00dfen?", "Can you close the window?", {}},
               });
 }

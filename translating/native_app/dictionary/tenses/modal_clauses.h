@@ -20,9 +20,9 @@ namespace translating::native_app::mergeddict {
 
 // How a modal clause orders its subject and its modal.
 enum class ModalOrder : unsigned char {
-  kAsked,        // the modal first, or after a question word: "Kann ich …?"
-  kSubjectFirst, // "Ich kann …", "Das Programm kann …"
-  kFronted, // another phrase, then the modal and a pronoun: "Jetzt kann ich …"
+  kAsked,         // the modal first, or after a question word: "Kann ich …?"
+  kSubjectFirst,  // "Ich kann …", "Das Programm kann …"
+  kFronted,       // another phrase, then the modal and a pronoun: "Jetzt kann ich …"
 };
 
 // The English of a German modal form: the auxiliary ("can"), what goes
@@ -55,6 +55,8 @@ struct ModalClause {
   // Whether an object, a count or a kept token stands between the subject
   // and the infinitive, which English says after the verb.
   bool object_between = false;
+  // Where asked `joined_too`: whether two verbs close the clause joined.
+  bool joined = false;
 };
 
 // The modal clause whose modal is record token `modal`, or none: the
@@ -64,18 +66,19 @@ struct ModalClause {
 // clause ends at the sentence's or clause's mark with an infinitive in
 // small letters that is no modal or auxiliary ("werden" after a participle
 // aside), and words stand between the subject and it. Two verbs joined
-// ("öffnen und drucken") or paired ("ein-/ausblenden") are none.
-absl::optional<ModalClause> GermanModalClauseAt(const TextReading &reading,
-                                                size_t modal);
+// ("öffnen und drucken") or paired ("ein-/ausblenden") are none, but
+// where `joined_too`: the check asks the order of such clauses too.
+absl::optional<ModalClause> GermanModalClauseAt(const TextReading& reading, size_t modal,
+                                                bool joined_too = false);
 
 // Whether a run of the record's words (a sentence as the decoder gets it,
 // its tokens `words`) holds the subject of a modal clause and not its
 // infinitive, which a placeholder cut off ("Kann ich" of "Kann ich %s
 // jetzt öffnen?"): the run's subject says the verb, so no answer of the
 // whole run ("can I") stands for it.
-bool HoldsModalSubjectWithoutVerb(const TextReading *reading,
-                                  const std::vector<std::string> &words);
+bool HoldsModalSubjectWithoutVerb(const TextReading* reading,
+                                  const std::vector<std::string>& words);
 
-} // namespace translating::native_app::mergeddict
+}  // namespace translating::native_app::mergeddict
 
-#endif // TRANSLATING_NATIVE_APP_DICTIONARY_TENSES_MODAL_CLAUSES_H_
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_TENSES_MODAL_CLAUSES_H_

@@ -879,7 +879,7 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
 // verb and the one that drops it agree.
 std::vector<std::string> EnglishVerbsOfModalClause(const MergedDictState& state,
                                                    const TextReading& record,
-                                          const ModalClause& clause) {
+                                                   const ModalClause& clause) {
   if (clause.participle.has_value()) {
     const std::string participle = InSmallLetters(record.TokenText(*clause.participle));
     std::vector<std::string> senses = ParticipleSense(state, participle, "de", true);
@@ -893,6 +893,18 @@ std::vector<std::string> EnglishVerbsOfModalClause(const MergedDictState& state,
     return {absl::StrCat("be ", senses[0])};
   }
   const std::string infinitive = InSmallLetters(record.TokenText(clause.verb));
+  // An infinitive before it that is a verb only is the verb's object ("Ich
+  // möchte schwimmen lernen"), which English says otherwise.
+  const size_t before = clause.negation.has_value() ? *clause.negation : clause.verb;
+  if (before > clause.subject_last + 1 && record.tokens()[before - 1].is_word()) {
+    const std::string word = InSmallLetters(record.TokenText(before - 1));
+    const std::string parts = PartsOfSpeechOf(state, SourceWordNumber(state, word));
+    if (absl::EndsWith(word, "n") &&
+        record.tokens()[before - 1].letter_case != LetterCase::kCapitalised &&
+        parts.find('v') != std::string::npos && parts.find('a') == std::string::npos) {
+      return {};
+    }
+  }
   if (infinitive == "sein") return {"be"};
   if (infinitive == "haben") return {"have"};
   // A number word read as a verb ("sieben") has its verb senses, not
@@ -955,6 +967,12 @@ void SayModalClause(const SentenceReading& s, size_t n, const ModalClause& claus
   const absl::optional<EnglishModal> modal = EnglishOfGermanModal(form);
   if (!modal.has_value()) return;
   const bool negated = clause.negation.has_value();
+  // "bitte" right after the subject asks it: "please" before the verb
+  // ("Kannst du bitte das Fenster öffnen?": "Can you please open …").
+  const size_t after_subject = clause.subject_last + 1;
+  const bool please = clause.order == ModalOrder::kAsked && after_subject < clause.verb &&
+                      s.reading->tokens()[after_subject].is_word() &&
+                      InSmallLetters(s.reading->TokenText(after_subject)) == "bitte";
   const std::string subject_lower = InSmallLetters(s.reading->TokenText(clause.subject_last));
   const bool third_person = form == "will" && subject_lower != "ich";
   // The English auxiliary as a statement says it, and the verb after it.
@@ -1004,7 +1022,7 @@ void SayModalClause(const SentenceReading& s, size_t n, const ModalClause& claus
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     if (clause.order == ModalOrder::kAsked) {
       readings = subject_readings([&](const std::string& sense) {
-        return absl::StrCat(negated ? "not " : "", modal->before_verb,
+        return absl::StrCat(please ? "please " : "", negated ? "not " : "", modal->before_verb,
                             modal->before_verb.empty() ? "" : " ", sense);
       });
     } else if (clause.order == ModalOrder::kFronted) {
@@ -1036,7 +1054,8 @@ void SayModalClause(const SentenceReading& s, size_t n, const ModalClause& claus
     s.Respell(*at, std::move(readings));
   }
   for (const absl::optional<size_t>& dropped :
-       {verb, clause.participle.has_value() ? in_run(*clause.participle) : absl::nullopt,
+       {verb, please ? in_run(after_subject) : absl::nullopt,
+        clause.participle.has_value() ? in_run(*clause.participle) : absl::nullopt,
         clause.negation.has_value() ? in_run(*clause.negation) : absl::nullopt}) {
     if (dropped.has_value()) s.Respell(*dropped, {DecoderTargetAndCost{"", 0.0f}});
   }
