@@ -848,6 +848,9 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
       {"de", "en", "Mit dem Regler kann ich die Lautst\u00e4rke einstellen.",
        "With the controller I can * the volume."},
       {"de", "en", "Kann ich %s jetzt \u00f6ffnen?", "Can I open %s now?"},
+      {"de", "en", "Kannst du bitte die Datei speichern?", "Can you please save the file?"},
+      {"de", "en", "Die Liste ist voll, Sie k\u00f6nnen die Datei nicht speichern.",
+       "The list is full, you cannot save the file."},
       {"de", "en", "Hinweis: Soll ich das Album jetzt herunterladen?",
        "*: Should I download the album now?"},
   };
