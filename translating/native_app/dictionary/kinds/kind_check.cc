@@ -921,7 +921,14 @@ void ReadModalQuestion(const TextReading& reading, const MergedDictState& state,
     }
     KindExpectations::ModalAsked asked;
     asked.sentence = k;
-    for (const std::string& verb : readers::EnglishVerbsOfModalClause(state, reading, *clause)) {
+    // The verbs the reading says, and any verb sense the table may give.
+    std::vector<std::string> verbs = readers::EnglishVerbsOfModalClause(state, reading, *clause);
+    if (!verbs.empty() && !clause->participle.has_value()) {
+      Lexicon senses;
+      SensesOf(state, InSmallLetters(reading.TokenText(clause->verb)), &senses);
+      for (const std::string& verb : OneWordSenses(senses, "verb")) verbs.push_back(verb);
+    }
+    for (const std::string& verb : verbs) {
       const absl::string_view last = absl::string_view(verb).substr(verb.rfind(' ') + 1);
       AddNew(InSmallLetters(last), &asked.verbs);
     }

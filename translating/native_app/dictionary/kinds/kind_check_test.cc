@@ -273,6 +273,11 @@ TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
                   {"Kann ich die Datei kopieren und speichern?", "Can I the file copy and save?",
                    {"the question came out with its verb last"}},
                   {"Kann ich kopieren und speichern?", "Can I copy and save?", {}},
+                  // The order a placeholder before the verb leaves is asked
+                  // too, in any of the verb's senses.
+                  {"Kann ich %s kopieren?", "Can I %s copy?",
+                   {"the question came out with its verb last"},
+                   {"%s"}},
                   {"K\u00f6nnen Sie das Fenster schlie\u00dfen?", "Can you close the window?", {}},
               });
 }

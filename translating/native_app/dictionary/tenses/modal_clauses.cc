@@ -227,6 +227,16 @@ absl::optional<ModalClause> GermanModalClauseAt(const TextReading& reading, size
       first_of_verb - 1 > clause.subject_last) {
     clause.negation = first_of_verb - 1;
   }
+  // A placeholder cuts the decoder's runs: where the infinitive's run
+  // holds no word before it, the verb moved would leave its run's mark
+  // alone ("%s ?"); the table's order stands, and the check asks it.
+  if (!joined_too) {
+    size_t k = first_of_verb;
+    while (k > clause.subject_last + 1 && IsMark(tokens[k - 1])) --k;
+    if (k > clause.subject_last + 1 && tokens[k - 1].kept == KeptAs::kPlaceholder) {
+      return absl::nullopt;
+    }
+  }
   const size_t between_end = clause.negation.has_value() ? *clause.negation : first_of_verb;
   bool words_between = false;
   // Two verbs joined in the clause ("dorthin wechseln oder erneut

@@ -1033,8 +1033,8 @@ void SayModalClause(const SentenceReading& s, size_t n, const ModalClause& claus
     // the interfaces address it ("Sie können …": "You can …").
     if (clause.order == ModalOrder::kSubjectFirst && clause.pronoun &&
         s.reading->TokenText(clause.subject_last) == "Sie" && absl::EndsWith(form, "en")) {
-      const bool first =
-          FirstWordOf(*s.reading, s.reading->SentenceOf(clause.subject_last)) == clause.subject_last;
+      const TextSentence& sentence = s.reading->SentenceOf(clause.subject_last);
+      const bool first = FirstWordOf(*s.reading, sentence) == clause.subject_last;
       readings.insert({first ? "You" : "you", 0.0f});
     }
     if (!readings.empty()) s.Respell(*subject, std::move(readings));
