@@ -849,6 +849,7 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
        "With the controller I can * the volume."},
       {"de", "en", "Kann ich %s jetzt \u00f6ffnen?", "Can I open %s now?"},
       {"de", "en", "Kannst du bitte die Datei speichern?", "Can you please save the file?"},
+      {"de", "en", "Du darfst nicht alle Dateien l\u00f6schen.", "You may not delete all files."},
       {"de", "en", "Die Liste ist voll, Sie k\u00f6nnen die Datei nicht speichern.",
        "The list is full, you cannot save the file."},
       {"de", "en", "Hinweis: Soll ich das Album jetzt herunterladen?",

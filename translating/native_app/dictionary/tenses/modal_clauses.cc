@@ -237,7 +237,17 @@ absl::optional<ModalClause> GermanModalClauseAt(const TextReading& reading, size
       return absl::nullopt;
     }
   }
-  const size_t between_end = clause.negation.has_value() ? *clause.negation : first_of_verb;
+  // Or a "nicht" right after the modal and subject, before an object
+  // ("Sie dürfen nicht beliebige Programme starten": "may not start").
+  size_t between_begin = std::max(clause.subject_last, modal) + 1;
+  if (!clause.negation.has_value() && between_begin + 1 < first_of_verb &&
+      tokens[between_begin].is_word() &&
+      InSmallLetters(reading.TokenText(between_begin)) == "nicht") {
+    clause.negation = between_begin++;
+  }
+  const size_t between_end =
+      clause.negation.has_value() && *clause.negation + 1 == first_of_verb ? *clause.negation
+                                                                           : first_of_verb;
   bool words_between = false;
   // Two verbs joined in the clause ("dorthin wechseln oder erneut
   // öffnen"): a conjunction after a word in small letters.
@@ -249,7 +259,7 @@ absl::optional<ModalClause> GermanModalClauseAt(const TextReading& reading, size
       clause.joined = clause.joined || k - 1 > std::max(clause.subject_last, modal) + 1;
     }
   }
-  for (size_t k = std::max(clause.subject_last, modal) + 1; k < between_end; ++k) {
+  for (size_t k = between_begin; k < between_end; ++k) {
     const TextToken& token = tokens[k];
     if (IsMark(token)) continue;
     words_between = true;

@@ -895,8 +895,11 @@ std::vector<std::string> EnglishVerbsOfModalClause(const MergedDictState& state,
   const std::string infinitive = InSmallLetters(record.TokenText(clause.verb));
   // An infinitive before it that is a verb only is the verb's object ("Ich
   // möchte schwimmen lernen"), which English says otherwise.
-  const size_t before = clause.negation.has_value() ? *clause.negation : clause.verb;
-  if (before > clause.subject_last + 1 && record.tokens()[before - 1].is_word()) {
+  const size_t before =
+      clause.negation.has_value() && *clause.negation + 1 == clause.verb ? *clause.negation
+                                                                         : clause.verb;
+  if (before > std::max(clause.subject_last, clause.modal) + 1 &&
+      record.tokens()[before - 1].is_word()) {
     const std::string word = InSmallLetters(record.TokenText(before - 1));
     const std::string parts = PartsOfSpeechOf(state, SourceWordNumber(state, word));
     if (absl::EndsWith(word, "n") &&
