@@ -769,6 +769,11 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
        {"How do you delete the folder", "How do you print the report"}},
       {"translate_de_en_werden_passive_will_without_be_or_future_lost.txt", "de", "en",
        {"Soon the room will be *.", "Every night the * is *.", "In an hour the * will be exported."}},
+      {"translate_de_en_modal_question_in_german_order.txt", "de", "en",
+       {"Can I print the album?", "Can I open \"--dry-run\" now?",
+        "Fourteen pages: Can I load the album now?", "CAN I OPEN THE ALBUM ({count} PAGES) NOW?",
+        "Can I save 614 folders in the album?", "Show/Hide the sidebar.",
+        "BRL show/hide: sort the pages *."}},
       {"translate_de_en_trial_commands_and_werden.txt", "de", "en",
        {"With the controller you * the volume.", "Log in or out.", "Show/Hide Ruler",
         "Only files * are transferred."}},
@@ -823,6 +828,32 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
       // A future asked; German "wird" and a participle, the present passive.
       {"en", "de", "Will the list be printed?", "Wird die Liste gedruckt?"},
       {"de", "en", "Die Bilder werden gedruckt.", "The * are printed."},
+      // A modal's infinitive after its subject: asked of "Sie", "wir" or
+      // "man", after a question word, with "nicht", a passive, a verb of
+      // "möchten" and "wollen"; after a subject that opens the clause or a
+      // fronted phrase; across a placeholder.
+      {"de", "en", "K\u00f6nnen Sie die Datei jetzt speichern?",
+       "Can you save the file now?"},
+      {"de", "en", "Sollen wir die Datei l\u00f6schen?", "Should we delete the file?"},
+      {"de", "en", "Kann man die Liste sortieren?", "Can you sort the list?"},
+      {"de", "en", "Wo kann ich das Album drucken?", "Where can I print the album?"},
+      {"de", "en", "Kann ich den Ordner nicht l\u00f6schen?", "Can I not delete the folder?"},
+      {"de", "en", "Kann das Album gedruckt werden?", "Can the album be printed?"},
+      {"de", "en", "M\u00f6chten Sie das Album jetzt speichern?",
+       "Would you like to save the album now?"},
+      {"de", "en", "Willst du das Album drucken?", "Do you want to print the album?"},
+      {"de", "en", "Ich kann das Album jetzt drucken.", "I can print the album now."},
+      {"de", "en", "Er will das Album drucken.", "He wants to print the album."},
+      {"de", "en", "Heute kann ich das Album nicht drucken.", "Today I cannot print the album."},
+      {"de", "en", "Mit dem Regler kann ich die Lautst\u00e4rke einstellen.",
+       "With the controller I can * the volume."},
+      {"de", "en", "Kann ich %s jetzt \u00f6ffnen?", "Can I open %s now?"},
+      {"de", "en", "Kannst du bitte die Datei speichern?", "Can you please save the file?"},
+      {"de", "en", "Du darfst nicht alle Dateien l\u00f6schen.", "You may not delete all files."},
+      {"de", "en", "Die Liste ist voll, Sie k\u00f6nnen die Datei nicht speichern.",
+       "The list is full, you cannot save the file."},
+      {"de", "en", "Hinweis: Soll ich das Album jetzt herunterladen?",
+       "*: Should I download the album now?"},
   };
   for (const auto& c : kCases) {
     ProgramRun run;

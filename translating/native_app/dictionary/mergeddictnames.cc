@@ -12,6 +12,7 @@
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 bool IsListedName(absl::string_view language, NameKind kind,
@@ -89,6 +90,28 @@ std::vector<std::string> GermanInfinitivesOf(absl::string_view form) {
 
 bool IsGermanSeparableParticle(absl::string_view token) {
   return Closed().german_separable_particles.HoldsAsWritten(token);
+}
+
+bool IsGermanPairOfSeparableInfinitives(absl::string_view word) {
+  const size_t slash = word.find('/');
+  if (slash == absl::string_view::npos || word.find('/', slash + 1) != absl::string_view::npos) {
+    return false;
+  }
+  // The particle a side opens with, and whether a verb of at least three
+  // letters ending in "n" follows it, or, cut short, only its hyphen.
+  const auto separable = [](absl::string_view side, bool cut_short) {
+    for (const std::string& particle : Closed().german_separable_particles.members()) {
+      if (!absl::StartsWith(side, particle)) continue;
+      const absl::string_view rest = side.substr(particle.size());
+      if ((cut_short && rest == "-") ||
+          (rest.size() >= 4 && absl::EndsWith(rest, "n") && IsLowerWord(rest))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return separable(word.substr(0, slash), /*cut_short=*/true) &&
+         separable(word.substr(slash + 1), /*cut_short=*/false);
 }
 
 bool IsEnglishOppositeParticle(absl::string_view token) {

@@ -53,6 +53,12 @@ bool OpensGermanClauseWithSubject(absl::string_view token);
 // The particles of German separable verbs ("an" of "anrufen", "zu" of
 // "zumachen"), which stand at the end of a main clause.
 bool IsGermanSeparableParticle(absl::string_view token);
+// Whether a word in small letters is two German separable verbs joined by
+// "/", the first cut short to its particle or written whole
+// ("ein-/ausblenden", "einblenden/ausblenden"): written joined at the end
+// of a main clause, such a verb is no finite verb but an infinitive, and
+// the clause a command ("Die Seitenleiste ein-/ausblenden.").
+bool IsGermanPairOfSeparableInfinitives(absl::string_view word);
 // The infinitives a German form may be of, likeliest first: "schalte",
 // "schaltest", "schaltet" and "schaltete" of "schalten", "logg" of
 // "loggen", and a stem that turns "e" into "i" in the du-form and the

@@ -31,6 +31,8 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/tenses/modal_clauses.h"
 #include "translating/native_app/dictionary/textreader.h"
 #include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -592,7 +594,7 @@ absl::Status TranslateSentences(
       const std::vector<std::string> words = TimeAndCountWordsOf(sentences[n]);
       const bool counted =
           HoldsTimeOrCountWord(ReentryCounts(words, state.src_lang, reading));
-      if (!counted &&
+      if (!counted && !HoldsModalSubjectWithoutVerb(reading, words) &&
           TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
         if (whole_texts) StyleLabelAnswer(state, sentences[n], &after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_STT);
@@ -600,17 +602,24 @@ absl::Status TranslateSentences(
       }
       // A German label of a command asked with "?" ("Beete
       // speichern?") stays that label, its "?" after it: a question asks
-      // with a finite verb, never an infinitive at the end.
+      // with a finite verb, never an infinitive at the end. So does one
+      // closed by "." whose verbs are a pair no finite verb can be
+      // ("Die Seitenleiste ein-/ausblenden.").
       absl::string_view asked = sentences[n];
+      const char* const mark = absl::EndsWith(asked, "?") ? "?" : ".";
+      const bool closed = absl::EndsWith(asked, ".") &&
+                          IsGermanPairOfSeparableInfinitives(asked.substr(
+                              asked.find_last_of(' ') + 1,
+                              asked.size() - 1 - (asked.find_last_of(' ') + 1)));
       if (whole_texts && !counted && state.src_lang == "de" &&
-          absl::ConsumeSuffix(&asked, "?") &&
+          (absl::ConsumeSuffix(&asked, "?") || (closed && absl::ConsumeSuffix(&asked, "."))) &&
           IsInfinitiveLabelText(asked, state.src_lang) &&
           (TranslateOneLabel(state, asked, LabelOrdinals(reading, asked, state.src_lang),
                              &before[n],
                              &after[n], nullptr) ||
            TranslateOneSentenceSTT(state, asked, &before[n], &after[n]))) {
-        absl::StrAppend(&before[n], "?");
-        absl::StrAppend(&after[n], "?");
+        absl::StrAppend(&before[n], mark);
+        absl::StrAppend(&after[n], mark);
         infos[n].set_source(translating::offline::service::SOURCE_PBMT_PRIMARY);
         continue;
       }

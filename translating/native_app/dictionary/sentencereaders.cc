@@ -46,7 +46,8 @@ constexpr Reader kReaders[] = {
     {ReadTimesAndCounts, false},
     {ReadGermanThereIs, false},
     // Before the participles: the passive's participle is read with its
-    // auxiliary.
+    // auxiliary, a modal's infinitive with its subject.
+    {ReadGermanModalClauses, false},
     {ReadGermanWerdenAcrossKeptSubjects, true},
     {ReadGermanWerden, false},
     {ReadParticiples, false},

@@ -16,6 +16,7 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/kinds/sentence_kinds.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/tenses/modal_clauses.h"
 #include "translating/native_app/dictionary/tenses/tense_readers.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/wordlookup.h"
@@ -905,6 +906,37 @@ bool MayAskByInversion(const TextReading& reading, absl::string_view answer) {
          std::any_of(reading.sentences().begin(), reading.sentences().end(), AsksNothing);
 }
 
+// What a German question asked by its modal before an object and its
+// closing infinitive asks of its answer (KindExpectations::modal_questions).
+void ReadModalQuestion(const TextReading& reading, const MergedDictState& state, size_t k,
+                       KindExpectations* expected) {
+  const TextSentence& sentence = reading.sentences()[k];
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    if (!reading.tokens()[i].is_word() || !IsGermanModal(reading.TokenText(i))) continue;
+    const absl::optional<ModalClause> clause =
+        GermanModalClauseAt(reading, i, /*joined_too=*/true);
+    if (!clause.has_value() || clause->order != ModalOrder::kAsked ||
+        !(clause->object_between || clause->joined)) {
+      continue;
+    }
+    KindExpectations::ModalAsked asked;
+    asked.sentence = k;
+    // The verbs the reading says, and any verb sense the table may give.
+    std::vector<std::string> verbs = readers::EnglishVerbsOfModalClause(state, reading, *clause);
+    if (!verbs.empty() && !clause->participle.has_value()) {
+      Lexicon senses;
+      SensesOf(state, InSmallLetters(reading.TokenText(clause->verb)), &senses);
+      for (const std::string& verb : OneWordSenses(senses, "verb")) verbs.push_back(verb);
+    }
+    for (const std::string& verb : verbs) {
+      const absl::string_view last = absl::string_view(verb).substr(verb.rfind(' ') + 1);
+      AddNew(InSmallLetters(last), &asked.verbs);
+    }
+    if (!asked.verbs.empty()) expected->modal_questions.push_back(std::move(asked));
+    return;
+  }
+}
+
 KindExpectations KindExpectations::Of(
     const TextReading& reading, const MergedDictState& state, absl::string_view target_language,
     const std::function<std::string(absl::string_view)>& label_verb) {
@@ -932,6 +964,7 @@ KindExpectations KindExpectations::Of(
     const TextSentence& sentence = reading.sentences()[k];
     if (german_english && sentence.polite_subject) expected.addressed.push_back(k);
     ReadFiniteVerbOrderAndTense(reading, state, k, &expected);
+    if (german_english && sentence.asked) ReadModalQuestion(reading, state, k, &expected);
     VerbLed led;
     led.sentence = k;
     const bool finite = HoldsFiniteAuxiliary(reading, sentence);
@@ -1190,6 +1223,22 @@ void CheckKinds(const TextReading& reading, const TextReading& read,
     const SentenceKind kind = reading.sentences()[asked.sentence].kind;
     const char* fault = QuestionFault(read, begin, end, asked, german);
     if (fault != nullptr) AddFinding(AnswerFault::kKindChanged, KindChange(kind, fault), findings);
+  }
+  for (const KindExpectations::ModalAsked& asked : expected.modal_questions) {
+    const auto [begin, end] = spans[asked.sentence];
+    if (german) continue;
+    size_t last = end;
+    bool auxiliary = false;
+    for (size_t i = begin; i < end; ++i) {
+      if (!read.tokens()[i].is_word()) continue;
+      last = i;
+      auxiliary = auxiliary || IsEnglishFiniteVerbWord(read.TokenText(i));
+    }
+    if (auxiliary && last != end && IsIn(InSmallLetters(read.TokenText(last)), asked.verbs)) {
+      const SentenceKind kind = reading.sentences()[asked.sentence].kind;
+      AddFinding(AnswerFault::kKindChanged, KindChange(kind, "came out with its verb last"),
+                 findings);
+    }
   }
   for (const KindExpectations::Status& status : expected.statuses) {
     const auto [begin, end] = spans[status.sentence];

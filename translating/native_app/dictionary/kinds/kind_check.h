@@ -33,7 +33,7 @@ struct KindExpectations {
                              const std::function<std::string(absl::string_view)>& label_verb);
   bool empty() const {
     return verb_led.empty() && addressed.empty() && finite_verbs.empty() && questions.empty() &&
-           statuses.empty();
+           modal_questions.empty() && statuses.empty();
   }
 
   // A sentence whose answer must or must not open with a verb.
@@ -98,6 +98,17 @@ struct KindExpectations {
     bool no_subject = false;
   };
   std::vector<Asked> questions;
+
+  // A German question whose modal comes before its subject and an object
+  // before its closing infinitive ("Kann ich das Album drucken?"): the
+  // English answer says the verb after the subject, never last before its
+  // mark ("Can I the album print?"). Each verb's last word, in small
+  // letters.
+  struct ModalAsked {
+    size_t sentence = 0;
+    std::vector<std::string> verbs;
+  };
+  std::vector<ModalAsked> modal_questions;
 
   // A status's participle: the target infinitives of its verb, which say
   // a command, not a state.

@@ -256,6 +256,29 @@ TEST_F(CheckAnswerWithPackageTest, QuestionsKeepTheirOrder) {
                   {"Wie hei\u00dft das Fenster?", "What's the window's name?", {}},
                   {"Warum laufen die Fenster?", "The windows run?",
                    {"the question lost its question word"}},
+                  // A modal before its subject and an object before the
+                  // infinitive: English says the verb after the subject,
+                  // after a label too; with no object between, either.
+                  {"Kann ich die Datei kopieren?", "Can I copy the file?", {}},
+                  {"Kann ich die Datei kopieren?", "Can I the file copy?",
+                   {"the question came out with its verb last"}},
+                  {"Ordner: Kann ich die Datei jetzt \u00f6ffnen?",
+                   "Folder: can I the file now open?",
+                   {"the question came out with its verb last"}},
+                  {"M\u00f6chten Sie 2 Ordner speichern?", "Would you like 2 folders save?",
+                   {"the question came out with its verb last"}},
+                  {"Kann ich jetzt kopieren?", "Can I now copy?", {}},
+                  // Two verbs joined, which the reading leaves in their
+                  // order: reported where words stand before them.
+                  {"Kann ich die Datei kopieren und speichern?", "Can I the file copy and save?",
+                   {"the question came out with its verb last"}},
+                  {"Kann ich kopieren und speichern?", "Can I copy and save?", {}},
+                  // The order a placeholder before the verb leaves is asked
+                  // too, in any of the verb's senses.
+                  {"Kann ich %s kopieren?", "Can I %s copy?",
+                   {"the question came out with its verb last"},
+                   {"%s"}},
+                  {"K\u00f6nnen Sie das Fenster schlie\u00dfen?", "Can you close the window?", {}},
               });
 }
 

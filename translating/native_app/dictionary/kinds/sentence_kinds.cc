@@ -613,7 +613,25 @@ class SentenceKinds {
         }
       }
     }
-    if (!(mark_ != "." && mark_ != "!" && no_finite_verb && infinitive_closes(closing))) {
+    // Closed by ".", a pair of separable verbs written joined is no
+    // finite verb ("Die Seitenleiste ein-/ausblenden.").
+    const TextToken& last_token = reading_.tokens()[words_[last]];
+    const bool pair_of_infinitives =
+        mark_ == "." && last_token.state_pair >= 0 &&
+        static_cast<size_t>(last_token.state_pair) < words_[last] &&
+        IsGermanPairOfSeparableInfinitives(InSmallLetters(reading_.text().substr(
+            reading_.tokens()[last_token.state_pair].begin,
+            last_token.end - reading_.tokens()[last_token.state_pair].begin)));
+    if (!((mark_ != "." || pair_of_infinitives) && mark_ != "!" && no_finite_verb &&
+          infinitive_closes(closing))) {
+      return false;
+    }
+    // A kept name and its pair of states alone are the name's states, as
+    // "BRL an/aus" is, no command ("BRL einblenden/ausblenden").
+    const TextToken& closing_token = reading_.tokens()[words_[closing]];
+    if (words_.size() == 3 && closing == last && closing_token.state &&
+        closing_token.state_pair == static_cast<int>(words_[1]) && !IsPlainWord(0) &&
+        reading_.tokens()[words_[0]].kept != KeptAs::kNotKept) {
       return false;
     }
     sentence->verb = static_cast<int>(words_[closing]);

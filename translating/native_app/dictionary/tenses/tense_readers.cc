@@ -6,6 +6,7 @@
 #include "translating/native_app/dictionary/tenses/tense_readers.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -20,12 +21,14 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negation/negation_frames.h"
 #include "translating/native_app/dictionary/negation/negation_words.h"
+#include "translating/native_app/dictionary/tenses/modal_clauses.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
@@ -869,6 +872,232 @@ void ReadEnglishSinceTimes(const SentenceReading& s) {
     if (!time) continue;
     const std::string word = OpensWithCapital(s.tokens[i]) ? "Seit" : "seit";
     s.Respell(i, {DecoderTargetAndCost{word, 0.0f}});
+  }
+}
+
+// The same in every run of the sentence, so that the run that says the
+// verb and the one that drops it agree.
+std::vector<std::string> EnglishVerbsOfModalClause(const MergedDictState& state,
+                                                   const TextReading& record,
+                                                   const ModalClause& clause) {
+  if (clause.participle.has_value()) {
+    const std::string participle = InSmallLetters(record.TokenText(*clause.participle));
+    std::vector<std::string> senses = ParticipleSense(state, participle, "de", true);
+    if (senses.empty()) {
+      for (const std::string& sense :
+           SensesOfPart(state, SourceWordNumber(state, participle), "participle")) {
+        senses.push_back(sense);
+      }
+    }
+    if (senses.empty()) return {};
+    return {absl::StrCat("be ", senses[0])};
+  }
+  const std::string infinitive = InSmallLetters(record.TokenText(clause.verb));
+  // An infinitive before it that is a verb only is the verb's object ("Ich
+  // möchte schwimmen lernen"), which English says otherwise.
+  const size_t before =
+      clause.negation.has_value() && *clause.negation + 1 == clause.verb ? *clause.negation
+                                                                         : clause.verb;
+  if (before > std::max(clause.subject_last, clause.modal) + 1 &&
+      record.tokens()[before - 1].is_word()) {
+    const std::string word = InSmallLetters(record.TokenText(before - 1));
+    const std::string parts = PartsOfSpeechOf(state, SourceWordNumber(state, word));
+    if (absl::EndsWith(word, "n") &&
+        record.tokens()[before - 1].letter_case != LetterCase::kCapitalised &&
+        parts.find('v') != std::string::npos && parts.find('a') == std::string::npos) {
+      return {};
+    }
+  }
+  if (infinitive == "sein") return {"be"};
+  if (infinitive == "haben") return {"have"};
+  // A number word read as a verb ("sieben") has its verb senses, not
+  // the interface sense the labels give the word.
+  const std::string label = record.tokens()[clause.verb].number_word_as == NumberWordAs::kVerb
+                                ? std::string()
+                                : LabelVerbOf(state, infinitive);
+  if (!label.empty()) return {label};
+  // The dictionary's order, the first sense first.
+  Lexicon senses;
+  LexiconOfSourceWord(state, SourceWordNumber(state, infinitive), &senses);
+  std::vector<std::string> verbs;
+  const auto [first, last] = senses.equal_range("verb");
+  for (auto it = first; it != last; ++it) {
+    if (!it->second.empty() && std::find(verbs.begin(), verbs.end(), it->second) == verbs.end()) {
+      verbs.push_back(it->second);
+    }
+  }
+  return verbs;
+}
+
+namespace {
+
+// The English of a German subject pronoun after or before its modal:
+// "Sie" (and "SIE" of a text in capitals) is the reader, "sie" "she"
+// before a singular verb, else "they"; "man" is "you".
+std::string EnglishSubjectPronoun(const TextReading& record, size_t k, bool plural_verb) {
+  const absl::string_view written = record.TokenText(k);
+  const std::string lower = InSmallLetters(written);
+  if (lower == "sie") {
+    if (written == "Sie" || record.tokens()[k].letter_case == LetterCase::kCapitals) return "you";
+    return plural_verb ? "they" : "she";
+  }
+  static constexpr PhraseSense kPronouns[] = {{"ich", "I"},  {"du", "you"}, {"er", "he"},
+                                              {"es", "it"},  {"wir", "we"}, {"ihr", "you"},
+                                              {"man", "you"}};
+  for (const PhraseSense& pronoun : kPronouns) {
+    if (pronoun.german == lower) return std::string(pronoun.english);
+  }
+  return "";
+}
+
+// Says modal clause `clause` of the record in the tokens of the run that
+// it holds (ReadGermanModalClauses).
+void SayModalClause(const SentenceReading& s, size_t n, const ModalClause& clause) {
+  const auto in_run = [&](size_t record_token) -> absl::optional<size_t> {
+    for (size_t i = 0; i < n && i < s.in_record->size(); ++i) {
+      if ((*s.in_record)[i] == static_cast<int>(record_token)) return i;
+    }
+    return absl::nullopt;
+  };
+  const absl::optional<size_t> subject = in_run(clause.subject_last);
+  const absl::optional<size_t> verb = in_run(clause.verb);
+  if (!subject.has_value() && !verb.has_value()) return;
+  // A noun subject's readings are its run's: the two in one run or none.
+  if (!clause.pronoun && !(subject.has_value() && verb.has_value())) return;
+  const std::vector<std::string> verbs = EnglishVerbsOfModalClause(s.state, *s.reading, clause);
+  if (verbs.empty()) return;
+  const std::string form = InSmallLetters(s.reading->TokenText(clause.modal));
+  const absl::optional<EnglishModal> modal = EnglishOfGermanModal(form);
+  if (!modal.has_value()) return;
+  const bool negated = clause.negation.has_value();
+  // "bitte" right after the subject asks it: "please" before the verb
+  // ("Kannst du bitte das Fenster öffnen?": "Can you please open …").
+  const size_t after_subject = clause.subject_last + 1;
+  const bool please = clause.order == ModalOrder::kAsked && after_subject < clause.verb &&
+                      s.reading->tokens()[after_subject].is_word() &&
+                      InSmallLetters(s.reading->TokenText(after_subject)) == "bitte";
+  const std::string subject_lower = InSmallLetters(s.reading->TokenText(clause.subject_last));
+  const bool third_person = form == "will" && subject_lower != "ich";
+  // The English auxiliary as a statement says it, and the verb after it.
+  const auto statement = [&](const std::string& sense) {
+    const std::string before = modal->before_verb.empty()
+                                   ? sense
+                                   : absl::StrCat(modal->before_verb, " ", sense);
+    if (modal->with_do) {
+      if (!negated) {
+        return modal->past       ? absl::StrCat("wanted to ", sense)
+               : third_person ? absl::StrCat("wants to ", sense)
+                              : before;
+      }
+      return absl::StrCat(modal->past ? "did" : third_person ? "does" : "do", " not ", before);
+    }
+    if (!negated) return absl::StrCat(modal->auxiliary, " ", before);
+    if (modal->auxiliary == "can") return absl::StrCat("cannot ", before);
+    return absl::StrCat(modal->auxiliary, " not ", before);
+  };
+  // Readings of the subject's token, each with what follows it.
+  const auto subject_readings = [&](const std::function<std::string(const std::string&)>& after) {
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    std::vector<DecoderTargetAndCost> subjects;
+    if (clause.pronoun) {
+      const bool plural = absl::EndsWith(form, "en");
+      const std::string pronoun = EnglishSubjectPronoun(*s.reading, clause.subject_last, plural);
+      if (pronoun.empty()) return readings;
+      subjects.push_back({pronoun, 0.0f});
+    } else {
+      const auto found = s.table->find((*s.input)[*subject].second);
+      if (found == s.table->end()) return readings;
+      for (const DecoderTargetAndCost& candidate : found->second) {
+        if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
+          subjects.push_back(candidate);
+        }
+      }
+    }
+    for (const DecoderTargetAndCost& who : subjects) {
+      for (size_t k = 0; k < verbs.size(); ++k) {
+        readings.insert({absl::StrCat(who.target, " ", after(verbs[k])),
+                         who.cost + static_cast<float>(k)});
+      }
+    }
+    return readings;
+  };
+  if (subject.has_value()) {
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (clause.order == ModalOrder::kAsked) {
+      readings = subject_readings([&](const std::string& sense) {
+        return absl::StrCat(please ? "please " : "", negated ? "not " : "", modal->before_verb,
+                            modal->before_verb.empty() ? "" : " ", sense);
+      });
+    } else if (clause.order == ModalOrder::kFronted) {
+      readings = subject_readings(statement);
+    }
+    if (clause.order != ModalOrder::kSubjectFirst && readings.empty()) return;
+    // "Sie" opening the clause before a plural modal is the reader, as
+    // the interfaces address it ("Sie können …": "You can …").
+    if (clause.order == ModalOrder::kSubjectFirst && clause.pronoun &&
+        s.reading->TokenText(clause.subject_last) == "Sie" && absl::EndsWith(form, "en")) {
+      const TextSentence& sentence = s.reading->SentenceOf(clause.subject_last);
+      const bool first = FirstWordOf(*s.reading, sentence) == clause.subject_last;
+      readings.insert({first ? "You" : "you", 0.0f});
+    }
+    if (!readings.empty()) s.Respell(*subject, std::move(readings));
+  }
+  if (const absl::optional<size_t> at = in_run(clause.modal); at.has_value()) {
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (clause.order == ModalOrder::kAsked) {
+      const absl::string_view asked =
+          modal->with_do ? (modal->past ? "did" : third_person ? "does" : "do") : modal->auxiliary;
+      readings.insert({WithFirstLetter(asked, OpensWithCapital(s.written[*at])), 0.0f});
+    } else if (clause.order == ModalOrder::kFronted) {
+      readings.insert({"", 0.0f});
+      if (*at >= 3) ReadOpeningPrepositionAndArticle(s);
+    } else {
+      for (size_t k = 0; k < verbs.size(); ++k) {
+        readings.insert({statement(verbs[k]), static_cast<float>(k)});
+      }
+    }
+    s.Respell(*at, std::move(readings));
+  }
+  for (const absl::optional<size_t>& dropped :
+       {verb, please ? in_run(after_subject) : absl::nullopt,
+        clause.participle.has_value() ? in_run(*clause.participle) : absl::nullopt,
+        clause.negation.has_value() ? in_run(*clause.negation) : absl::nullopt}) {
+    if (dropped.has_value()) s.Respell(*dropped, {DecoderTargetAndCost{"", 0.0f}});
+  }
+}
+
+}  // namespace
+
+// German closes a clause with the infinitive its modal (or "werden" of the
+// future) governs; English says it right after the subject ("Kann ich das
+// Album jetzt öffnen?": "Can I open the album now?", "Jetzt können Sie das
+// Album drucken": "Now you can print the album") or, where the subject
+// opens the clause, right after the modal ("Ich kann das Album drucken":
+// "I can print the album"); a "nicht" before the infinitive goes with the
+// auxiliary ("cannot print"), a passive's "gedruckt werden" is "be
+// printed". Where a kept token cuts the clause into runs, the run of the
+// subject says the verb, the run of the infinitive drops it: each run
+// reads the clause from the record.
+void ReadGermanModalClauses(const SentenceReading& s) {
+  if (s.state.src_lang != "de" || s.state.trg_lang != "en" || s.reading == nullptr ||
+      s.in_record == nullptr) {
+    return;
+  }
+  const size_t n = s.n(kTokens | kInput);
+  const std::vector<TextToken>& tokens = s.reading->tokens();
+  size_t read_up_to = 0;
+  for (size_t i = 0; i < n && i < s.in_record->size(); ++i) {
+    const int at = (*s.in_record)[i];
+    if (at < 0 || static_cast<size_t>(at) < read_up_to) continue;
+    const TextSentence& sentence = s.reading->SentenceOf(at);
+    read_up_to = sentence.end_token;
+    for (size_t k = sentence.first_token; k < sentence.end_token; ++k) {
+      if (!tokens[k].is_word()) continue;
+      const absl::string_view word = s.reading->TokenText(k);
+      if (!IsGermanModal(word) && !IsGermanAuxiliary(word)) continue;
+      const absl::optional<ModalClause> clause = GermanModalClauseAt(*s.reading, k);
+      if (clause.has_value()) SayModalClause(s, n, *clause);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "absl/strings/string_view.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/sentencereading.h"
+#include "translating/native_app/dictionary/tenses/modal_clauses.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -27,6 +28,14 @@ std::vector<std::string> ParticipleSense(const MergedDictState& state,
 
 namespace readers {
 
+// The English verbs of a modal clause's infinitive (modal_clauses.h), as
+// the package gives them: the labels' verb, else the dictionaries' verb
+// senses; a passive's "be" and its participle.
+std::vector<std::string> EnglishVerbsOfModalClause(const MergedDictState& state,
+                                                   const TextReading& record,
+                                                   const ModalClause& clause);
+
+void ReadGermanModalClauses(const SentenceReading& s);
 void ReadGermanWerdenAcrossKeptSubjects(const SentenceReading& s);
 void ReadGermanWerden(const SentenceReading& s);
 void ReadParticiples(const SentenceReading& s);
