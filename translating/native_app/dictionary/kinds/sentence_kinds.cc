@@ -614,14 +614,30 @@ class SentenceKinds {
       }
     }
     // Closed by ".", a pair of separable verbs written joined is no
-    // finite verb ("Die Seitenleiste ein-/ausblenden.").
+    // finite verb ("Die Seitenleiste ein-/ausblenden."), and a pair of
+    // opposite infinitives closing a text opened by an article is the
+    // command interfaces word so ("Die Seitenleiste sperren oder
+    // entsperren.").
     const TextToken& last_token = reading_.tokens()[words_[last]];
+    const auto infinitive_shaped = [&](const TextToken& token) {
+      const std::string word = InSmallLetters(reading_.TokenText(token));
+      return token.letter_case == LetterCase::kLower && word.size() >= 5 &&
+             absl::EndsWith(word, "en");
+    };
+    const bool opposite_infinitives =
+        last_token.state_pair >= 0 && static_cast<size_t>(last_token.state_pair) < words_[last] &&
+        words_[0] < static_cast<size_t>(last_token.state_pair) &&
+        Closed().german_articles_of_subjects.HoldsAsWritten(
+            InSmallLetters(reading_.TokenText(words_[0]))) &&
+        infinitive_shaped(last_token) &&
+        infinitive_shaped(reading_.tokens()[last_token.state_pair]);
     const bool pair_of_infinitives =
         mark_ == "." && last_token.state_pair >= 0 &&
         static_cast<size_t>(last_token.state_pair) < words_[last] &&
-        IsGermanPairOfSeparableInfinitives(InSmallLetters(reading_.text().substr(
-            reading_.tokens()[last_token.state_pair].begin,
-            last_token.end - reading_.tokens()[last_token.state_pair].begin)));
+        (opposite_infinitives ||
+         IsGermanPairOfSeparableInfinitives(InSmallLetters(reading_.text().substr(
+             reading_.tokens()[last_token.state_pair].begin,
+             last_token.end - reading_.tokens()[last_token.state_pair].begin))));
     if (!((mark_ != "." || pair_of_infinitives) && mark_ != "!" && no_finite_verb &&
           infinitive_closes(closing))) {
       return false;
