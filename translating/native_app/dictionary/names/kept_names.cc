@@ -81,6 +81,15 @@ bool IsDictionaryWord(const MergedDictState& state, absl::string_view word) {
   return number != 0 && IsKey(state, {number});
 }
 
+bool JoinedToNext(const std::vector<TextWord>& words, size_t i) {
+  if (i + 1 >= words.size()) return false;
+  const TextWord& word = words[i];
+  const TextWord& next = words[i + 1];
+  return !word.core.empty() && !next.core.empty() &&
+         word.core.data() + word.core.size() == word.written.data() + word.written.size() &&
+         next.core.data() == next.written.data();
+}
+
 }  // namespace kept_names_internal
 
 namespace {
@@ -435,16 +444,7 @@ class WordNameReader {
            core == "\xE2\x80\x93" || core == "\xE2\x80\x94";
   }
 
-  // Whether words i and i + 1 stand together: no mark after the first nor
-  // before the second.
-  bool JoinedToNext(size_t i) const {
-    if (i + 1 >= words_.size()) return false;
-    const TextWord& word = words_[i];
-    const TextWord& next = words_[i + 1];
-    return !word.core.empty() && !next.core.empty() &&
-           word.core.data() + word.core.size() == word.written.data() + word.written.size() &&
-           next.core.data() == next.written.data();
-  }
+  bool JoinedToNext(size_t i) const { return kept_names_internal::JoinedToNext(words_, i); }
 
   // Whether the text is written in sentence case: a word in small letters
   // that title case writes with a capital stands after the first word of

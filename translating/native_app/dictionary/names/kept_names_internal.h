@@ -24,6 +24,10 @@ struct TextWord {
   bool ends_sentence = false;
 };
 
+// Whether words i and i + 1 stand together: no mark after the first nor
+// before the second.
+bool JoinedToNext(const std::vector<TextWord>& words, size_t i);
+
 // Whether the package has the entry "<marker> <word>", whatever it answers
 // (the target's words may spell the answer otherwise); the package may
 // key a word under its spelling in small letters ("Plus": "plus").

@@ -204,16 +204,7 @@ class NamedWordReader {
                                word.core.size());
   }
 
-  // Whether words i and i + 1 stand together: no mark after the first nor
-  // before the second.
-  bool JoinedToNext(size_t i) const {
-    if (i + 1 >= words_.size()) return false;
-    const TextWord& word = words_[i];
-    const TextWord& next = words_[i + 1];
-    return !word.core.empty() && !next.core.empty() &&
-           word.core.data() + word.core.size() == word.written.data() + word.written.size() &&
-           next.core.data() == next.written.data();
-  }
+  bool JoinedToNext(size_t i) const { return kept_names_internal::JoinedToNext(words_, i); }
 
   std::string Lower(size_t i) const { return InSmallLetters(words_[i].core); }
 
