@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/labels/catalogue_counts.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negation/negation_frames.h"
