@@ -615,29 +615,34 @@ class SentenceKinds {
     }
     // Closed by ".", a pair of separable verbs written joined is no
     // finite verb ("Die Seitenleiste ein-/ausblenden."), and a pair of
-    // opposite infinitives closing a text opened by an article is the
-    // command interfaces word so ("Die Seitenleiste sperren oder
-    // entsperren.").
+    // opposite infinitives after a text's article and noun is the command
+    // interfaces word so, joined by "/", "|" or "oder", the first cut
+    // short or not ("Die Seitenleiste sperren / entsperren.", "... an-
+    // oder abschalten.").
     const TextToken& last_token = reading_.tokens()[words_[last]];
-    const auto infinitive_shaped = [&](const TextToken& token) {
-      const std::string word = InSmallLetters(reading_.TokenText(token));
-      return token.letter_case == LetterCase::kLower && word.size() >= 5 &&
-             absl::EndsWith(word, "en");
+    const auto infinitive_shaped = [](absl::string_view word) {
+      return word.size() >= 5 && absl::EndsWith(word, "en") && IsLowerWord(word);
     };
-    const bool opposite_infinitives =
-        last_token.state_pair >= 0 && static_cast<size_t>(last_token.state_pair) < words_[last] &&
-        words_[0] < static_cast<size_t>(last_token.state_pair) &&
-        Closed().german_articles_of_subjects.HoldsAsWritten(
-            InSmallLetters(reading_.TokenText(words_[0]))) &&
-        infinitive_shaped(last_token) &&
-        infinitive_shaped(reading_.tokens()[last_token.state_pair]);
+    bool opposite_infinitives = false;
+    if (words_.size() >= 4 && Closed().german_articles_of_subjects.HoldsAsWritten(
+                                  InSmallLetters(reading_.TokenText(words_[0])))) {
+      const size_t begin = reading_.tokens()[words_[2]].begin;
+      std::string verbs(reading_.text().substr(begin, last_token.end - begin));
+      verbs = absl::StrReplaceAll(verbs, {{" oder ", "/"}, {" / ", "/"}, {"|", "/"}});
+      const std::vector<absl::string_view> sides = absl::StrSplit(verbs, '/');
+      const absl::string_view first = sides[0];
+      const bool first_cut_short =
+          absl::EndsWith(first, "-") && IsGermanSeparableParticle(first.substr(0, first.size() - 1));
+      opposite_infinitives = sides.size() == 2 && infinitive_shaped(sides[1]) &&
+                             (first_cut_short || infinitive_shaped(first));
+    }
     const bool pair_of_infinitives =
-        mark_ == "." && last_token.state_pair >= 0 &&
-        static_cast<size_t>(last_token.state_pair) < words_[last] &&
+        mark_ == "." &&
         (opposite_infinitives ||
-         IsGermanPairOfSeparableInfinitives(InSmallLetters(reading_.text().substr(
-             reading_.tokens()[last_token.state_pair].begin,
-             last_token.end - reading_.tokens()[last_token.state_pair].begin))));
+         (last_token.state_pair >= 0 && static_cast<size_t>(last_token.state_pair) < words_[last] &&
+          IsGermanPairOfSeparableInfinitives(InSmallLetters(reading_.text().substr(
+              reading_.tokens()[last_token.state_pair].begin,
+              last_token.end - reading_.tokens()[last_token.state_pair].begin)))));
     if (!((mark_ != "." || pair_of_infinitives) && mark_ != "!" && no_finite_verb &&
           infinitive_closes(closing))) {
       return false;
