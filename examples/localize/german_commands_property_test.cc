@@ -401,7 +401,7 @@ std::vector<Probe> CommandLabels() {
       {"Seitenleiste ein-/ausblenden", kShowHide},
       {"Vorschau ein-/ausblenden", kShowHide},
       {"Statusleiste einblenden/ausblenden", kShowHide},
-      {"Werkzeugleiste anzeigen/verbergen", {"show hide", "display hide"}},
+      {"Raster anzeigen/verbergen", {"show hide", "display hide"}},
       {"Liste ein- oder ausblenden", kShowHide},
       {"Datei \u00f6ffnen/schlie\u00dfen", kOpenClose},
       {"Ansicht \u00f6ffnen/schlie\u00dfen", kOpenClose},

@@ -70,7 +70,7 @@ TEST(AnswerCheckProgramTest, ARefusedAnswerIsMadeOnceMore) {
   ProgramRun run;
   const std::vector<std::string> out = RunOverLines(
       dir, {"--from", "en", "--to", "de"},
-      {"Save location does not exist.", "Open files are listed here."}, &run);
+      {"Save location does not exist.", "Open windows are listed here."}, &run);
   EXPECT_EQ(WholeOccurrences(out[0], "Save"), 0u) << out[0] << "\n" << run.err;
   EXPECT_EQ(WholeOccurrences(out[1], "Open"), 0u) << out[1] << "\n" << run.err;
 }
