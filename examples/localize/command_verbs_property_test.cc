@@ -33,13 +33,8 @@ namespace lingoweave::localize {
 namespace {
 
 using programs_run::RunPrograms;
+using programs_run::SmallLetters;
 using programs_run::Written;
-
-// Small letters, the German capitals with umlauts too.
-std::string Small(absl::string_view text) {
-  return absl::StrReplaceAll(absl::AsciiStrToLower(text),
-                             {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
-}
 
 // The words of a text in small letters (a byte above 0x7f is a letter's),
 // split into clauses at marks and at "und".
@@ -55,7 +50,7 @@ std::vector<std::vector<std::string>> ClausesOf(absl::string_view text) {
     }
     word.clear();
   };
-  for (char c : Small(text)) {
+  for (char c : SmallLetters(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (absl::ascii_isalnum(byte) || byte >= 0x80) {
       word += c;

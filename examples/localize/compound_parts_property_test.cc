@@ -31,30 +31,13 @@ namespace lingoweave::localize {
 namespace {
 
 using programs_run::RunPrograms;
+using programs_run::SmallLetters;
 using programs_run::Written;
-
-// Small letters, the German capitals with umlauts too.
-std::string Small(absl::string_view text) {
-  return absl::StrReplaceAll(absl::AsciiStrToLower(text),
-                             {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
-}
 
 // The runs of letters of a text in small letters (a byte above 0x7f is a
 // letter's): "one-click" is "one", "click".
 std::vector<std::string> WordsOf(absl::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : Small(text)) {
-    if (absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
-        static_cast<unsigned char>(c) >= 0x80) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return programs_run::WordsAsWritten(SmallLetters(text));
 }
 
 // A part of a compound as the source writes it, and its words in the
@@ -90,7 +73,7 @@ std::string Fault(const Probe& probe, const std::string& out, bool into_german) 
   const std::vector<std::string> words = WordsOf(out);
   for (const Part& part : probe.parts) {
     if (!Says(words, part, into_german)) return absl::StrCat("\"", part.written, "\" not said");
-    const std::string source = Small(part.written);
+    const std::string source = SmallLetters(part.written);
     if (std::find(part.read.begin(), part.read.end(), source) == part.read.end() &&
         std::find(words.begin(), words.end(), source) != words.end()) {
       return absl::StrCat("\"", part.written, "\" copied");
