@@ -1291,6 +1291,35 @@ TEST_F(PolarityProgramTest, FoundPairSidesTranslatedOrReported) {
   }
 }
 
+// Two opposite infinitives after their object, joined by "/", " / ", "|"
+// or "oder", are one command, its verbs first in English and the joiner
+// kept; two infinitive-shaped verbs that are no opposites after a plural
+// subject stay a statement and are not reported.
+TEST_F(PolarityProgramTest, OppositeInfinitivesAfterTheirObjectAreOneCommand) {
+  const struct {
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"Die Seitenleiste sperren / entsperren.", "Lock / Unlock the sidebar."},
+      {"Die T\u00fcr sperren|entsperren.", "Lock|Unlock the door."},
+      {"Die Seitenleiste erlauben oder verweigern.", "Allow or refuse the sidebar."},
+      {"Die Ger\u00e4te verbinden / trennen?", "Connect / Disconnect the devices?"},
+      {"Seitenleiste sperren / entsperren", "Lock / Unlock Sidebar"},
+      {"Die Kinder spielen oder lachen.", "The children play or laugh."},
+      {"Die Kinder spielen / lachen.", "The children play / laugh."},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) lines.push_back(c.line);
+  ProgramRun run;
+  const std::vector<std::string> out =
+      RunOverLines(dir_, {"--from", "de", "--to", "en"}, lines, &run);
+  ASSERT_EQ(out.size(), lines.size()) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(out[i], kCases[i].expected) << lines[i];
+  }
+}
+
 // The found pairs whose sides took another sense than the interfaces'
 // ("Rückgang" for "decline", "lesen / unbelesen"), were copied in capitals
 // or capitalised, or whose state after "auf" was read as a preposition,

@@ -1734,6 +1734,35 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
 // closing mark. German polite commands ("Öffnen Sie das Menü.", with their
 // particle at the end) are English imperatives; asked ("?") they stay
 // questions. The found lines first.
+// A noun label that opens a longer text, before "of", "for" or a bracket,
+// or follows a heading's colon, is worded as the label alone is; so is a
+// sentence's subject of two nouns that German joins into one compound.
+// Where the catalogues read the two as a command, the label stays one.
+TEST_F(StatusProgramTest, NounLabelsInsideLongerTextsAreWordedAsAlone) {
+  const struct {
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"Export Settings of 12 files", "Exporteinstellungen von 12 Dateien"},
+      {"Scan Quality (two files)", "Scanqualit\u00e4t (zwei Dateien)"},
+      {"QZX enabled: Scan Quality", "QZX aktiviert: Scanqualit\u00e4t"},
+      {"Export Settings for seventeen folders", "Exporteinstellungen f\u00fcr siebzehn Ordner"},
+      {"Update interval is too short.", "Aktualisierungsintervall ist zu kurz."},
+      {"Print size is too large.", "Druckgr\u00f6\u00dfe ist zu gro\u00df."},
+      {"Export folder is empty.", "Exportordner ist leer."},
+      {"John Smith is here.", "John Smith ist hier."},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) lines.push_back(c.line);
+  ProgramRun run;
+  const std::vector<std::string> out = TranslateLines("en", "de", lines, &run);
+  ASSERT_EQ(out.size(), lines.size()) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(out[i], kCases[i].expected) << lines[i];
+  }
+}
+
 TEST_F(StatusProgramTest, SentencesKeepTheirKind) {
   const std::vector<std::string> found = absl::StrSplit(
       ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,

@@ -31,6 +31,7 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/names/name_reading.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/tenses/modal_clauses.h"
 #include "translating/native_app/dictionary/textreader.h"
@@ -605,12 +606,40 @@ absl::Status TranslateSentences(
       // with a finite verb, never an infinitive at the end. So does one
       // closed by "." whose verbs are a pair no finite verb can be
       // ("Die Seitenleiste ein-/ausblenden.").
-      absl::string_view asked = sentences[n];
+      // A pair of opposite infinitives after its object closes a command
+      // ("Die Seitenleiste erlauben oder verweigern."); joined by " / " or
+      // "|" ("Seitenleiste sperren | entsperren"), it is composed as the
+      // pair joined by "/" is, and its joiner written back into the answer.
+      std::string composed(sentences[n]);
+      std::string answer_joiner;
+      bool closed_by_pair = false;
+      if (whole_texts && state.src_lang == "de") {
+        absl::string_view text = sentences[n];
+        if (!absl::ConsumeSuffix(&text, "?")) absl::ConsumeSuffix(&text, ".");
+        const absl::optional<ClosingInfinitivePair> pair = GermanClosingInfinitivePair(&state, text);
+        if (pair.has_value() && pair->begin > 0) {
+          closed_by_pair = true;
+          if (pair->joiner == " / " || pair->joiner == "|") {
+            composed = absl::StrCat(pair->joined_by_slash, sentences[n].substr(text.size()));
+            answer_joiner = pair->joiner;
+          }
+        }
+      }
+      const auto write_joiner_back = [&answer_joiner](std::string* answer) {
+        const size_t slash = answer->find('/');
+        if (answer_joiner.empty() || slash == std::string::npos ||
+            answer->find('/', slash + 1) != std::string::npos) {
+          return;
+        }
+        answer->replace(slash, 1, answer_joiner);
+      };
+      absl::string_view asked = composed;
       const char* const mark = absl::EndsWith(asked, "?") ? "?" : ".";
       const bool closed = absl::EndsWith(asked, ".") &&
-                          IsGermanPairOfSeparableInfinitives(asked.substr(
-                              asked.find_last_of(' ') + 1,
-                              asked.size() - 1 - (asked.find_last_of(' ') + 1)));
+                          (closed_by_pair ||
+                           IsGermanPairOfSeparableInfinitives(asked.substr(
+                               asked.find_last_of(' ') + 1,
+                               asked.size() - 1 - (asked.find_last_of(' ') + 1))));
       if (whole_texts && !counted && state.src_lang == "de" &&
           (absl::ConsumeSuffix(&asked, "?") || (closed && absl::ConsumeSuffix(&asked, "."))) &&
           IsInfinitiveLabelText(asked, state.src_lang) &&
@@ -620,6 +649,8 @@ absl::Status TranslateSentences(
            TranslateOneSentenceSTT(state, asked, &before[n], &after[n]))) {
         absl::StrAppend(&before[n], mark);
         absl::StrAppend(&after[n], mark);
+        write_joiner_back(&before[n]);
+        write_joiner_back(&after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_PBMT_PRIMARY);
         continue;
       }
@@ -631,7 +662,7 @@ absl::Status TranslateSentences(
       // worded by the sentence path, which keeps their verb's place.
       const std::string label = state.src_lang == "en"
                                     ? LabelWithEmphasisInSmallLetters(reading, sentences[n])
-                                    : std::string(sentences[n]);
+                                    : composed;
       // A command opening with a phrasal verb that no label verb words
       // (`phrasal_verbs`) is the sentence path's to say ("Shut down the
       // system"), and so is a causative ("Let the music stop").
@@ -640,6 +671,8 @@ absl::Status TranslateSentences(
           TranslateOneLabel(state, label, LabelOrdinals(reading, label, state.src_lang),
                             &before[n], &after[n], &kept, LabelReadingOf(reading, sentences[n]),
                             reading)) {
+        write_joiner_back(&before[n]);
+        write_joiner_back(&after[n]);
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));

@@ -27,6 +27,7 @@ constexpr Reader kReaders[] = {
     {ReadGermanHyphenCompounds, true},
     {ReadEnglishNounsAfterAcronyms, false},
     {ReadLabelsAfterHeadings, false},
+    {ReadNounLabelsOpeningTexts, false},
     {KeepTitleSenses, true},
     {SpellKeptTokensApart, true},
     {ReadEmphasisApart, false},

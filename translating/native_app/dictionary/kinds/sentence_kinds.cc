@@ -13,6 +13,7 @@
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/labels/catalogue_counts.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
@@ -618,23 +619,15 @@ class SentenceKinds {
     // opposite infinitives after a text's article and noun is the command
     // interfaces word so, joined by "/", "|" or "oder", the first cut
     // short or not ("Die Seitenleiste sperren / entsperren.", "... an-
-    // oder abschalten.").
+    // oder abschalten."), where the two are opposites.
     const TextToken& last_token = reading_.tokens()[words_[last]];
-    const auto infinitive_shaped = [](absl::string_view word) {
-      return word.size() >= 5 && absl::EndsWith(word, "en") && IsLowerWord(word);
-    };
     bool opposite_infinitives = false;
     if (words_.size() >= 4 && Closed().german_articles_of_subjects.HoldsAsWritten(
                                   InSmallLetters(reading_.TokenText(words_[0])))) {
       const size_t begin = reading_.tokens()[words_[2]].begin;
-      std::string verbs(reading_.text().substr(begin, last_token.end - begin));
-      verbs = absl::StrReplaceAll(verbs, {{" oder ", "/"}, {" / ", "/"}, {"|", "/"}});
-      const std::vector<absl::string_view> sides = absl::StrSplit(verbs, '/');
-      const absl::string_view first = sides[0];
-      const bool first_cut_short =
-          absl::EndsWith(first, "-") && IsGermanSeparableParticle(first.substr(0, first.size() - 1));
-      opposite_infinitives = sides.size() == 2 && infinitive_shaped(sides[1]) &&
-                             (first_cut_short || infinitive_shaped(first));
+      const absl::optional<ClosingInfinitivePair> pair = GermanClosingInfinitivePair(
+          state_, reading_.text().substr(begin, last_token.end - begin));
+      opposite_infinitives = pair.has_value() && pair->begin == 0;
     }
     const bool pair_of_infinitives =
         mark_ == "." &&

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
@@ -385,6 +386,35 @@ bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::stri
     if (other.has_value() && one->pair == other->pair && one->side != other->side) return true;
   }
   return by_word && ReadPairSenses(*state, a, b, /*base_forms_fit=*/true).has_value();
+}
+
+absl::optional<ClosingInfinitivePair> GermanClosingInfinitivePair(const MergedDictState* state,
+                                                                  absl::string_view text) {
+  const auto infinitive_shaped = [](absl::string_view word) {
+    return word.size() >= 5 && IsLowerWord(word) &&
+           (absl::EndsWith(word, "en") || absl::EndsWith(word, "ern") || absl::EndsWith(word, "eln"));
+  };
+  for (absl::string_view joiner : {" oder ", " / ", "|", "/"}) {
+    const size_t at = text.rfind(joiner);
+    if (at == absl::string_view::npos || at == 0) continue;
+    const absl::string_view second = text.substr(at + joiner.size());
+    const size_t space = text.rfind(' ', at - 1);
+    const size_t begin = space == absl::string_view::npos ? 0 : space + 1;
+    const absl::string_view first = text.substr(begin, at - begin);
+    if (!infinitive_shaped(second) || first.empty()) return absl::nullopt;
+    const bool opposites =
+        absl::EndsWith(first, "-")
+            ? IsGermanPairOfSeparableInfinitives(absl::StrCat(first, "/", second))
+            : infinitive_shaped(first) &&
+                  IsStatePairOf(state, first, second, "de", /*by_word=*/false);
+    if (!opposites) return absl::nullopt;
+    ClosingInfinitivePair pair;
+    pair.begin = begin;
+    pair.joiner = std::string(joiner);
+    pair.joined_by_slash = absl::StrCat(text.substr(0, at), "/", second);
+    return pair;
+  }
+  return absl::nullopt;
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -74,6 +74,20 @@ absl::optional<PairSenses> ReadPairSenses(const MergedDictState& state, absl::st
 bool IsStatePairOf(const MergedDictState* state, absl::string_view a, absl::string_view b,
                    absl::string_view language, bool by_word);
 
+// A German pair of opposite infinitives closing a text, as interfaces
+// write a choice of two actions after its object ("sperren / entsperren",
+// "erlauben oder verweigern", "auf- oder zuklappen", "sperren|entsperren"):
+// the first side whole or cut short by a hyphen, joined by "/", " / ", "|"
+// or " oder ". `begin` is where the first side starts; `joined_by_slash` is
+// the text with the pair written "a/b", as labels of a pair are composed.
+struct ClosingInfinitivePair {
+  size_t begin = 0;
+  std::string joiner;
+  std::string joined_by_slash;
+};
+absl::optional<ClosingInfinitivePair> GermanClosingInfinitivePair(const MergedDictState* state,
+                                                                  absl::string_view text);
+
 // Whether a text's words (split at blanks) hold two joined by "or"
 // ("oder") that are a pair (IsStatePairOf) and no label's words: in
 // capitals ("ERHÖHEN oder SENKEN", which labels write in small letters) or

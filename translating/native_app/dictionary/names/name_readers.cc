@@ -25,6 +25,8 @@
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
+#include "translating/native_app/dictionary/kinds/sentence_kinds.h"
+#include "translating/native_app/dictionary/labels/label_path.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/names/kept_names.h"
@@ -784,6 +786,73 @@ void ReadLabelsAfterHeadings(const SentenceReading& s) {
       continue;
     }
     PreferInterfaceSense(s.state, s.written[i], s.tokens[i], s.table);
+  }
+}
+
+namespace {
+
+// Gives two words of the table the German the label composer says of them
+// as a noun label: one compound, or where `compound_only` is not set two
+// capitalised words; a command label ends in its verb and is left alone.
+void HoldNounLabel(const SentenceReading& s, size_t i, const std::string& label,
+                   bool compound_only) {
+  std::string composed, answer;
+  if (!TranslateOneLabel(s.state, label, {}, &composed, &answer, nullptr,
+                         LabelReading::kNounLabel)) {
+    return;
+  }
+  // An answer in capitals is a catalogue's of a label so written, which
+  // words of small letters are not.
+  const std::vector<absl::string_view> words = absl::StrSplit(answer, ' ', absl::SkipEmpty());
+  if (words.empty() || words.size() > (compound_only ? 1 : 2) ||
+      std::none_of(answer.begin(), answer.end(),
+                   [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); }) ||
+      !std::all_of(words.begin(), words.end(), [](absl::string_view word) {
+        return absl::ascii_isupper(static_cast<unsigned char>(word[0])) ||
+               static_cast<unsigned char>(word[0]) == 0xC3;
+      })) {
+    return;
+  }
+  (*s.table)[absl::StrCat(s.tokens[i], " ", s.tokens[i + 1])] = {
+      DecoderTargetAndCost{answer, 0.0f}};
+}
+
+}  // namespace
+
+void ReadNounLabelsOpeningTexts(const SentenceReading& s) {
+  if (s.state.src_lang != "en" || s.state.trg_lang != "de") return;
+  const size_t n = s.n(kTokens | kWritten);
+  const auto capitalised = [](const std::string& word) {
+    return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
+           std::all_of(word.begin() + 1, word.end(),
+                       [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); });
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if ((i > 0 && s.tokens[i - 1] != ":") || !capitalised(s.written[i]) ||
+        !capitalised(s.written[i + 1])) {
+      continue;
+    }
+    // The two alone are the label path's already.
+    const size_t after = i + 2;
+    if (after == n ? i == 0
+                   : !(s.written[after] == "(" || s.written[after] == "of" ||
+                       s.written[after] == "for")) {
+      continue;
+    }
+    // As the reading of the text says: a noun label by the catalogues'
+    // counts ("Export Settings"), not a command ("Download Folder").
+    const std::string label = absl::StrCat(s.written[i], " ", s.written[i + 1]);
+    if (LabelReadingOf(s.reading, label) != LabelReading::kNounLabel) continue;
+    HoldNounLabel(s, i, label, /*compound_only=*/false);
+  }
+  // A sentence's subject of two nouns before its finite auxiliary
+  // ("Update interval is too short."), where the composer joins them into
+  // one German compound.
+  if (n >= 3 && s.numbers.size() >= 2 && capitalised(s.written[0]) && !s.written[1].empty() &&
+      absl::ascii_islower(static_cast<unsigned char>(s.written[1][0])) &&
+      Closed().english_finite_auxiliaries.Holds(s.written[2]) &&
+      HasNounSense(s.state, s.numbers[0]) && HasNounSense(s.state, s.numbers[1])) {
+    HoldNounLabel(s, 0, absl::StrCat(s.written[0], " ", s.written[1]), /*compound_only=*/true);
   }
 }
 

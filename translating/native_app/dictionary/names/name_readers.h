@@ -41,6 +41,13 @@ void ReadEnglishNounsAfterAcronyms(const SentenceReading& s);
 // ("Menü: Bearbeiten", "Datei | Bearbeiten"): the interface's sense of it
 // leads.
 void ReadLabelsAfterHeadings(const SentenceReading& s);
+// Two capitalised English words that open a text or follow its heading's
+// colon and stand before "of", "for", a bracket or the end ("Export
+// Settings of 12 files", "Files: Scan Quality") are a noun label: the
+// German the label composer gives the two alone leads. So does a
+// sentence's subject of two nouns before its finite auxiliary ("Update
+// interval is too short."), where the composer makes one compound of them.
+void ReadNounLabelsOpeningTexts(const SentenceReading& s);
 // A word written in capitals for weight (TextToken::emphasis) is said in
 // its own senses: a phrase with its neighbours that says none of them
 // would bury its weight ("SEHR genau": "VERY closely", not "narrowly").
