@@ -1,5 +1,6 @@
 // The answer check through the program, on the demo package: what it sees
 // of an answer is reported on standard error, and a right answer is not.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,43 @@ TEST(AnswerCheckProgramTest, RightAnswersAreNotReported) {
                     {"Das Treffen beginnt um halb neun."},
                     {"Wir treffen uns um Viertel vor acht."},
                 });
+}
+
+// German commands and questions whose English keeps the German order are
+// reported where they are not right: a pair of infinitives cut short, with
+// or without an adverb before it; a question word first without "?" or
+// before a colon; a modal question whose object is a word of digits. Each
+// answer opens as the right one does, or its line is reported so.
+TEST(AnswerCheckProgramTest, GermanOrderInEnglishIsReported) {
+  const struct {
+    const char* text;
+    std::vector<std::string> right_openers;
+    const char* note;
+  } kLines[] = {
+      {"Ordner auf- oder zuklappen", {"Expand", "Open", "Unfold", "Flip"}, "came out with its verb last"},
+      {"Die Ordner jetzt auf- oder zuklappen.", {"Expand", "Open", "Unfold", "Flip"},
+       "came out with its verb last"},
+      {"Wo finde ich QZX: %s?", {"Where do I", "Where can I"}, "statement's order"},
+      {"Wo finde ich die Datei", {"Where do I", "Where can I"}, "statement's order"},
+      {"Darf ich v2,v3 jetzt l\u00f6schen?", {"May I delete", "Can I delete"}, "verb last"},
+  };
+  const std::string dir =
+      ::translating::native_app::mergeddict::testing::MakeTestDirectory("check_order");
+  std::vector<std::string> texts;
+  for (const auto& line : kLines) texts.push_back(line.text);
+  ProgramRun run;
+  const std::vector<std::string> out = RunOverLines(dir, {"--from", "de", "--to", "en"}, texts, &run);
+  ASSERT_EQ(out.size(), texts.size()) << run.err;
+  const std::map<int, std::string> reported = ReportedLines(run.err);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const bool right = std::any_of(
+        kLines[i].right_openers.begin(), kLines[i].right_openers.end(),
+        [&](const std::string& opener) { return absl::StartsWith(out[i], opener); });
+    const auto report = reported.find(static_cast<int>(i) + 1);
+    EXPECT_TRUE(right || (report != reported.end() &&
+                          absl::StrContains(report->second, kLines[i].note)))
+        << texts[i] << " -> " << out[i] << "\n" << run.err;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "translating/native_app/dictionary/answersenses.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/kinds/sentence_kinds.h"
+#include "translating/native_app/dictionary/labels/state_pair_senses.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/tenses/modal_clauses.h"
 #include "translating/native_app/dictionary/tenses/tense_readers.h"
@@ -806,7 +807,9 @@ void ReadFiniteVerbOrderAndTense(const TextReading& reading, const MergedDictSta
   const size_t opener = OpenerOf(reading, sentence);
   if (opener >= sentence.end_token || !reading.tokens()[opener].is_word()) return;
   const std::string first = InSmallLetters(reading.TokenText(opener));
-  if (sentence.asked &&
+  // A German question word before a finite verb asks without "?" too
+  // ("Wo finde ich die Datei", "Wo finde ich XQ: %s?").
+  if ((sentence.asked || (german && sentence.kind == SentenceKind::kQuestion)) &&
       (sentence.kind == SentenceKind::kQuestion || sentence.kind == SentenceKind::kStatusQuestion)) {
     KindExpectations::Asked asked;
     asked.sentence = k;
@@ -1045,6 +1048,20 @@ KindExpectations KindExpectations::Of(
               AddNew(VerbWordOf(sense, target),
                      subordinate ? &led.subordinate_verbs : &led.other_verbs);
             }
+          }
+        }
+        // The first of a pair of opposite infinitives closing the command
+        // commands too, cut short or whole ("auf- oder zuklappen").
+        absl::string_view text =
+            absl::string_view(reading.text()).substr(sentence.begin, sentence.end - sentence.begin);
+        if (!absl::ConsumeSuffix(&text, "?") && !absl::ConsumeSuffix(&text, ".")) {
+          absl::ConsumeSuffix(&text, "!");
+        }
+        const absl::optional<ClosingInfinitivePair> pair = GermanClosingInfinitivePair(&state, text);
+        if (pair.has_value() && pair->begin > 0) {
+          SensesOf(state, pair->first_whole, &senses);
+          for (const auto& [part, sense] : senses) {
+            if (part == "verb") AddNew(VerbWordOf(sense, target), &led.other_verbs);
           }
         }
       }

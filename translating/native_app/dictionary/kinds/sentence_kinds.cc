@@ -625,9 +625,15 @@ class SentenceKinds {
     if (words_.size() >= 4 && Closed().german_articles_of_subjects.HoldsAsWritten(
                                   InSmallLetters(reading_.TokenText(words_[0])))) {
       const size_t begin = reading_.tokens()[words_[2]].begin;
-      const absl::optional<ClosingInfinitivePair> pair = GermanClosingInfinitivePair(
-          state_, reading_.text().substr(begin, last_token.end - begin));
-      opposite_infinitives = pair.has_value() && pair->begin == 0;
+      const absl::string_view after_noun = reading_.text().substr(begin, last_token.end - begin);
+      const absl::optional<ClosingInfinitivePair> pair =
+          GermanClosingInfinitivePair(state_, after_noun);
+      // Adverbs in small letters may stand before the pair ("Die Ordner
+      // jetzt auf- oder zuklappen.").
+      opposite_infinitives =
+          pair.has_value() &&
+          (pair->begin == 0 || IsLowerWord(absl::StrReplaceAll(
+                                   after_noun.substr(0, pair->begin - 1), {{" ", ""}})));
     }
     const bool pair_of_infinitives =
         mark_ == "." &&

@@ -12,6 +12,7 @@
 #include "absl/strings/str_split.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/answerfinding.h"
+#include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/labels/label_entries.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -412,6 +413,16 @@ absl::optional<ClosingInfinitivePair> GermanClosingInfinitivePair(const MergedDi
     pair.begin = begin;
     pair.joiner = std::string(joiner);
     pair.joined_by_slash = absl::StrCat(text.substr(0, at), "/", second);
+    pair.first_whole = std::string(first);
+    if (absl::EndsWith(first, "-")) {
+      for (const std::string& particle : Closed().german_separable_particles.members()) {
+        if (absl::StartsWith(second, particle)) {
+          pair.first_whole = absl::StrCat(first.substr(0, first.size() - 1),
+                                          second.substr(particle.size()));
+          break;
+        }
+      }
+    }
     return pair;
   }
   return absl::nullopt;

@@ -84,6 +84,9 @@ struct ClosingInfinitivePair {
   size_t begin = 0;
   std::string joiner;
   std::string joined_by_slash;
+  // The first side whole: cut short, completed by its partner's stem
+  // ("auf-" before "zuklappen": "aufklappen").
+  std::string first_whole;
 };
 absl::optional<ClosingInfinitivePair> GermanClosingInfinitivePair(const MergedDictState* state,
                                                                   absl::string_view text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "translating/native_app/dictionary/closedwords.h"
 #include "translating/native_app/dictionary/lookupletters.h"
@@ -263,8 +264,12 @@ absl::optional<ModalClause> GermanModalClauseAt(const TextReading& reading, size
     const TextToken& token = tokens[k];
     if (IsMark(token)) continue;
     words_between = true;
+    // A word of digits and letters names a thing ("x86,arm64").
+    const absl::string_view written = reading.TokenText(k);
     if (token.kept != KeptAs::kNotKept || token.number.has_value() ||
         token.letter_case == LetterCase::kCapitalised ||
+        std::any_of(written.begin(), written.end(),
+                    [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }) ||
         (token.is_word() && IsGermanDeterminer(InSmallLetters(reading.TokenText(k))))) {
       clause.object_between = true;
     }
