@@ -137,7 +137,7 @@ TEST_F(NumberWordsProgramTest, NoAndNrBeforeWhatTheyNumberAreTheNumberSign) {
 // article and an adjective that fit it, "acht" a count where a noun
 // follows that it counts (no idiom then); the idiom "sich in Acht nehmen",
 // which the package lacks, leaves "Acht" as written and reported, never
-// the number. Then the same rules where the found lines do not put them.
+// the number, and so does "außer Acht lassen". Then the same rules where the found lines do not put them.
 TEST_F(NumberWordsProgramTest, FoundNumberWordsTakeTheirClausesReading) {
   const std::vector<std::vector<const char*>> kFoundSenses = {
       {"sieve", "screen"}, {"sieve", "screen"}, {"sieve", "screen"},
@@ -169,6 +169,11 @@ TEST_F(NumberWordsProgramTest, FoundNumberWordsTakeTheirClausesReading) {
   cases.push_back({"Gib acht neue Dateien frei.", {{"eight"}}, {"attention"}});
   cases.push_back({"Morgen gibt es acht kleine \u00c4pfel.", {{"eight"}}, {"attention"}});
   cases.push_back({"Nimm dich in Acht!", {{"Acht"}}, {"Eight", "eight"}});
+  // So does "außer Acht lassen", the idiom's words apart or together; before
+  // the noun it counts, "acht" after "außer" is the number.
+  cases.push_back({"Lass das au\u00dfer Acht.", {{"Acht"}}, {"Eight", "eight"}});
+  cases.push_back({"Er lie\u00df die Regel au\u00dfer Acht.", {{"Acht"}}, {"Eight", "eight"}});
+  cases.push_back({"Alle au\u00dfer acht Dateien sind da.", {{"eight"}}, {"Acht"}});
   // The questions keep the German order ("Why sieve the bakers …?"), which
   // the check reports.
   ExpectJudged("de", "en", cases,
@@ -177,7 +182,9 @@ TEST_F(NumberWordsProgramTest, FoundNumberWordsTakeTheirClausesReading) {
                "lingoweave-translate: line 5: partly translated; no translation for \"Acht\"\n"
                "lingoweave-translate: line 9: translated, not all kept; the question came out in "
                "a statement's order\n"
-               "lingoweave-translate: line 18: partly translated; no translation for \"Acht\"\n");
+               "lingoweave-translate: line 18: partly translated; no translation for \"Acht\"\n"
+               "lingoweave-translate: line 19: partly translated; no translation for \"Acht\"\n"
+               "lingoweave-translate: line 20: partly translated; no translation for \"Acht\"\n");
 }
 
 // The found lines of a number sign before a number word: the sign, no

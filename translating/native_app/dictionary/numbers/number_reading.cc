@@ -227,9 +227,11 @@ NumberWordAs GermanNumberWordSlot(const MergedDictState* state,
   }
   // With a capital right after a preposition it is an idiom's noun, no
   // number, which German writes in small letters there ("in acht Tagen";
-  // "sich in Acht nehmen").
+  // "sich in Acht nehmen", "außer Acht lassen": "außer" ends no status's
+  // tail, so it is asked for itself).
   if (tokens[i].letter_case == LetterCase::kCapitalised && i > clause_start &&
-      Closed().german_tail_prepositions.Holds(before)) {
+      (Closed().german_tail_prepositions.Holds(before) ||
+       absl::EqualsIgnoreCase(before, "au\xC3\x9F" "er"))) {
     return NumberWordAs::kNoun;
   }
   return NumberWordAs::kNumber;
