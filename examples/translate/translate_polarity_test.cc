@@ -810,6 +810,28 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
   }
 }
 
+// A direction between a verb and a clause-ending "on" is no object of a
+// phrasal verb: the turn goes onto the street the placeholder names, and
+// "left on" keeps no state ("angelassen"), first, after "Please" and after
+// a fronted phrase.
+TEST_F(PolarityProgramTest, ADirectionBeforeOnIsNoPhrasalVerbsObject) {
+  const struct {
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"Turn right on %s", "Rechts abbiegen auf %s"},
+      {"Please turn right on %s.", "Bitte rechts abbiegen auf %s."},
+      {"After the bridge, turn left on %s.", "Nach der Br\u00fccke, links abbiegen auf %s."},
+      {"Keep left on %s", "Links halten auf %s"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(TranslateLines("en", {c.line})[0], c.expected) << c.line;
+  }
+  // An object that holds a direction is still the phrasal verb's.
+  const std::string lamp = TranslateLines("en", {"Turn the left lamp on."})[0];
+  EXPECT_TRUE(absl::StartsWith(lamp, "Einschalten")) << lamp;
+}
+
 // In running text too an English unit says the German verb the catalogues
 // give it ("turn on": "einschalten", where the dictionary's first is
 // "andrehen"), in a command, a request and in capitals.

@@ -348,6 +348,7 @@ ClosedWords::ClosedWords()
       english_words_two_before_pronoun_one{"the", "a", "this", "that"},
       english_adverbs_ending_clause{"now", "again", "first", "later", "too", "here", "there",
         "today", "please", "then", "completely", "automatically", "manually", "afterwards"},
+      english_direction_words{"left", "right"},
       english_adverbs_before_participle{"not", "never", "already", "just", "also", "now",
         "successfully", "recently", "automatically"},
       english_words_before_participle{"not", "already", "also", "now", "been"},

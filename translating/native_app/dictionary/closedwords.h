@@ -192,6 +192,8 @@ struct ClosedWords {
   WordSet english_words_two_before_pronoun_one;
   // Adverbs that may end a clause after a split verb's particle.
   WordSet english_adverbs_ending_clause;
+  // A turn's directions, which are no object ("Turn right on %s").
+  WordSet english_direction_words;
   // Adverbs between an auxiliary and its participle.
   WordSet english_adverbs_before_participle;
   // Words between "has" and a participle ("not", "been").

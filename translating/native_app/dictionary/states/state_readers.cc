@@ -692,7 +692,8 @@ void ReadStatesAfterBe(const SentenceReading& s) {
 // German verbs of the particle's side and the particle gives no word of its
 // own, as where the two stand together; where none is, "on" and "off" say
 // the object's state. The object is at most four words, none of them a
-// verb only; a particle that a form of "be" made a state is read already.
+// verb only, nor a direction; a particle that a form of "be" made a state
+// is read already.
 void ReadSplitPhrasalVerbs(const SentenceReading& s) {
   if (s.state.src_lang != "en") return;
   constexpr size_t kMaxObjectWords = 4;
@@ -727,8 +728,18 @@ void ReadSplitPhrasalVerbs(const SentenceReading& s) {
         PartsOfSpeechOf(s.state, s.numbers[verb]).find('v') == std::string::npos) {
       continue;
     }
-    if (!NamesNoVerb(s.state, s.tokens, s.numbers, verb + 1, object_end)) continue;
     const std::string particle = absl::AsciiStrToLower(s.tokens[i]);
+    // A direction is no object: "Turn right on %s" turns onto a street, and
+    // "left on" there keeps no state ("angelassen"), so that the verb and
+    // the direction stay the package's key.
+    if (std::all_of(s.tokens.begin() + verb + 1, s.tokens.begin() + object_end,
+                    [](const std::string& word) {
+                      return Closed().english_direction_words.Holds(absl::AsciiStrToLower(word));
+                    })) {
+      if (particle == "on") s.Respell(i, {DecoderTargetAndCost{"auf", 0.0f}});
+      continue;
+    }
+    if (!NamesNoVerb(s.state, s.tokens, s.numbers, verb + 1, object_end)) continue;
     if (pair) {
       std::set<DecoderTargetAndCost, CompareTandC> bases;
       for (const DecoderTargetAndCost& reading :
