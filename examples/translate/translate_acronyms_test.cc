@@ -122,6 +122,11 @@ TEST_F(AcronymsProgramTest, AcronymFormsInPositionsOfOurOwn) {
                      {"Set the level (KT) now.", {"(KT)"}},
                      {"HO and KT are codes.", {"HO", "KT"}, {"Nutte", "Kilotonne"}},
                      {"Open &KT settings", {"&KT"}},
+                     // A mark opening the acronym of a label that ends with
+                     // an ellipsis.
+                     {"Export as _PDF\u2026", {"_PDF", "exportieren\u2026"}, {"Verfrachtung"}},
+                     {"Open as _KT\u2026", {"_KT", "\u00f6ffnen"}, {"Offen"}},
+                     {"Send &SMS...", {"&SMS", "senden"}},
                      {"The CPU load is high.", {"CPU-Auslastung"}, {"Rechner"}},
                      {"Restart the DNS server.", {"DNS-Server"}, {"Domänennamen"}},
                      {"Enter the PIN code now.", {"PIN"}, {"Pin "}},
@@ -135,7 +140,8 @@ TEST_F(AcronymsProgramTest, AcronymFormsInPositionsOfOurOwn) {
                      {"*KH* ist bereit.", {"*KH*"}, {"Cambodia"}},
                      {"Der Wert (GW) ist hoch.", {"(GW)"}},
                      {"Der Wert ist RO.", {"RO"}, {"Romania"}},
-                     {"FEHLER: %s", {"ERROR"}, {"FEHLER"}}});
+                     {"FEHLER: %s", {"ERROR"}, {"FEHLER"}},
+                     {"Als _PDF exportieren\u2026", {"Export as _PDF\u2026"}}});
 }
 
 }  // namespace

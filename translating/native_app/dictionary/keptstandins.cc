@@ -162,6 +162,9 @@ KeptStandIns KeptStandIns::Of(const ProtectedSpans& found) {
     size_t begin = kept[k].first;
     size_t end = kept[k].second;
     if (mark.has_value() && begin <= mark->position && mark->position < end) continue;
+    // A mark right before the token is the token's: hidden with it, it
+    // comes back where it stood ("Export as _PDF…").
+    if (mark.has_value() && mark->position + 1 == begin) begin = mark->position;
     const size_t ceiling = k + 1 < kept.size() ? kept[k + 1].first : text.size();
     WidenOverPair(text, copied_to, ceiling, &begin, &end);
     while (next != 0 && held.count(next) > 0) next = StandInFrom(next + 1);

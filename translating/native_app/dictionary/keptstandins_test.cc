@@ -163,6 +163,21 @@ TEST(KeptStandInsTest, AWordHoldingTheAcceleratorMarkIsNoToken) {
   EXPECT_EQ(label.text(), "E&xit " + StandIn(0));
 }
 
+// A mark right before a token goes with it: left behind, it would mark
+// the stand-in, which is no letter ("Export as _" + "PDF").
+TEST(KeptStandInsTest, AMarkOpeningATokenIsHiddenWithIt) {
+  InterfaceTextOptions options;
+  options.kept_names = {"PDF", "SMS"};
+  for (const char* text : {"Export as _PDF\u2026", "_PDF Options", "Send &SMS..."}) {
+    const KeptStandIns hidden = KeptStandIns::Of(text, options);
+    ASSERT_EQ(hidden.size(), 1u) << text;
+    EXPECT_TRUE(hidden.tokens()[0][0] == '_' || hidden.tokens()[0][0] == '&') << text;
+    EXPECT_FALSE(absl::StrContains(hidden.text(), "_") || absl::StrContains(hidden.text(), "&"))
+        << text;
+    EXPECT_EQ(hidden.Restore(hidden.text()), std::string(text));
+  }
+}
+
 // A file name in quotes is a token before any mark is read: its "_" is
 // no mark, in a control's text neither.
 TEST(KeptStandInsTest, AQuotedFileNameIsATokenBeforeAnyMark) {
